@@ -1,0 +1,35 @@
+// Failures as the program reports them: a kind name ("RuntimeError"), a message and an optional short
+// reason. Shown to the user and stored as "<kind>: <message>". Not a logging facility.
+#pragma once
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace kr::core {
+
+class Failure : public std::runtime_error {
+ public:
+  Failure(std::string kind, std::string message, std::string reason = {});
+
+  const std::string& kind() const noexcept { return kind_; }
+  const std::string& message() const noexcept { return message_; }
+  const std::string& reason() const noexcept { return reason_; }
+
+ private:
+  std::string kind_;
+  std::string message_;
+  std::string reason_;
+};
+
+// The failure raised by the program's own code: kind "RuntimeError".
+Failure runtime_error(std::string message);
+
+// Kind name of any exception: Failure::kind(), else a fixed name for standard exceptions.
+std::string kind_name(const std::exception& e);
+// Message text of any exception (Failure::message() or what()).
+std::string message_of(const std::exception& e);
+// "<kind>: <message>", the form every failure is shown and stored in.
+std::string describe_failure(const std::exception& e);
+
+}  // namespace kr::core

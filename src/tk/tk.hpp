@@ -1,0 +1,132 @@
+// Thin C++ binding over the Tcl/Tk C API. Every Tcl word is its own Tcl_Obj handed to Tcl_EvalObjv: no
+// script text is ever built from data, and there is no quoting function. Strings cross this boundary as
+// standard UTF-8 (converted to and from Tcl's internal form here, emoji included).
+//
+//   tk.call({tree, "insert", "", "end", "-values", Obj::list(values)});
+//   tk.command("kr_refresh", [this](Args) { refresh(); return Obj(); });
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Tcl_Interp;
+struct Tcl_Obj;
+
+namespace kr::tk {
+
+// One reference to a Tcl_Obj: copy increments, move steals, destructor decrements.
+class Obj {
+ public:
+  Obj();  // the empty string
+  Obj(std::string_view utf8);
+  Obj(const std::string& utf8) : Obj(std::string_view(utf8)) {}
+  Obj(const char* utf8) : Obj(std::string_view(utf8)) {}
+  Obj(int value);
+  Obj(long value);
+  Obj(long long value);
+  Obj(double value);
+  Obj(bool value) = delete;  // say Obj(1) / Obj(0) or a string: avoids surprising conversions
+
+  Obj(const Obj& other);
+  Obj(Obj&& other) noexcept;
+  Obj& operator=(Obj other) noexcept;
+  ~Obj();
+
+  // Takes a new reference to an existing object.
+  static Obj borrow(Tcl_Obj* obj);
+  // Takes ownership of a freshly created object (reference count 0 or one reference handed over).
+  static Obj adopt(Tcl_Obj* obj);
+
+  static Obj list(std::span<const Obj> items);
+  static Obj list(std::initializer_list<Obj> items);
+  static Obj list(const std::vector<std::string>& items);
+
+  std::string str() const;  // standard UTF-8
+  std::int64_t as_int() const;   // throws TclError when not an integer
+  double as_double() const;      // throws TclError when not a number
+  bool as_bool() const;          // Tcl boolean rules; throws TclError
+  std::vector<Obj> elements() const;  // list elements; throws TclError when not a list
+
+  Tcl_Obj* get() const noexcept { return obj_; }
+
+ private:
+  Tcl_Obj* obj_ = nullptr;
+};
+
+// A Tcl error coming back into C++: the interpreter's result and errorInfo.
+class TclError : public std::runtime_error {
+ public:
+  TclError(std::string message, std::string error_info = {});
+  const std::string& error_info() const noexcept { return error_info_; }
+
+ private:
+  std::string error_info_;
+};
+
+using Args = std::span<const Obj>;  // the words after the command name
+using Command = std::function<Obj(Args)>;
+
+// Handle of a one-shot GUI timer.
+using TimerId = std::uint64_t;
+
+// The interpreter with Tk loaded, owned by the GUI thread. Only post() may be called from other threads.
+class Tk {
+ public:
+  // Tcl_FindExecutable, Tcl_CreateInterp, Tcl_Init, Tk_Init, ttk theme "clam", our bgerror handler.
+  // Throws TclError when Tk cannot start (no display).
+  Tk();
+  ~Tk();
+  Tk(const Tk&) = delete;
+  Tk& operator=(const Tk&) = delete;
+
+  Tcl_Interp* interp() const noexcept;
+
+  // Runs one command, each word its own object. Throws TclError on TCL_ERROR.
+  Obj call(Args words);
+  Obj call(std::initializer_list<Obj> words) { return call(Args(words.begin(), words.size())); }
+
+  // A Tcl command implemented in C++. Exceptions become TCL_ERROR with their message. Returns the name.
+  // With `owner_window`, the command is deleted when that window is destroyed.
+  std::string command(const std::string& name, Command fn, const std::string& owner_window = {});
+  // Same with a fresh unique name (prefix + counter).
+  std::string unique_command(const std::string& prefix, Command fn, const std::string& owner_window = {});
+  void delete_command(const std::string& name);
+
+  // Tk/Tcl global variables (for -textvariable, -variable).
+  void set_var(const std::string& name, const Obj& value);
+  Obj get_var(const std::string& name);
+
+  // One-shot GUI-thread timer; cancel() of a fired or unknown timer does nothing.
+  TimerId after(int milliseconds, std::function<void()> fn);
+  void cancel(TimerId id);
+
+  // From any thread: run fn on the GUI thread, in order of posting. Returns false (and drops fn) once
+  // shutting down.
+  bool post(std::function<void()> fn);
+  // Refuses every later post and drops those not yet run.
+  void shut_down_posts();
+
+  // Event loop. do_one_event(false) does not wait; returns true when an event was handled.
+  bool do_one_event(bool wait);
+  // Runs until the window "." is destroyed.
+  void main_loop();
+  // Handles pending events until `done()` holds or `timeout_ms` has passed; returns done().
+  bool pump_until(const std::function<bool()>& done, int timeout_ms);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Starts a detached daemon thread (the program never waits for it) that may post() to the GUI thread.
+// Releases the thread's Tcl resources when fn returns or throws; an escaping exception is swallowed.
+void start_worker(std::function<void()> fn);
+
+}  // namespace kr::tk
