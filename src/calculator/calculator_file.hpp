@@ -1,0 +1,44 @@
+// The purchase calculator's entries and their file calculator.json: reading (with the conversion of older
+// stored forms), writing, and the add rule. Shows nothing; the window operations report failures.
+//
+//   [{"id": "gdj6", "name": "Детектор", "image_id": "gdj6", "price": "0"}]
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+
+namespace kr::calculator {
+
+inline constexpr const char* PROTOARTIFACT_ID = "calculator:protoartifact";
+inline constexpr const char* LOOT_FILTER_ID = "calculator:loot-filter";
+
+struct CalculatorEntry {
+  std::string id;
+  std::string name;
+  std::string image_id;
+  std::string price = "0";  // as typed
+
+  core::Json to_json() const;  // {"id", "name", "image_id", "price"} in that order
+  bool operator==(const CalculatorEntry&) const = default;
+};
+
+// Python's truth of a JSON value: null, false, 0, "", [] and {} are false.
+bool json_truthy(const core::Json& value);
+// Python's str() of a stored member: text as it is, numbers as Python prints them, True/False/None.
+std::string json_text(const core::Json& value);
+
+// The entries of the file, normalised. Missing, unreadable, invalid or not an array: no entries.
+std::vector<CalculatorEntry> read_calculator_file(const std::filesystem::path& path);
+// Writes the whole list through a temporary file. Throws core::Failure("OSError", ...).
+void write_calculator_file(const std::filesystem::path& path, const std::vector<CalculatorEntry>& entries);
+
+// An entry with the same id, or a name equal under full case folding.
+bool calculator_holds(const std::vector<CalculatorEntry>& entries, const std::string& id,
+                      const std::string& name);
+// A new entry from an item with "id", "name" and optionally "image_id"; price "0".
+CalculatorEntry make_calculator_entry(const core::Json& item);
+
+}  // namespace kr::calculator

@@ -1,0 +1,44 @@
+// The radar's records as the watch list and the deals list read them, and the radar's state on the main
+// window. The radar cycle itself fills them; these are only the shapes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kr::radar {
+
+// The last check of one watched item.
+struct RadarResult {
+  bool artifact = false;          // artefacts are not checked
+  std::string error;              // "<kind>: <message>" of a failed check, else empty
+  std::optional<double> deviation;  // percent of the cheapest lot above the median
+};
+
+// One current deal of the radar.
+struct RadarDeal {
+  std::string id;
+  std::string name;
+  std::optional<double> cheapest;  // per piece
+  std::optional<double> median;    // per piece
+  std::optional<double> deviation;
+  std::optional<double> amount;    // pieces of the cheapest lot
+  bool limit_signal = false;       // the lot is at or below the personal limit
+  std::optional<double> custom_limit;
+};
+
+struct RadarState {
+  bool radar_enabled = false;
+  bool radar_busy = false;
+  std::map<std::string, RadarResult> radar_results;  // item id -> last result
+  std::vector<RadarDeal> radar_deals;  // current deals in the order they were first put in, one per id
+  std::set<std::string> radar_alerted;
+  int radar_threshold = 15;  // percent
+  std::optional<std::uint64_t> radar_after_id;  // a tk::TimerId
+  std::vector<RadarDeal> _deal_rows;  // the deals in the order of the deals list's rows
+};
+
+}  // namespace kr::radar
