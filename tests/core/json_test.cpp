@@ -1,0 +1,203 @@
+#include "core/json.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cmath>
+#include <fstream>
+
+#include "core/failure.hpp"
+
+namespace kr::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+Json sample() {
+  return Json::parse(
+      R"({"a":[1,2.5,{"b":[]}],"c":{},"d":"x\u00e9\ud83d\ude00\"\\\n\t\u0001\u007f","e":null,"f":true})");
+}
+
+TEST(DumpPretty, PythonIndentTwoBytes) {
+  EXPECT_EQ(dump_pretty(sample()),
+            "{\n"
+            "  \"a\": [\n"
+            "    1,\n"
+            "    2.5,\n"
+            "    {\n"
+            "      \"b\": []\n"
+            "    }\n"
+            "  ],\n"
+            "  \"c\": {},\n"
+            "  \"d\": \"x\u00e9\U0001F600\\\"\\\\\\n\\t\\u0001\x7f\",\n"
+            "  \"e\": null,\n"
+            "  \"f\": true\n"
+            "}");
+}
+
+TEST(DumpAscii, PythonDefaultBytes) {
+  EXPECT_EQ(
+      dump_ascii(sample()),
+      R"({"a": [1, 2.5, {"b": []}], "c": {}, "d": "x\u00e9\ud83d\ude00\"\\\n\t\u0001\u007f", "e": null, "f": true})");
+}
+
+TEST(Dump, NumbersAndScalars) {
+  Json v =
+      Json::array({100.0, 1e16, -0.0, 0.1, std::int64_t{-5}, std::uint64_t{18446744073709551615u}, "\b\f\r"});
+  EXPECT_EQ(dump_ascii(v), R"([100.0, 1e+16, -0.0, 0.1, -5, 18446744073709551615, "\b\f\r"])");
+  EXPECT_EQ(dump_pretty(Json("Ж")), "\"Ж\"");
+  EXPECT_EQ(dump_pretty(Json::array()), "[]");
+  EXPECT_EQ(dump_pretty(Json::object()), "{}");
+}
+
+TEST(Dump, KeyOrderKept) {
+  Json v = Json::object();
+  v["z"] = 1;
+  v["a"] = 2;
+  v["m"] = 3;
+  EXPECT_EQ(dump_ascii(v), R"({"z": 1, "a": 2, "m": 3})");
+}
+
+TEST(Dump, NonFiniteIsValueError) {
+  for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    try {
+      dump_pretty(Json::object({{"x", bad}}));
+      FAIL() << "no failure";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.kind(), "ValueError");
+    }
+    EXPECT_THROW(dump_ascii(Json(bad)), Failure);
+  }
+}
+
+TEST(ParseJson, Failures) {
+  struct Case {
+    std::string text;
+    const char* kind;
+  } cases[] = {
+      {"{\"a\": 1", "JSONDecodeError"},
+      {"", "JSONDecodeError"},
+      {"[1] x", "JSONDecodeError"},
+      {"NaN", "JSONDecodeError"},
+      {"\xEF\xBB\xBF{}", "JSONDecodeError"},
+      {"{\"a\": \"\xff\"}", "UnicodeDecodeError"},
+      {std::string(5000, '['), "RecursionError"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parse_json(c.text);
+      ADD_FAILURE() << "parsed: " << c.text.substr(0, 20);
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.kind(), c.kind) << c.text.substr(0, 20);
+    }
+  }
+  try {
+    parse_json("[\"ok\", \"\xe2\x82\"]");
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.message(), "'utf-8' codec can't decode bytes in position 8-9: invalid continuation byte");
+    EXPECT_EQ(f.reason(), "invalid continuation byte");
+  }
+}
+
+TEST(ParseJson, KeepsOrderAndLastDuplicate) {
+  const Json v = parse_json(R"({"b": 1, "a": 2, "b": 3})");
+  EXPECT_EQ(dump_ascii(v), R"({"b": 3, "a": 2})");
+  EXPECT_EQ(dump_ascii(parse_json("[1.0, -0, 1e2]")), "[1.0, 0, 100.0]");
+}
+
+class TempDir : public testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    dir_ = fs::temp_directory_path() /
+           ("kr_json_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::size_t entries() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
+  }
+  fs::path dir_;
+};
+
+using JsonFiles = TempDir;
+
+TEST_F(JsonFiles, WriteReplacesAndReadsBack) {
+  const fs::path file = dir_ / "data.json";
+  write_json_file(file, Json::object({{"name", "Эльбрус"}}));
+  write_json_file(file, Json::object({{"name", "Ёлка"}, {"n", 2}}));
+  EXPECT_EQ(read_file_bytes(file), "{\n  \"name\": \"Ёлка\",\n  \"n\": 2\n}");
+  EXPECT_EQ(read_json_file(file), Json::object({{"name", "Ёлка"}, {"n", 2}}));
+  EXPECT_EQ(entries(), 1u);  // no temporary file left behind
+}
+
+TEST_F(JsonFiles, KeepsPermissionsOfReplacedFile) {
+  const fs::path file = dir_ / "data.json";
+  write_file_atomic(file, "old");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  write_file_atomic(file, "new");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(JsonFiles, ValueThatThrowsLeavesOldFile) {
+  const fs::path file = dir_ / "data.json";
+  write_file_atomic(file, "[1]");
+  EXPECT_THROW(write_json_file(file, Json::array({1, std::nan("")})), Failure);
+  EXPECT_EQ(read_file_bytes(file), "[1]");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(JsonFiles, FailedWriteLeavesOldFileAndNoTemporary) {
+  const fs::path file = dir_ / "data.json";
+  write_file_atomic(file, "old content");
+  // A file-size limit makes the write itself fail (EFBIG), as a full disk would.
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool threw = false;
+  try {
+    write_file_atomic(file, std::string(1000, 'x'));
+  } catch (const Failure& f) {
+    threw = true;
+    EXPECT_EQ(f.kind(), "OSError");
+    EXPECT_EQ(f.message(), "[Errno 27] File too large: '" + file.string() + "'");
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_TRUE(threw);
+  EXPECT_EQ(read_file_bytes(file), "old content");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(JsonFiles, MissingFolderIsOsError) {
+  try {
+    write_file_atomic(dir_ / "missing" / "x.json", "1");
+    FAIL();
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.message(),
+              "[Errno 2] No such file or directory: '" + (dir_ / "missing" / "x.json").string() + "'");
+  }
+}
+
+TEST_F(JsonFiles, ReadJsonFileGivesNoValueForBadFiles) {
+  EXPECT_FALSE(read_json_file(dir_ / "absent.json"));
+  EXPECT_FALSE(read_json_file(dir_));  // a folder
+  std::ofstream(dir_ / "bad.json") << "{oops";
+  EXPECT_FALSE(read_json_file(dir_ / "bad.json"));
+  std::ofstream(dir_ / "latin1.json") << "\"\xe9\"";
+  EXPECT_FALSE(read_json_file(dir_ / "latin1.json"));
+  try {
+    read_file_bytes(dir_);
+    FAIL();
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.message(), "[Errno 21] Is a directory: '" + dir_.string() + "'");
+  }
+}
+
+}  // namespace
+}  // namespace kr::core
