@@ -1,5 +1,6 @@
 #include "update/manifest.hpp"
 
+#include <cctype>
 #include <limits>
 
 #include "core/failure.hpp"
