@@ -4,6 +4,19 @@
 //
 //   tk.call({tree, "insert", "", "end", "-values", Obj::list(values)});
 //   tk.command("kr_refresh", [this](Args) { refresh(); return Obj(); });
+//
+// Threads. Everything here belongs to the GUI thread except post(), Poster and start_worker(). A worker
+// never makes a Tcl call: post() only locks a mutex and, for the first item of a batch, writes one byte to
+// a pipe that the GUI thread's event loop watches (Tcl_CreateFileHandler). Posted callbacks therefore
+// must not capture Obj (Tcl objects belong to the GUI thread). Nested event loops (tk_messageBox,
+// tkwait, update) also run posted callbacks and timers, always in posting order: a callback checks that
+// its target still exists or is still current before it acts.
+//
+// Shutdown. Worker threads are daemon threads that nobody waits for. The executable therefore ends the
+// process with std::_Exit (or std::quick_exit) right after main_loop() returns, before any destructor
+// could free state that a still running worker uses. A worker that may outlive the Tk object holds a
+// Poster (a counted handle on the post queue, not on Tk): once Tk is gone, or after shut_down_posts(),
+// every post is refused and dropped safely. Never destroy Tk while a worker may still call tk.post().
 #pragma once
 
 #include <cstdint>
@@ -14,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct Tcl_Interp;
@@ -57,6 +71,8 @@ class Obj {
   Tcl_Obj* get() const noexcept { return obj_; }
 
  private:
+  struct Owned {};
+  Obj(Tcl_Obj* obj, Owned) noexcept : obj_(obj) {}  // takes over a reference already counted
   Tcl_Obj* obj_ = nullptr;
 };
 
@@ -75,6 +91,28 @@ using Command = std::function<Obj(Args)>;
 
 // Handle of a one-shot GUI timer.
 using TimerId = std::uint64_t;
+
+// Receives errors of event callbacks (Tcl's background errors, failed timer and posted callbacks). The
+// default writes them to stderr; no dialog is ever shown.
+using BackgroundErrorHandler = std::function<void(const std::string& message, const std::string& error_info)>;
+
+namespace detail {
+struct PostQueue;
+}
+
+// A counted handle on a Tk object's post queue that any thread may copy, keep and use, even after the Tk
+// object is gone (then every post is refused). Default-constructed, it refuses every post.
+class Poster {
+ public:
+  Poster() = default;
+  // Same contract as Tk::post().
+  bool post(std::function<void()> fn) const;
+
+ private:
+  friend class Tk;
+  explicit Poster(std::shared_ptr<detail::PostQueue> queue) : queue_(std::move(queue)) {}
+  std::shared_ptr<detail::PostQueue> queue_;
+};
 
 // The interpreter with Tk loaded, owned by the GUI thread. Only post() may be called from other threads.
 class Tk {
@@ -110,8 +148,15 @@ class Tk {
   // From any thread: run fn on the GUI thread, in order of posting. Returns false (and drops fn) once
   // shutting down.
   bool post(std::function<void()> fn);
-  // Refuses every later post and drops those not yet run.
+  // Refuses every later post and drops those not yet run. GUI thread only.
   void shut_down_posts();
+  // A handle for workers that may outlive this object (see the file comment).
+  Poster poster() const;
+
+  // Where background errors go; an empty handler restores the default (stderr).
+  void set_background_error_handler(BackgroundErrorHandler handler);
+  // Hands an error to the background error handler (GUI thread).
+  void report_background_error(const std::string& message, const std::string& error_info = {});
 
   // Event loop. do_one_event(false) does not wait; returns true when an event was handled.
   bool do_one_event(bool wait);
@@ -127,6 +172,7 @@ class Tk {
 
 // Starts a detached daemon thread (the program never waits for it) that may post() to the GUI thread.
 // Releases the thread's Tcl resources when fn returns or throws; an escaping exception is swallowed.
+// (Posting makes no Tcl call, so a well-behaved worker has none to release.)
 void start_worker(std::function<void()> fn);
 
 }  // namespace kr::tk

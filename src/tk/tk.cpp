@@ -1,0 +1,209 @@
+// The Tk object: start-up, calls, variables, background errors and the event loop.
+#include <tcl.h>
+#include <tk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "tk/state.hpp"
+#include "tk/tk.hpp"
+#include "tk/utf8.hpp"
+
+namespace kr::tk {
+namespace detail {
+
+TclError error_from(Tcl_Interp* interp, int code) {
+  std::string message = Obj::borrow(Tcl_GetObjResult(interp)).str();
+  std::string info;
+  if (code == TCL_ERROR) {
+    Obj options = Obj::adopt(Tcl_GetReturnOptions(interp, code));
+    Tcl_Obj* value = nullptr;
+    Obj key("-errorinfo");
+    if (Tcl_DictObjGet(nullptr, options.get(), key.get(), &value) == TCL_OK && value)
+      info = Obj::borrow(value).str();
+  } else if (message.empty()) {
+    message = "command returned code " + std::to_string(code);
+  }
+  Tcl_ResetResult(interp);
+  return TclError(std::move(message), std::move(info));
+}
+
+void TkState::report(const std::string& message, const std::string& error_info) noexcept {
+  try {
+    if (background_error) {
+      background_error(message, error_info);
+      return;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Background error handler failed: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "Background error handler failed\n");
+  }
+  std::fprintf(stderr, "Background error: %s\n%s\n", message.c_str(), error_info.c_str());
+  std::fflush(stderr);
+}
+
+void TkState::run_guarded(const std::function<void()>& fn) noexcept {
+  try {
+    fn();
+  } catch (const TclError& e) {
+    report(e.what(), e.error_info());
+  } catch (const std::exception& e) {
+    report(e.what(), {});
+  } catch (...) {
+    report("unknown C++ exception", {});
+  }
+}
+
+TkState::~TkState() {
+  if (posts) posts->close();
+  ready.clear();
+  if (watching_posts) Tcl_DeleteFileHandler(posts->read_fd);
+  for (auto& entry : timers) Tcl_DeleteTimerHandler(entry.second->token);
+  timers.clear();
+  if (interp) {
+    // Destroying the windows first runs their owners' command clean-up while every window still exists.
+    if (Tk_MainWindow(interp)) {
+      Obj words[] = {Obj("destroy"), Obj(".")};
+      Tcl_Obj* objv[] = {words[0].get(), words[1].get()};
+      Tcl_EvalObjv(interp, 2, objv, TCL_EVAL_GLOBAL);
+    }
+    Tcl_DeleteInterp(interp);
+  }
+}
+
+}  // namespace detail
+
+namespace {
+
+// Both Tcl's `interp bgerror` handler (message, options) and the classic `bgerror` (message).
+int background_error_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  auto* state = static_cast<detail::TkState*>(data);
+  std::string message, info;
+  try {
+    if (objc > 1) message = Obj::borrow(objv[1]).str();
+    Tcl_Obj* value = nullptr;
+    if (objc > 2) {
+      Obj key("-errorinfo");
+      if (Tcl_DictObjGet(nullptr, objv[2], key.get(), &value) != TCL_OK) value = nullptr;
+    } else {
+      value = Tcl_GetVar2Ex(interp, "errorInfo", nullptr, TCL_GLOBAL_ONLY);
+    }
+    if (value) info = Obj::borrow(value).str();
+  } catch (...) {
+  }
+  state->report(message, info);
+  Tcl_ResetResult(interp);
+  return TCL_OK;
+}
+
+void start_tcl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Tcl_FindExecutable(nullptr);
+    // File names and process arguments are UTF-8 here, whatever the locale says.
+    Tcl_SetSystemEncoding(nullptr, "utf-8");
+  });
+}
+
+}  // namespace
+
+Tk::Tk() : state_(std::make_unique<State>()) {
+  start_tcl_once();
+  State& s = *state_;
+  s.gui_thread = Tcl_GetCurrentThread();
+  s.interp = Tcl_CreateInterp();
+  if (Tcl_Init(s.interp) != TCL_OK) throw detail::error_from(s.interp, TCL_ERROR);
+  if (Tk_Init(s.interp) != TCL_OK) throw detail::error_from(s.interp, TCL_ERROR);
+
+  Tcl_CreateObjCommand(s.interp, "kr_background_error", background_error_command, &s, nullptr);
+  Tcl_CreateObjCommand(s.interp, "bgerror", background_error_command, &s, nullptr);
+  call({"interp", "bgerror", "", "kr_background_error"});
+  call({"ttk::style", "theme", "use", "clam"});
+
+  s.posts = std::make_shared<detail::PostQueue>();
+  Tcl_CreateFileHandler(s.posts->read_fd, TCL_READABLE, detail::run_posts, &s);
+  s.watching_posts = true;
+}
+
+Tk::~Tk() = default;
+
+Tcl_Interp* Tk::interp() const noexcept { return state_->interp; }
+
+Obj Tk::call(Args words) {
+  if (words.empty()) throw TclError("empty command");
+  constexpr std::size_t inline_words = 16;
+  Tcl_Obj* inline_objv[inline_words];
+  std::vector<Tcl_Obj*> heap_objv;
+  Tcl_Obj** objv = inline_objv;
+  if (words.size() > inline_words) {
+    heap_objv.resize(words.size());
+    objv = heap_objv.data();
+  }
+  std::vector<Obj> blanks;  // stands in for moved-from words
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    objv[i] = words[i].get();
+    if (!objv[i]) objv[i] = blanks.emplace_back().get();
+  }
+  Tcl_Interp* in = state_->interp;
+  const int code = Tcl_EvalObjv(in, static_cast<int>(words.size()), objv, TCL_EVAL_GLOBAL);
+  if (code != TCL_OK) throw detail::error_from(in, code);
+  Obj result = Obj::borrow(Tcl_GetObjResult(in));
+  Tcl_ResetResult(in);
+  return result;
+}
+
+void Tk::set_var(const std::string& name, const Obj& value) {
+  Obj n(name);
+  const Obj v = value.get() ? value : Obj();
+  if (!Tcl_ObjSetVar2(state_->interp, n.get(), nullptr, v.get(), TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG))
+    throw detail::error_from(state_->interp, TCL_ERROR);
+}
+
+Obj Tk::get_var(const std::string& name) {
+  Obj n(name);
+  Tcl_Obj* v = Tcl_ObjGetVar2(state_->interp, n.get(), nullptr, TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG);
+  if (!v) throw detail::error_from(state_->interp, TCL_ERROR);
+  return Obj::borrow(v);
+}
+
+void Tk::set_background_error_handler(BackgroundErrorHandler handler) {
+  state_->background_error = std::move(handler);
+}
+
+void Tk::report_background_error(const std::string& message, const std::string& error_info) {
+  state_->report(message, error_info);
+}
+
+bool Tk::do_one_event(bool wait) {
+  return Tcl_DoOneEvent(wait ? TCL_ALL_EVENTS : TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0;
+}
+
+void Tk::main_loop() {
+  while (Tk_GetNumMainWindows() > 0) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+}
+
+namespace {
+void wake_up(ClientData) {}
+}  // namespace
+
+bool Tk::pump_until(const std::function<bool()>& done, int timeout_ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (done()) return true;
+    const auto now = Clock::now();
+    if (now >= deadline) return false;
+    if (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) continue;
+    // Nothing pending: sleep in the event loop until an event comes or a short timer ends the wait.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    Tcl_TimerToken token = Tcl_CreateTimerHandler(static_cast<int>(std::min<long long>(left, 2)), wake_up, nullptr);
+    Tcl_DoOneEvent(TCL_ALL_EVENTS);
+    Tcl_DeleteTimerHandler(token);
+  }
+}
+
+}  // namespace kr::tk
