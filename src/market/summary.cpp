@@ -37,7 +37,8 @@ bool is_numeric_zero(const Json& v) {
 bool is_empty(const Json* v) {
   if (v == nullptr || v->is_null()) return true;
   if (v->is_boolean()) return !v->get<bool>();
-  if (v->is_string() || v->is_array() || v->is_object()) return v->empty();
+  if (v->is_string()) return v->get_ref<const std::string&>().empty();
+  if (v->is_array() || v->is_object()) return v->empty();
   return is_numeric_zero(*v);
 }
 
@@ -103,7 +104,8 @@ std::optional<std::int64_t> read_whole(const Json& v) {
       const std::string text = core::strip(v.get_ref<const std::string&>());
       std::string_view digits = text;
       if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-      if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+      if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
       return core::parse_python_int(text);
     }
     default:

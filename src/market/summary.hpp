@@ -18,11 +18,11 @@ using core::Json;
 
 // One usable active lot.
 struct MarketLot {
-  std::int64_t amount = 1;           // pieces, at least 1
-  std::optional<double> bid;         // current bid of the whole lot (currentPrice, else startPrice)
-  double buyout = 0.0;               // buyout price of the whole lot, above 0
-  double per_item = 0.0;             // buyout / amount
-  std::optional<double> deviation;   // percent above the median; only with a median above 0
+  std::int64_t amount = 1;          // pieces, at least 1
+  std::optional<double> bid;        // current bid of the whole lot (currentPrice, else startPrice)
+  double buyout = 0.0;              // buyout price of the whole lot, above 0
+  double per_item = 0.0;            // buyout / amount
+  std::optional<double> deviation;  // percent above the median; only with a median above 0
 
   bool operator==(const MarketLot&) const = default;
 };

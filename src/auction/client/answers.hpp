@@ -42,11 +42,11 @@ std::optional<double> to_number(const Json& value);
 
 // The description of a failed request, with its members in this order.
 struct ApiErrorInfo {
-  std::string type;               // kind name of the failure ("RuntimeError" for the client's own)
-  std::optional<int> http_code;   // never carried by the failures that reach here: null
-  std::string reason;             // the failure's short reason, or empty
-  std::string message;            // the failure's message
-  std::string body;               // always empty
+  std::string type;              // kind name of the failure ("RuntimeError" for the client's own)
+  std::optional<int> http_code;  // never carried by the failures that reach here: null
+  std::string reason;            // the failure's short reason, or empty
+  std::string message;           // the failure's message
+  std::string body;              // always empty
 
   // {"type", "http_code", "reason", "message", "body"} in that order.
   Json to_json() const;

@@ -112,7 +112,8 @@ void AuctionFacts::load_tradeability_cache() {
   }
 }
 
-void AuctionFacts::set_tradeability(std::string_view item_id, std::string_view state, std::string_view reason) {
+void AuctionFacts::set_tradeability(std::string_view item_id, std::string_view state,
+                                    std::string_view reason) {
   const std::string key(item_id);
   std::lock_guard lock(mutex_);
   const auto it = cache_.find(key);

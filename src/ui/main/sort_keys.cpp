@@ -73,8 +73,9 @@ std::optional<double> read_cell(CellRule rule, std::string_view cell) {
 }
 
 SortKey key_for(std::span<const std::string> row_values, const LotsColumn& column) {
-  const std::string_view cell =
-      column.position < row_values.size() ? std::string_view(row_values[column.position]) : std::string_view();
+  const std::string_view cell = column.position < row_values.size()
+                                    ? std::string_view(row_values[column.position])
+                                    : std::string_view();
   const auto number = read_cell(column.rule, cell);
   return number ? SortKey{false, *number} : SortKey{true, 0.0};
 }
