@@ -1,0 +1,237 @@
+#include "catalogue/item_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <simdjson.h>
+
+#include "catalogue/item_fields.hpp"
+#include "core/json.hpp"
+#include "core/numbers.hpp"
+#include "core/text.hpp"
+
+namespace kr::catalogue {
+namespace {
+
+namespace dom = simdjson::dom;
+
+// A file descriptor closed on every path out.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool starts_with_bom(std::string_view bytes) { return bytes.substr(0, 3) == "\xEF\xBB\xBF"; }
+
+// Deepest nesting of arrays and objects, strings skipped. A guard only: it does not validate.
+int nesting_depth(std::string_view bytes) {
+  int depth = 0, deepest = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// The program's own parser decides; no value when it refuses the text.
+std::optional<ItemRecord> reference_record(std::string_view bytes, const ItemFile& file) {
+  if (starts_with_bom(bytes) || nesting_depth(bytes) > MAX_ITEM_FILE_DEPTH) return std::nullopt;
+  try {
+    return item_record_from_json(core::parse_json(bytes), file.file_name, file.folder);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// The last value stored under `key` (a repeated key keeps its last value, as in a parsed mapping).
+bool last_member(dom::object object, std::string_view key, dom::element& out) {
+  bool found = false;
+  for (dom::key_value_pair field : object) {
+    if (field.key == key) {
+      out = field.value;
+      found = true;
+    }
+  }
+  return found;
+}
+
+bool usable_text(dom::element value, std::string& out) {
+  std::string_view text;
+  if (value.get_string().get(text) != simdjson::SUCCESS || core::is_blank(text)) return false;
+  out = core::strip(text);
+  return true;
+}
+
+bool extract_name(dom::element name, std::string& out) {
+  if (name.is_string()) return usable_text(name, out);
+  dom::object object;
+  if (name.get_object().get(object) != simdjson::SUCCESS) return false;
+  dom::element part;
+  dom::object lines;
+  if (last_member(object, "lines", part) && part.get_object().get(lines) == simdjson::SUCCESS &&
+      last_member(lines, "ru", part) && usable_text(part, out))
+    return true;
+  if (last_member(object, "ru", part) && usable_text(part, out)) return true;
+  return last_member(object, "text", part) && usable_text(part, out);
+}
+
+enum class IdForm { given, from_file_name, needs_reference };
+
+// The stored id's text form (json_text_form) for the kinds the fast path handles itself.
+IdForm extract_id(dom::element id, std::string& out) {
+  switch (id.type()) {
+    case dom::element_type::STRING: {
+      const std::string_view text = id.get_string().value_unsafe();
+      if (text.empty()) return IdForm::from_file_name;
+      out = text;
+      return IdForm::given;
+    }
+    case dom::element_type::INT64: {
+      const std::int64_t v = id.get_int64().value_unsafe();
+      if (v == 0) return IdForm::from_file_name;
+      out = std::to_string(v);
+      return IdForm::given;
+    }
+    case dom::element_type::UINT64: {
+      const std::uint64_t v = id.get_uint64().value_unsafe();
+      if (v == 0) return IdForm::from_file_name;
+      out = std::to_string(v);
+      return IdForm::given;
+    }
+    case dom::element_type::DOUBLE: {
+      const double v = id.get_double().value_unsafe();
+      if (v == 0.0) return IdForm::from_file_name;
+      out = core::python_float_repr(v);
+      return IdForm::given;
+    }
+    case dom::element_type::BOOL:
+      if (!id.get_bool().value_unsafe()) return IdForm::from_file_name;
+      out = "True";
+      return IdForm::given;
+    case dom::element_type::NULL_VALUE: return IdForm::from_file_name;
+    case dom::element_type::ARRAY:
+      return id.get_array().value_unsafe().size() == 0 ? IdForm::from_file_name : IdForm::needs_reference;
+    case dom::element_type::OBJECT:
+      return id.get_object().value_unsafe().size() == 0 ? IdForm::from_file_name : IdForm::needs_reference;
+  }
+  return IdForm::needs_reference;
+}
+
+enum class FastOutcome { record, skipped, needs_reference };
+
+FastOutcome fast_record(dom::element root, const ItemFile& file, ItemRecord& record) {
+  dom::object object;
+  if (root.get_object().get(object) != simdjson::SUCCESS) return FastOutcome::skipped;
+  dom::element id, name, category;
+  bool has_id = false, has_name = false, has_category = false;
+  for (dom::key_value_pair field : object) {
+    if (field.key == "id") {
+      id = field.value;
+      has_id = true;
+    } else if (field.key == "name") {
+      name = field.value;
+      has_name = true;
+    } else if (field.key == "category") {
+      category = field.value;
+      has_category = true;
+    }
+  }
+  const IdForm id_form = has_id ? extract_id(id, record.id) : IdForm::from_file_name;
+  if (id_form == IdForm::needs_reference) return FastOutcome::needs_reference;
+  if (id_form == IdForm::from_file_name) record.id = id_from_file_name(file.file_name);
+  if (!has_name || !extract_name(name, record.name)) return FastOutcome::skipped;
+  std::string_view category_text;
+  if (has_category && category.get_string().get(category_text) == simdjson::SUCCESS &&
+      !core::is_blank(category_text))
+    record.category = category_text;
+  else
+    record.category = file.folder;
+  return FastOutcome::record;
+}
+
+}  // namespace
+
+struct ItemFileReader::Impl {
+  dom::parser parser;
+  std::unique_ptr<char[]> buffer;
+  std::size_t capacity = 0;
+
+  // The whole file into `buffer` (with simdjson's padding after it); no value when it cannot be read.
+  std::optional<std::string_view> read_bytes(const std::filesystem::path& path) {
+    // Non-blocking open, so a named pipe that happens to carry a ".json" name cannot stall the walk.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    // One read call for the whole file as its size stands now; a short read goes on to that size.
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    reserve(size);
+    std::size_t length = 0;
+    while (length < size) {
+      const ssize_t got = ::read(fd.get(), buffer.get() + length, size - length);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return std::nullopt;
+      }
+      if (got == 0) break;
+      length += static_cast<std::size_t>(got);
+    }
+    std::memset(buffer.get() + length, 0, simdjson::SIMDJSON_PADDING);
+    return std::string_view(buffer.get(), length);
+  }
+
+  void reserve(std::size_t size) {
+    const std::size_t needed = size + simdjson::SIMDJSON_PADDING;
+    if (needed <= capacity) return;
+    capacity = std::max(needed, capacity * 2);
+    buffer = std::make_unique_for_overwrite<char[]>(capacity);
+  }
+};
+
+ItemFileReader::ItemFileReader() : impl_(std::make_unique<Impl>()) {}
+ItemFileReader::~ItemFileReader() = default;
+
+std::optional<ItemRecord> ItemFileReader::read(const ItemFile& file, ParseMode mode) {
+  const std::optional<std::string_view> bytes = impl_->read_bytes(file.path);
+  if (!bytes) return std::nullopt;
+  if (mode == ParseMode::reference) return reference_record(*bytes, file);
+  if (starts_with_bom(*bytes)) return std::nullopt;
+  dom::element root;
+  const simdjson::error_code error =
+      impl_->parser.parse(bytes->data(), bytes->size(), /*realloc_if_needed=*/false).get(root);
+  if (error == simdjson::UTF8_ERROR) return std::nullopt;  // refused by every strict UTF-8 reader
+  if (error != simdjson::SUCCESS) return reference_record(*bytes, file);
+  ItemRecord record;
+  switch (fast_record(root, file, record)) {
+    case FastOutcome::record: return record;
+    case FastOutcome::skipped: return std::nullopt;
+    case FastOutcome::needs_reference: return reference_record(*bytes, file);
+  }
+  return std::nullopt;
+}
+
+}  // namespace kr::catalogue

@@ -1,0 +1,38 @@
+// Reads one item file into its catalogue record: the whole file in one read, then a strict parse. The fast
+// path parses with simdjson; whatever simdjson refuses is judged again by the program's own JSON parser
+// (core::parse_json), so both paths accept exactly the same files. One reader per thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "catalogue/folder_walk.hpp"
+#include "catalogue/item_record.hpp"
+
+namespace kr::catalogue {
+
+enum class ParseMode {
+  fast,       // simdjson, falling back to core::parse_json for what it refuses
+  reference,  // core::parse_json only (slow; for comparison)
+};
+
+// Deepest nesting of arrays and objects accepted in an item file; deeper files are skipped.
+inline constexpr int MAX_ITEM_FILE_DEPTH = 1000;
+
+class ItemFileReader {
+ public:
+  ItemFileReader();
+  ~ItemFileReader();
+  ItemFileReader(const ItemFileReader&) = delete;
+  ItemFileReader& operator=(const ItemFileReader&) = delete;
+
+  // The record, or no value when the file is skipped: unreadable, not a regular file, not UTF-8, not
+  // valid JSON (a byte-order mark included), nested too deeply, not an object, or without a usable name.
+  std::optional<ItemRecord> read(const ItemFile& file, ParseMode mode = ParseMode::fast);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kr::catalogue

@@ -1,0 +1,49 @@
+#include "catalogue/items_cache.hpp"
+
+#include <system_error>
+
+#include "catalogue/catalogue_build.hpp"
+#include "catalogue/item_fields.hpp"
+#include "core/json.hpp"
+
+namespace kr::catalogue {
+
+std::optional<std::vector<ItemRecord>> load_database_cache(const std::filesystem::path& items_cache_file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(items_cache_file, ec)) return std::nullopt;
+  core::Json value;
+  try {
+    value = core::parse_json(core::read_file_bytes(items_cache_file));
+  } catch (...) {
+    return std::nullopt;
+  }
+  if (!value.is_array() || value.empty()) return std::nullopt;
+  std::vector<ItemRecord> records;
+  records.reserve(value.size());
+  for (const core::Json& element : value) {
+    if (!element.is_object()) continue;
+    const auto id = element.find("id");
+    const auto name = element.find("name");
+    if (id == element.end() || name == element.end() || !json_truthy(*id) || !json_truthy(*name)) continue;
+    const auto category = element.find("category");
+    records.push_back({json_text_form(*id), json_text_form(*name),
+                       category != element.end() && category->is_string() ? category->get<std::string>()
+                                                                          : std::string()});
+  }
+  if (records.empty()) return std::nullopt;
+  return add_known_market_items(std::move(records));
+}
+
+void write_items_cache(const std::filesystem::path& items_cache_file, const std::vector<ItemRecord>& records) {
+  core::Json array = core::Json::array();
+  for (const ItemRecord& r : records) {
+    core::Json object = core::Json::object();
+    object["id"] = r.id;
+    object["name"] = r.name;
+    object["category"] = r.category;
+    array.push_back(std::move(object));
+  }
+  core::write_json_file(items_cache_file, array);
+}
+
+}  // namespace kr::catalogue
