@@ -1,0 +1,62 @@
+// The watchlist file watchlist.json and the personal limit typed by the user: reading, writing, and the
+// readings of one stored record (id, name, limit). Records are kept exactly as stored, extra keys included;
+// nothing here shows a dialog.
+//
+//   [{"id": "gdj6", "name": "Детектор узкого диапазона «Эльбрус»", "max_buy_price": 25000000.0}]
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.hpp"
+
+namespace kr::radar {
+
+struct WatchlistRead {
+  enum class Status {
+    missing,    // no regular file: the list stays as it was
+    not_array,  // valid JSON of another kind: the list stays as it was
+    loaded,     // an array: `items` are its elements, unchecked
+    damaged,    // unreadable, not UTF-8 or not JSON: the list becomes empty
+  };
+  Status status = Status::missing;
+  std::vector<core::Json> items;
+};
+
+WatchlistRead read_watchlist_file(const std::filesystem::path& path);
+// The whole list as one JSON array (indent 2, UTF-8 as it is), through a temporary file, so a failed write
+// leaves the old file whole. Throws core::Failure.
+void write_watchlist_file(const std::filesystem::path& path, const std::vector<core::Json>& items);
+// Keeps a copy of a file whose content is about to be replaced unread, as "<name>.damaged" beside it.
+// Failures are ignored.
+void keep_damaged_copy(const std::filesystem::path& path);
+
+// {"id": id, "name": name}, in that order.
+core::Json make_watch_item(const std::string& id, const std::string& name);
+// The record's `id` as text (text as stored, whole numbers as digits); no value when it has none.
+std::optional<std::string> watch_item_id(const core::Json& item);
+// The record's `name` as text; empty text when it has none.
+std::string watch_item_name(const core::Json& item);
+
+// The personal limit of a record as a number: no value when `max_buy_price` is missing, empty text, zero or
+// cannot be read as a finite number (numeric text counts).
+std::optional<double> watch_item_limit(const core::Json& item);
+// What the limit entry shows for a record: the limit's whole part in plain digits, or empty text.
+std::string limit_entry_text(const core::Json& item);
+
+// The user's limit text read as a price: surrounding white space dropped, every blank and "₽" removed,
+// "," read as ".", then a plain decimal number (sign, digits, point, exponent; no inf or nan).
+struct LimitInput {
+  enum class Status { ok, unreadable, not_positive };
+  Status status = Status::unreadable;
+  double value = 0;
+};
+LimitInput parse_limit_input(std::string_view text);
+
+// The whole part of a finite number cut toward zero, in plain digits: 1500.75 -> "1500".
+std::string whole_part_text(double value);
+
+}  // namespace kr::radar

@@ -1,0 +1,74 @@
+#include "radar/watchlist_rows.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "app/money.hpp"
+#include "radar/watchlist_file.hpp"
+
+namespace kr::radar {
+
+std::string format_deviation(double deviation) {
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, deviation, std::chars_format::fixed, 1);
+  std::string text(buffer, result.ptr);
+  if (text.front() != '-') text.insert(text.begin(), '+');
+  return text;
+}
+
+std::string watch_row_text(const core::Json& item, const RadarResult* result, int threshold) {
+  std::string row = watch_item_name(item);
+  if (result) {
+    if (result->artifact) {
+      row += "   [АРТЕФАКТ]";
+    } else if (!result->error.empty()) {
+      row += "   [ОШИБКА]";
+    } else if (result->deviation) {
+      row += *result->deviation <= -threshold ? "   🔥 [" : "   [";
+      row += format_deviation(*result->deviation) + "%]";
+    }
+  }
+  if (const auto limit = watch_item_limit(item)) row += "  [лимит ≤ " + app::money(*limit) + "]";
+  return row;
+}
+
+std::vector<RadarDeal> order_deals(const std::vector<RadarDeal>& deals) {
+  std::vector<RadarDeal> ordered = deals;
+  std::stable_sort(ordered.begin(), ordered.end(), [](const RadarDeal& a, const RadarDeal& b) {
+    return a.deviation.value_or(999999) < b.deviation.value_or(999999);
+  });
+  return ordered;
+}
+
+std::string deal_row_text(const RadarDeal& deal) {
+  std::vector<std::string> fields;
+  fields.push_back(deal.name);
+  fields.push_back(deal.cheapest ? app::money(*deal.cheapest) : "—");
+  if (deal.deviation) fields.push_back(format_deviation(*deal.deviation) + "%");
+  double amount = 1;
+  if (deal.amount && *deal.amount != 0 && std::isfinite(*deal.amount)) amount = std::trunc(*deal.amount);
+  if (deal.median && deal.cheapest) {
+    const double difference = *deal.median - *deal.cheapest;
+    fields.push_back("разница " + app::money(difference) + "/шт.");
+    if (amount > 1) {
+      fields.push_back(whole_part_text(amount) + " шт. → " + app::money(difference * amount));
+    }
+  }
+  if (deal.limit_signal && deal.custom_limit && *deal.custom_limit != 0) {
+    fields.push_back("лимит ≤ " + app::money(*deal.custom_limit));
+  }
+  std::string row;
+  for (const auto& field : fields) {
+    if (!row.empty()) row += " | ";
+    row += field;
+  }
+  return row;
+}
+
+HintLook deals_hint(std::size_t deal_count) {
+  if (deal_count == 0) return {"Пока выгодных предложений нет.", "#7f8a97"};
+  return {"Найдено: " + std::to_string(deal_count) + " • двойной клик — открыть предмет", "#32d9e6"};
+}
+
+}  // namespace kr::radar

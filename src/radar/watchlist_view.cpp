@@ -1,0 +1,173 @@
+// The watchlist operations of the main window: its file, the side bar's watch list and deals list, the
+// personal limit and the discount threshold. Radar control comes with the radar cycle.
+#include <algorithm>
+
+#include "app/kovra_auction_radar.hpp"
+#include "core/failure.hpp"
+#include "core/numbers.hpp"
+#include "radar/watchlist_file.hpp"
+#include "radar/watchlist_rows.hpp"
+
+namespace kr {
+
+namespace {
+
+constexpr const char* kLimitTitle = "Личный лимит";
+constexpr const char* kSelectFirst = "Сначала выбери предмет в «Отслеживаемые».";
+
+// The first selected row of a list box, or no value.
+std::optional<std::size_t> first_selected_row(tk::Tk& gui, const std::string& listbox) {
+  if (listbox.empty()) return std::nullopt;
+  const auto rows = gui.call({listbox, "curselection"}).elements();
+  if (rows.empty()) return std::nullopt;
+  const std::int64_t row = rows.front().as_int();
+  if (row < 0) return std::nullopt;
+  return static_cast<std::size_t>(row);
+}
+
+}  // namespace
+
+void KovraAuctionRadar::load_watchlist() {
+  radar::WatchlistRead read = radar::read_watchlist_file(setup.watchlist_file);
+  switch (read.status) {
+    case radar::WatchlistRead::Status::missing:
+      break;
+    case radar::WatchlistRead::Status::not_array:
+      // The list stays as it was; the start-up then replaces the file, so keep what it held.
+      radar::keep_damaged_copy(setup.watchlist_file);
+      break;
+    case radar::WatchlistRead::Status::damaged:
+      radar::keep_damaged_copy(setup.watchlist_file);
+      watchlist.clear();
+      break;
+    case radar::WatchlistRead::Status::loaded:
+      watchlist = std::move(read.items);
+      break;
+  }
+}
+
+void KovraAuctionRadar::save_watchlist() {
+  try {
+    radar::write_watchlist_file(setup.watchlist_file, watchlist);
+  } catch (const std::exception& e) {
+    dialogs.show_error("Ошибка", "Не удалось сохранить watchlist.json:\n\n" + core::message_of(e));
+  }
+}
+
+void KovraAuctionRadar::refresh_watchlist_ui() {
+  if (watchlist_listbox.empty()) return;
+  gui.call({watchlist_listbox, "delete", 0, "end"});
+  for (const auto& item : watchlist) {
+    const auto id = radar::watch_item_id(item);
+    const radar::RadarResult* result = nullptr;
+    if (id) {
+      const auto found = radar.radar_results.find(*id);
+      if (found != radar.radar_results.end()) result = &found->second;
+    }
+    gui.call({watchlist_listbox, "insert", "end", radar::watch_row_text(item, result, radar.radar_threshold)});
+  }
+}
+
+void KovraAuctionRadar::refresh_deals_ui() {
+  radar._deal_rows = radar::order_deals(radar.radar_deals);
+  if (!deals_listbox.empty()) {
+    gui.call({deals_listbox, "delete", 0, "end"});
+    for (const auto& deal : radar._deal_rows) gui.call({deals_listbox, "insert", "end", radar::deal_row_text(deal)});
+  }
+  const radar::HintLook hint = radar::deals_hint(radar._deal_rows.size());
+  set_label(deals_hint, hint.text, hint.colour);
+}
+
+void KovraAuctionRadar::on_threshold_change() {
+  std::string text = threshold_var.empty() ? std::string() : gui.get_var(threshold_var).str();
+  text.erase(std::remove(text.begin(), text.end(), '%'), text.end());
+  const auto value = core::parse_python_int(text);
+  radar.radar_threshold = value && *value >= -1000000 && *value <= 1000000 ? static_cast<int>(*value) : 15;
+}
+
+core::Json* KovraAuctionRadar::get_selected_watch_item() {
+  const auto row = first_selected_row(gui, watchlist_listbox);
+  if (!row || *row >= watchlist.size()) return nullptr;
+  return &watchlist[*row];
+}
+
+void KovraAuctionRadar::save_custom_limit() {
+  core::Json* item = get_selected_watch_item();
+  if (!item) {
+    dialogs.show_info(kLimitTitle, kSelectFirst);
+    return;
+  }
+  const radar::LimitInput input = radar::parse_limit_input(gui.get_var(custom_limit_var).str());
+  if (input.status == radar::LimitInput::Status::unreadable) {
+    dialogs.show_error(kLimitTitle, "Введи цену числом, например: 25000000");
+    return;
+  }
+  if (input.status == radar::LimitInput::Status::not_positive) {
+    dialogs.show_error(kLimitTitle, "Цена должна быть больше нуля.");
+    return;
+  }
+  if (!item->is_object()) return;  // an entry that is not a record carries no limit
+  (*item)["max_buy_price"] = input.value;
+  save_watchlist();
+  gui.set_var(custom_limit_var, radar::whole_part_text(input.value));
+  refresh_watchlist_ui();
+}
+
+void KovraAuctionRadar::clear_custom_limit() {
+  core::Json* item = get_selected_watch_item();
+  if (!item) {
+    dialogs.show_info(kLimitTitle, kSelectFirst);
+    return;
+  }
+  if (item->is_object()) item->erase("max_buy_price");
+  save_watchlist();
+  gui.set_var(custom_limit_var, "");
+  refresh_watchlist_ui();
+}
+
+void KovraAuctionRadar::on_watchlist_select() {
+  const auto row = first_selected_row(gui, watchlist_listbox);
+  if (!row || *row >= watchlist.size()) return;
+  const core::Json item = watchlist[*row];
+  const auto id = radar::watch_item_id(item);
+  if (id && id != current_item_id) select_item(*id, radar::watch_item_name(item));
+  gui.set_var(custom_limit_var, radar::limit_entry_text(item));
+}
+
+void KovraAuctionRadar::open_selected_deal() {
+  const auto row = first_selected_row(gui, deals_listbox);
+  if (!row || *row >= radar._deal_rows.size()) return;
+  const radar::RadarDeal deal = radar._deal_rows[*row];
+  select_item(deal.id, deal.name);
+}
+
+void KovraAuctionRadar::remove_selected_watchlist() {
+  const auto row = first_selected_row(gui, watchlist_listbox);
+  if (!row || *row >= watchlist.size()) return;
+  const core::Json item = watchlist[*row];
+  if (!dialogs.ask_yes_no("Удаление", "Удалить из отслеживания?\n\n" + radar::watch_item_name(item))) return;
+  // The dialog ran an event loop: find the record again rather than trusting the row.
+  const auto at = std::find(watchlist.begin(), watchlist.end(), item);
+  if (at == watchlist.end()) return;
+  watchlist.erase(at);
+  save_watchlist();
+  refresh_watchlist_ui();
+
+  const auto id = radar::watch_item_id(item);
+  if (!id || id != current_item_id) return;
+  current_item_id.reset();
+  current_item_name.reset();
+  if (!watchlist.empty()) {
+    const auto first_id = radar::watch_item_id(watchlist.front());
+    if (first_id) select_item(*first_id, radar::watch_item_name(watchlist.front()));
+    return;
+  }
+  if (!item_name_label.empty()) gui.call({item_name_label, "configure", "-text", "Выберите предмет"});
+  if (!item_info_label.empty()) gui.call({item_info_label, "configure", "-text", "Регион: " + region});
+  clear_market_display();
+}
+
+void KovraAuctionRadar::toggle_radar() {}
+void KovraAuctionRadar::check_radar_now() {}
+
+}  // namespace kr

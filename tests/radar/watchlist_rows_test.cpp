@@ -1,0 +1,81 @@
+#include "radar/watchlist_rows.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kr::radar {
+namespace {
+
+using core::Json;
+
+const Json kElbrus = Json::parse(R"({"id": "gdj6", "name": "Детектор узкого диапазона «Эльбрус»"})");
+
+TEST(WatchRow, ShowsTheRadarMarkThenTheLimit) {
+  Json limited = kElbrus;
+  limited["max_buy_price"] = 25000000.0;
+  struct Case {
+    const char* name;
+    Json item;
+    std::optional<RadarResult> result;
+    std::string row;
+  };
+  const Case cases[] = {
+      {"not yet checked", kElbrus, std::nullopt, "Детектор узкого диапазона «Эльбрус»"},
+      {"not yet checked, with limit", limited, std::nullopt,
+       "Детектор узкого диапазона «Эльбрус»  [лимит ≤ 25 000 000 ₽]"},
+      {"-15.0 at threshold 15 is on fire", kElbrus, RadarResult{false, "", -15.0},
+       "Детектор узкого диапазона «Эльбрус»   🔥 [-15.0%]"},
+      {"-14.96 shows as -15.0 without fire", kElbrus, RadarResult{false, "", -14.96},
+       "Детектор узкого диапазона «Эльбрус»   [-15.0%]"},
+      {"a positive deviation has its plus sign", kElbrus, RadarResult{false, "", 5.0},
+       "Детектор узкого диапазона «Эльбрус»   [+5.0%]"},
+      {"deviation and limit", limited, RadarResult{false, "", -23.4},
+       "Детектор узкого диапазона «Эльбрус»   🔥 [-23.4%]  [лимит ≤ 25 000 000 ₽]"},
+      {"an artefact before an error", limited, RadarResult{true, "RuntimeError: x", -30.0},
+       "Детектор узкого диапазона «Эльбрус»   [АРТЕФАКТ]  [лимит ≤ 25 000 000 ₽]"},
+      {"an error before the deviation", kElbrus, RadarResult{false, "RuntimeError: x", -30.0},
+       "Детектор узкого диапазона «Эльбрус»   [ОШИБКА]"},
+      {"no deviation, no mark", kElbrus, RadarResult{}, "Детектор узкого диапазона «Эльбрус»"},
+      {"an unreadable limit gives no suffix",
+       Json::parse(R"({"id": "a", "name": "A", "max_buy_price": "много"})"), std::nullopt, "A"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(watch_row_text(c.item, c.result ? &*c.result : nullptr, 15), c.row) << c.name;
+  }
+}
+
+TEST(DealRows, OrderByDeviationWithMissingLastAndStable) {
+  const auto deal = [](std::string id, std::optional<double> deviation) {
+    RadarDeal d;
+    d.id = std::move(id);
+    d.deviation = deviation;
+    return d;
+  };
+  const std::vector<RadarDeal> deals = {deal("a", std::nullopt), deal("b", -20.0), deal("c", std::nullopt),
+                                        deal("d", -30.0), deal("e", -20.0)};
+  std::string order;
+  for (const auto& deal : order_deals(deals)) order += deal.id;
+  EXPECT_EQ(order, "dbeac");
+}
+
+TEST(DealRows, JoinTheFieldsThatArePresent) {
+  RadarDeal full{"gdj6", "Детектор узкого диапазона «Эльбрус»", 1200000, 1566667, -23.4, 3, true, 1300000};
+  EXPECT_EQ(deal_row_text(full),
+            "Детектор узкого диапазона «Эльбрус» | 1 200 000 ₽ | -23.4% | разница 366 667 ₽/шт. | "
+            "3 шт. → 1 100 001 ₽ | лимит ≤ 1 300 000 ₽");
+  RadarDeal one{"a", "A", 100, 150, -33.3, 1, false, 200};
+  EXPECT_EQ(deal_row_text(one), "A | 100 ₽ | -33.3% | разница 50 ₽/шт.");
+  RadarDeal bare{"a", "A", std::nullopt, std::nullopt, std::nullopt, 2.7, true, std::nullopt};
+  EXPECT_EQ(deal_row_text(bare), "A | —");
+  RadarDeal fractional{"a", "A", 100, 150, std::nullopt, 2.7, false, std::nullopt};
+  EXPECT_EQ(deal_row_text(fractional), "A | 100 ₽ | разница 50 ₽/шт. | 2 шт. → 100 ₽");
+}
+
+TEST(DealRows, HintCountsTheDeals) {
+  EXPECT_EQ(deals_hint(0).text, "Пока выгодных предложений нет.");
+  EXPECT_EQ(deals_hint(0).colour, "#7f8a97");
+  EXPECT_EQ(deals_hint(3).text, "Найдено: 3 • двойной клик — открыть предмет");
+  EXPECT_EQ(deals_hint(3).colour, "#32d9e6");
+}
+
+}  // namespace
+}  // namespace kr::radar
