@@ -103,6 +103,19 @@ TEST(ToNumber, NanTextGivesNotANumber) {
   }
 }
 
+// A whole number beyond 64 bits arrives from the JSON reader as a floating value and reads as such; one
+// beyond the double range never reaches to_number, because the whole answer is refused.
+TEST(ToNumber, WholeNumbersBeyondSixtyFourBits) {
+  EXPECT_EQ(to_number(core::parse_json("123456789012345678901234567890")), 1.2345678901234568e29);
+  const std::string huge = "[1" + std::string(400, '0') + "]";
+  try {
+    core::parse_json(huge);
+    ADD_FAILURE() << "a number beyond the double range must not parse";
+  } catch (const core::Failure& failure) {
+    EXPECT_EQ(failure.kind(), "JSONDecodeError");
+  }
+}
+
 TEST(DescribeApiException, UnreachableFailureOfTheClient) {
   const auto failure = core::runtime_error("Kovra Radar API недоступен. Проверь интернет или сервер.");
   const ApiErrorInfo info = describe_api_exception(failure);
