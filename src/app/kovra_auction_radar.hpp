@@ -1,6 +1,6 @@
 // The main window object: owns the application state of every feature and is Tk's root window ".".
 // Declared once here; each group of operations is defined in the folder its banner names. Everything runs
-// on the GUI thread unless a declaration says otherwise; workers reach the object only through post().
+// on the GUI thread unless a declaration says otherwise; workers reach the object only through poster().
 #pragma once
 
 #include <atomic>
@@ -9,14 +9,18 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/window_poster.hpp"
 #include "app/window_setup.hpp"
+#include "auction/client/facts.hpp"
 #include "calculator/calculator_file.hpp"
 #include "core/dialogs.hpp"
 #include "core/json.hpp"
 #include "radar/radar_types.hpp"
 #include "tk/tk.hpp"
+#include "update/manifest.hpp"
 
 namespace kr {
 
@@ -33,8 +37,9 @@ class KovraAuctionRadar {
   KovraAuctionRadar(const KovraAuctionRadar&) = delete;
   KovraAuctionRadar& operator=(const KovraAuctionRadar&) = delete;
 
-  // From any thread: runs fn on the GUI thread unless the window is gone by then.
-  void post(std::function<void()> fn);
+  // For workers: a copyable handle that posts to the GUI thread; a callback arriving after the window is
+  // gone is dropped. Workers keep this, never `this`: `poster()([this, r] { show(r); })` is safe.
+  app::WindowPoster poster() const { return app::WindowPoster(gui.poster(), alive_); }
   // A one-shot GUI timer that the destructor cancels; its callback never runs after destruction.
   tk::TimerId after(int milliseconds, std::function<void()> fn);
 
@@ -71,18 +76,70 @@ class KovraAuctionRadar {
   } scan;
   std::optional<std::string> global_scan_button;  // (2) set by make_ui
   // api_rate_lock, api_next_request_at, api_request_interval: auction/client/ section below.
-  // tradeability_cache, tradeability_dirty: auction/client/ section below.
+  auction::AuctionFacts facts;  // (3) tradeability_cache and tradeability_dirty under their own mutex
 
   // ---- ui/main/: styles, banner, layout, cards, lots table -----------------------------------------
+
+  // Theme "clam" and the named ttk styles; once, before make_ui.
+  void make_styles();
+  // Lays the embedded banner over the whole of the plain frame `parent` and rescales it to the frame on
+  // every size change. Returns the backdrop label's path. Create the parent's other children afterwards.
+  std::string zone_banner(const std::string& parent);
+  // Builds every widget of the main window and wires its commands; once, after make_styles.
+  void make_ui();
+  // One statistics card in grid column `col` of `parent`; returns its value label's path.
+  std::string card(const std::string& parent, int col, const std::string& title);
+  // Sorts the lots table on a click on the heading of column `col` (a key of ui::LOTS_COLUMNS).
+  void sort_main_table(const std::string& col);
+  // The side bar's application-wide wheel binding, present while the pointer is inside it.
+  void bind_wheel();
+  void unbind_wheel();
+  // One wheel event over the side bar: one unit up for a delta above 0, else one unit down.
+  void sidebar_wheel(int delta);
+  // Opens setup.support_contact_url in the default web browser; returns at once.
+  void open_support_contact();
+
+  // Widgets made by make_ui (Tk paths; empty until make_ui has run). Constants in ui/main/widget_paths.hpp.
+  std::string database_status, update_button, ui_api_state, ui_telegram_state, ui_radar_state,
+      ui_update_state, search_entry, search_listbox, custom_limit_entry, radar_button, radar_status,
+      check_now_button, sales_history_button, support_button, telegram_button, deals_listbox, deals_hint,
+      watchlist_listbox;
+  std::string threshold_var, custom_limit_var;  // Tcl variable names
+  std::string item_name_label, item_info_label, refresh_button, cheapest_value, median_value,
+      deviation_value, difference_value, signal_label, tree;
+  // Column key -> plain heading title, in display order.
+  std::vector<std::pair<std::string, std::string>> main_tree_headings;
+
+ private:  // ui/main/ building steps of make_ui
+  void _make_header();
+  void _make_status_strip();
+  void _make_sidebar();
+  void _make_search_section();
+  void _make_radar_box();
+  void _make_deals_box();
+  void _make_watch_panel();
+  void _make_content();
+  void _make_item_panel();
+  void _make_lots_table();
+
+ public:
 
   // ---- auction/client/: proxy requests --------------------------------------------------------------
 
   // ---- catalogue/: item database and search ---------------------------------------------------------
 
+  // Search box and adding a hit (stubs in ui/main/entry_point_stubs.cpp until the catalogue view comes).
+  void on_search();
+  void add_selected_search_result();
+
   // ---- market/: item market view --------------------------------------------------------------------
 
-  // Opens an item in the market view. For now it records the current item; the market view completes it.
+  // Stubs in app/market_view_stub.cpp until the market view comes: select_item only records the current
+  // item; clear_market_display does nothing.
   void select_item(const std::string& item_id, const std::string& item_name);
+  void clear_market_display();
+  // Reloads the current item (stub in ui/main/entry_point_stubs.cpp until the market view comes).
+  void refresh();
 
   // ---- radar/: watchlist (least needed now) ---------------------------------------------------------
 
@@ -124,7 +181,9 @@ class KovraAuctionRadar {
 
   void check_for_updates_async(bool silent = false);
   void _update_check_failed(const std::string& error, bool silent);
-  void _update_check_done(const core::Json& manifest, bool silent);
+  void _update_check_done(const update::UpdateManifest& manifest, bool silent);
+  // The download and start of the installer come with the updater; until then a "yes" does nothing.
+  void start_update_download(const update::UpdateManifest& manifest);
   bool _update_check_running = false;
 
   // ---- later features: named entry points of the main window's buttons (nothing visible yet) --------
@@ -135,8 +194,7 @@ class KovraAuctionRadar {
 
  private:
   // app/
-  struct Liveness;
-  std::shared_ptr<Liveness> alive_;
+  std::shared_ptr<app::WindowLiveness> alive_ = std::make_shared<app::WindowLiveness>();
   std::vector<tk::TimerId> timers_;
   void run_startup_sequence();
   void start_catalogue_thread();

@@ -1,0 +1,96 @@
+// The main window's construction: initial state, the small data files, styles, layout, the three start-up
+// timers and the catalogue thread; and its destruction, which silences every timer and late post.
+#include "app/kovra_auction_radar.hpp"
+
+#include "app/config.hpp"
+#include "app/constants.hpp"
+#include "radar/watchlist_file.hpp"
+
+namespace kr {
+
+namespace {
+
+// The title carries its own copy of the version number.
+constexpr const char* kWindowTitle = "Kovra Auction Radar v0.23.3";
+constexpr const char* kWindowSize = "1500x860";
+constexpr int kMinWidth = 1100;
+constexpr int kMinHeight = 650;
+constexpr const char* kWindowBackground = "#06131c";
+
+constexpr int kFirstItemDelayMs = 250;
+constexpr int kTelegramStatusDelayMs = 700;
+constexpr int kUpdateCheckDelayMs = 2500;
+
+auction::AuctionFactsPaths facts_paths(const app::WindowSetup& setup) {
+  return {setup.tradeability_cache_file, setup.market_items_file, setup.auction_errors_file};
+}
+
+}  // namespace
+
+KovraAuctionRadar::KovraAuctionRadar(tk::Tk& tk, app::WindowSetup window_setup, core::Dialogs& dialog_box)
+    : gui(tk), dialogs(dialog_box), setup(std::move(window_setup)), facts(facts_paths(setup)) {
+  run_startup_sequence();
+}
+
+KovraAuctionRadar::~KovraAuctionRadar() {
+  alive_->alive = false;
+  for (tk::TimerId id : timers_) gui.cancel(id);
+}
+
+tk::TimerId KovraAuctionRadar::after(int milliseconds, std::function<void()> fn) {
+  const tk::TimerId id = gui.after(milliseconds, [liveness = alive_, fn = std::move(fn)] {
+    if (liveness->alive) fn();
+  });
+  timers_.push_back(id);
+  return id;
+}
+
+void KovraAuctionRadar::run_startup_sequence() {
+  // 1-2: the root window "." exists with the interpreter; give it its title, size and background.
+  gui.call({"wm", "title", ".", kWindowTitle});
+  gui.call({"wm", "geometry", ".", kWindowSize});
+  gui.call({"wm", "minsize", ".", kMinWidth, kMinHeight});
+  gui.call({".", "configure", "-background", kWindowBackground});
+
+  // 3: the initial attributes are the members' initial values; the calculator entries come from their file
+  // after the watchlist is set and before the calculator window.
+  calculator_items = load_calculator_items();
+  calculator_window.reset();
+
+  // 4-7: the small data files.
+  facts.load_tradeability_cache();
+  region = app::load_config(setup.config_file, dialogs);
+  load_watchlist();
+  if (watchlist.empty()) {
+    watchlist.push_back(radar::make_watch_item(app::DEFAULT_ITEM_ID, app::DEFAULT_ITEM_NAME));
+    save_watchlist();
+  }
+
+  // 8-10: the styles, the layout and the watch list rows.
+  make_styles();
+  make_ui();
+  refresh_watchlist_ui();
+
+  // 11-12: the Telegram link state and the silent update check.
+  after(kTelegramStatusDelayMs, [this] { refresh_telegram_status_async(); });
+  after(kUpdateCheckDelayMs, [this] { check_for_updates_async(true); });
+
+  // 13: the item catalogue, on its own thread.
+  start_catalogue_thread();
+
+  // 14: the first watched item, taken now, opened after 250 ms. An entry without an id opens nothing.
+  if (!watchlist.empty()) {
+    const auto id = radar::watch_item_id(watchlist.front());
+    const std::string name = radar::watch_item_name(watchlist.front());
+    if (id && !id->empty()) {
+      after(kFirstItemDelayMs, [this, item_id = *id, name] { select_item(item_id, name); });
+    }
+  }
+}
+
+void KovraAuctionRadar::set_label(const std::string& path, const std::string& text, const std::string& colour) {
+  if (path.empty()) return;
+  gui.call({path, "configure", "-text", text, "-fg", colour});
+}
+
+}  // namespace kr

@@ -1,0 +1,10 @@
+// Entry points of main-window buttons whose windows come with later features; they do nothing yet.
+#include "app/kovra_auction_radar.hpp"
+
+namespace kr {
+
+void KovraAuctionRadar::open_global_scanner() {}
+void KovraAuctionRadar::open_sales_history() {}
+void KovraAuctionRadar::open_trade_journal() {}
+
+}  // namespace kr
