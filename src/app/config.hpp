@@ -1,0 +1,23 @@
+// The user's settings file config.ini: only the auction region, section "STALZONE", key "region".
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "app/ini.hpp"
+#include "core/dialogs.hpp"
+
+namespace kr::app {
+
+inline constexpr const char* DEFAULT_REGION = "RU";
+
+// The region of a read file: "region" of section "STALZONE" (or of DEFAULT), trimmed and upper-cased
+// ("e u" -> "E U"); "RU" without the section or when the value is empty.
+std::string region_from_ini(const IniFile& ini);
+
+// Reads the region from `config_file`. A missing or unopenable file gives "RU" silently; a file that is not
+// readable INI shows one error dialog (title "config.ini", text "Не удалось прочитать config.ini:", two
+// line breaks and the fault) and gives "RU".
+std::string load_config(const std::filesystem::path& config_file, core::Dialogs& dialogs);
+
+}  // namespace kr::app

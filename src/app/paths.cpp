@@ -1,0 +1,63 @@
+#include "app/paths.hpp"
+
+#include <system_error>
+#include <utility>
+
+#include "app/constants.hpp"
+
+namespace kr::app {
+
+AppPaths AppPaths::from(const std::filesystem::path& app_dir, const std::filesystem::path& app_data_dir) {
+  AppPaths p;
+  p.app_dir = app_dir;
+  p.app_data_dir = app_data_dir;
+  p.database_folder = app_dir / DATABASE_FOLDER_NAME;
+  p.items_cache_file = app_dir / ITEMS_CACHE_FILE_NAME;
+  p.tradeability_cache_file = app_data_dir / TRADEABILITY_CACHE_FILE_NAME;
+  p.auction_errors_file = app_data_dir / AUCTION_ERRORS_FILE_NAME;
+  p.market_items_file = app_data_dir / MARKET_ITEMS_FILE_NAME;
+  p.watchlist_file = app_data_dir / WATCHLIST_FILE_NAME;
+  p.calculator_file = app_data_dir / CALCULATOR_FILE_NAME;
+  p.trade_journal_file = app_data_dir / TRADE_JOURNAL_FILE_NAME;
+  p.market_snapshots_file = app_data_dir / MARKET_SNAPSHOTS_FILE_NAME;
+  p.config_file = app_data_dir / CONFIG_FILE_NAME;
+  p.updates_dir = app_data_dir / UPDATES_FOLDER_NAME;
+  return p;
+}
+
+std::optional<std::filesystem::path> resolve_app_data_dir(const std::optional<std::string>& local_app_data,
+                                                          const std::optional<std::filesystem::path>& home) {
+  std::filesystem::path base;
+  if (local_app_data && !local_app_data->empty())
+    base = *local_app_data;
+  else if (home && !home->empty())
+    base = *home;
+  else
+    return std::nullopt;
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(base, ec);
+  return (ec ? base : absolute) / APP_DATA_FOLDER_NAME;
+}
+
+WindowSetup make_window_setup(const AppPaths& paths, std::string service_base_url,
+                              std::string support_contact_url, std::string ca_pem) {
+  WindowSetup s;
+  s.app_dir = paths.app_dir;
+  s.app_data_dir = paths.app_data_dir;
+  s.database_folder = paths.database_folder;
+  s.items_cache_file = paths.items_cache_file;
+  s.tradeability_cache_file = paths.tradeability_cache_file;
+  s.auction_errors_file = paths.auction_errors_file;
+  s.market_items_file = paths.market_items_file;
+  s.watchlist_file = paths.watchlist_file;
+  s.calculator_file = paths.calculator_file;
+  s.trade_journal_file = paths.trade_journal_file;
+  s.market_snapshots_file = paths.market_snapshots_file;
+  s.config_file = paths.config_file;
+  s.service_base_url = std::move(service_base_url);
+  s.support_contact_url = std::move(support_contact_url);
+  s.ca_pem = std::move(ca_pem);
+  return s;
+}
+
+}  // namespace kr::app

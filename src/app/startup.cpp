@@ -1,0 +1,68 @@
+#include "app/startup.hpp"
+
+#include <system_error>
+
+#include "app/ca_bundle.hpp"
+#include "app/constants.hpp"
+#include "app/legacy_files.hpp"
+#include "core/failure.hpp"
+#include "platform/system.hpp"
+
+namespace kr::app {
+
+StartupEnvironment real_startup_environment() {
+  StartupEnvironment env;
+  env.app_dir = platform::executable_dir();
+  env.local_app_data = platform::environment(LOCAL_APP_DATA_VARIABLE);
+  try {
+    env.home_dir = platform::home_dir();
+  } catch (const core::Failure&) {
+  }
+  try {
+    env.working_dir = platform::current_dir();
+  } catch (const core::Failure&) {
+  }
+  return env;
+}
+
+StartupResult prepare_start(const StartupEnvironment& env) {
+  StartupResult result;
+  try {
+    // The data folder, created with its missing parents.
+    const auto data_dir = resolve_app_data_dir(env.local_app_data, env.home_dir);
+    if (!data_dir) throw core::Failure("OSError", "no LOCALAPPDATA and no home folder");
+    std::error_code ec;
+    std::filesystem::create_directories(*data_dir, ec);
+    if (!std::filesystem::is_directory(*data_dir)) {
+      const int err = ec ? ec.value() : ENOTDIR;
+      throw core::Failure("OSError", "[Errno " + std::to_string(err) + "] " +
+                                         std::generic_category().message(err) + ": '" + data_dir->string() +
+                                         "'");
+    }
+    result.paths = AppPaths::from(env.app_dir, *data_dir);
+
+    result.settings = load_install_settings(env.app_dir);
+    std::string ca_pem = read_ca_bundle(result.settings.ca_bundle_file);
+
+    migrate_legacy_app_files(result.paths, env.working_dir);
+
+    result.setup = make_window_setup(result.paths, result.settings.service_base_url,
+                                     result.settings.support_contact_url, std::move(ca_pem));
+  } catch (const std::exception& e) {
+    result.setup.reset();
+    result.failure = core::describe_failure(e);
+  }
+  return result;
+}
+
+StartupResult prepare_start() {
+  try {
+    return prepare_start(real_startup_environment());
+  } catch (const std::exception& e) {
+    StartupResult result;
+    result.failure = core::describe_failure(e);
+    return result;
+  }
+}
+
+}  // namespace kr::app

@@ -1,0 +1,57 @@
+#include "app/install_settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/failure.hpp"
+#include "temp_folder.hpp"
+
+namespace kr::app {
+namespace {
+
+const std::filesystem::path APP = "/opt/kovra";
+
+TEST(InstallSettings, DefaultsWithoutFileSectionOrKeys) {
+  for (const char* text : {"", "[other]\nservice_base_url = http://x\n", "[install]\n"}) {
+    const auto s = parse_install_settings(text, APP);
+    EXPECT_EQ(s.service_base_url, "https://127.0.0.1:8443") << text;
+    EXPECT_EQ(s.support_contact_url, "");
+    EXPECT_EQ(s.ca_bundle_file, APP / "ca-bundle.pem");
+  }
+}
+
+TEST(InstallSettings, ValuesAndRelativeBundle) {
+  const auto s = parse_install_settings(
+      "[install]\nservice_base_url = https://radar.example.net/\nsupport_contact_url = https://t.me/x\n"
+      "ca_bundle = certs/roots.pem\n",
+      APP);
+  EXPECT_EQ(s.service_base_url, "https://radar.example.net");
+  EXPECT_EQ(s.support_contact_url, "https://t.me/x");
+  EXPECT_EQ(s.ca_bundle_file, APP / "certs/roots.pem");
+  EXPECT_EQ(api_base(s.service_base_url), "https://radar.example.net/stalzone/proxy");
+  EXPECT_EQ(update_manifest_url(s.service_base_url), "https://radar.example.net/updates/windows/latest");
+  EXPECT_EQ(parse_install_settings("[install]\nca_bundle = /etc/roots.pem\n", APP).ca_bundle_file,
+            "/etc/roots.pem");
+}
+
+TEST(InstallSettings, RefusesPlainHttpAndBadFiles) {
+  for (const char* url :
+       {"http://radar.example.net", "ftp://x", "radar.example.net", "https://", "HTTPS://x"}) {
+    try {
+      parse_install_settings(std::string("[install]\nservice_base_url = ") + url + "\n", APP);
+      ADD_FAILURE() << url;
+    } catch (const core::Failure& f) {
+      EXPECT_EQ(f.kind(), "ValueError") << url;
+    }
+  }
+  EXPECT_THROW(parse_install_settings("[install]\nca_bundle = a\nca_bundle = b\n", APP), core::Failure);
+}
+
+TEST(InstallSettings, LoadsFileBesideProgram) {
+  testing_files::TempFolder dir;
+  EXPECT_EQ(load_install_settings(dir.path()).service_base_url, "https://127.0.0.1:8443");
+  testing_files::write_file(dir.path() / "install.ini", "[install]\nservice_base_url = https://h:1\n");
+  EXPECT_EQ(load_install_settings(dir.path()).service_base_url, "https://h:1");
+}
+
+}  // namespace
+}  // namespace kr::app

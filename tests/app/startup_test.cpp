@@ -1,0 +1,125 @@
+#include "app/startup.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/constants.hpp"
+#include "pem_fixture.hpp"
+#include "temp_folder.hpp"
+
+namespace kr::app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_files::read_file;
+using testing_files::TempFolder;
+using testing_files::write_file;
+
+class Startup : public testing::Test {
+ protected:
+  void SetUp() override {
+    write_file(env_.app_dir / "ca-bundle.pem", testing_pem::self_signed_pem("Startup Test Root"));
+    fs::create_directories(*env_.working_dir);
+  }
+  TempFolder root_;
+  StartupEnvironment env_{root_.path() / "program", (root_.path() / "local" / "deep").string(),
+                          root_.path() / "home", root_.path() / "work"};
+};
+
+TEST_F(Startup, PreparesEverythingForTheWindow) {
+  write_file(env_.app_dir / "watchlist.json", "[]");
+  write_file(
+      env_.app_dir / "install.ini",
+      "[install]\nservice_base_url = https://radar.example.net\nsupport_contact_url = https://t.me/k\n");
+  const auto r = prepare_start(env_);
+  ASSERT_TRUE(r.setup) << r.failure;
+  EXPECT_EQ(r.exit_status(), 0);
+  const fs::path data = root_.path() / "local" / "deep" / "KovraRadar";
+  EXPECT_TRUE(fs::is_directory(data));  // created with its missing parents
+  EXPECT_EQ(r.setup->app_dir, env_.app_dir);
+  EXPECT_EQ(r.setup->app_data_dir, data);
+  EXPECT_EQ(r.setup->database_folder, env_.app_dir / "stalzone-database-main");
+  EXPECT_EQ(r.setup->items_cache_file, env_.app_dir / "items_cache.json");
+  EXPECT_EQ(r.setup->config_file, data / "config.ini");
+  EXPECT_EQ(r.setup->market_snapshots_file, data / "market_snapshots.jsonl");
+  EXPECT_EQ(r.setup->service_base_url, "https://radar.example.net");
+  EXPECT_EQ(r.setup->support_contact_url, "https://t.me/k");
+  EXPECT_EQ(r.setup->ca_pem, read_file(env_.app_dir / "ca-bundle.pem"));
+  EXPECT_EQ(read_file(data / "watchlist.json"), "[]");  // the legacy copy ran
+  EXPECT_EQ(r.paths.updates_dir, data / "updates");
+}
+
+TEST_F(Startup, HomeFolderWhenLocalAppDataUnsetOrEmpty) {
+  for (const std::optional<std::string>& local :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
+    env_.local_app_data = local;
+    const auto r = prepare_start(env_);
+    ASSERT_TRUE(r.setup) << r.failure;
+    EXPECT_EQ(r.setup->app_data_dir, root_.path() / "home" / "KovraRadar");
+  }
+}
+
+TEST_F(Startup, ExistingDataFolderIsFine) {
+  fs::create_directories(root_.path() / "local" / "deep" / "KovraRadar");
+  write_file(root_.path() / "local" / "deep" / "KovraRadar" / "config.ini", "keep");
+  const auto r = prepare_start(env_);
+  ASSERT_TRUE(r.setup) << r.failure;
+  EXPECT_EQ(read_file(r.setup->config_file), "keep");
+}
+
+TEST_F(Startup, FailuresEndWithStatusOne) {
+  struct Case {
+    const char* name;
+    std::function<void(StartupEnvironment&)> spoil;
+  } cases[] = {
+      {"data folder blocked by a file",
+       [&](StartupEnvironment& e) {
+         write_file(root_.path() / "blocker", "x");
+         e.local_app_data = (root_.path() / "blocker").string();
+       }},
+      {"no data folder base",
+       [](StartupEnvironment& e) {
+         e.local_app_data.reset();
+         e.home_dir.reset();
+       }},
+      {"CA bundle missing", [](StartupEnvironment& e) { fs::remove(e.app_dir / "ca-bundle.pem"); }},
+      {"CA bundle not PEM",
+       [](StartupEnvironment& e) { write_file(e.app_dir / "ca-bundle.pem", "garbage"); }},
+      {"service address not https",
+       [](StartupEnvironment& e) {
+         write_file(e.app_dir / "install.ini", "[install]\nservice_base_url = http://radar.example.net\n");
+       }},
+      {"install.ini unreadable",
+       [](StartupEnvironment& e) { write_file(e.app_dir / "install.ini", "x = 1\n"); }},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    fs::remove(env_.app_dir / "install.ini");
+    StartupEnvironment env = env_;
+    c.spoil(env);
+    const auto r = prepare_start(env);
+    EXPECT_FALSE(r.setup) << c.name;
+    EXPECT_EQ(r.exit_status(), 1) << c.name;
+    EXPECT_FALSE(r.failure.empty()) << c.name;
+  }
+}
+
+TEST_F(Startup, CaBundleNamedInInstallSettings) {
+  write_file(root_.path() / "certs" / "roots.pem", testing_pem::self_signed_pem("Other Root"));
+  write_file(env_.app_dir / "install.ini",
+             "[install]\nca_bundle = " + (root_.path() / "certs" / "roots.pem").string());
+  fs::remove(env_.app_dir / "ca-bundle.pem");
+  const auto r = prepare_start(env_);
+  ASSERT_TRUE(r.setup) << r.failure;
+  EXPECT_EQ(r.setup->ca_pem, read_file(root_.path() / "certs" / "roots.pem"));
+}
+
+TEST(StartupConstants, DefaultGroupsAreTheFirstNine) {
+  for (std::size_t i = 0; i < GLOBAL_FILTER_LABELS.size(); ++i)
+    EXPECT_EQ(is_default_enabled(GLOBAL_FILTER_LABELS[i].key), i < 9) << GLOBAL_FILTER_LABELS[i].key;
+  EXPECT_EQ(artifact_quality_name(5), "Легендарный");
+  EXPECT_EQ(artifact_quality_name(6), std::nullopt);
+  EXPECT_EQ(artifact_quality_name(-1), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kr::app
