@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   libcpp-httplib-dev
   xvfb xauth x11-utils imagemagick
+  fonts-noto-color-emoji
 )
 
 missing=()

@@ -183,7 +183,9 @@ bool Tk::do_one_event(bool wait) {
 }
 
 void Tk::main_loop() {
-  while (Tk_GetNumMainWindows() > 0) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+  // Until this interpreter's "." is gone (Tk_GetNumMainWindows() would also wait for other interpreters).
+  while (Tk_GetNumMainWindows() > 0 && Tk_MainWindow(state_->interp)) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+  Tcl_ResetResult(state_->interp);
 }
 
 namespace {

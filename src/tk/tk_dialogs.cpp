@@ -91,6 +91,7 @@ std::optional<std::string> TkDialogs::ask_string(const std::string& title, const
   try {
     tk.call({"tkwait", "visibility", top});
     if (exists()) {
+      tk.call({"raise", top});
       tk.call({"grab", "set", top});
       tk.call({"focus", entry});
     }

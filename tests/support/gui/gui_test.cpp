@@ -5,12 +5,35 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 extern char** environ;
 
 namespace kr::test {
+namespace {
+
+std::mutex errors_mutex;
+std::vector<std::string> errors;
+
+}  // namespace
+
+void record_background_errors() {
+  tk().set_background_error_handler([](const std::string& message, const std::string& info) {
+    std::fprintf(stderr, "Background error: %s\n%s\n", message.c_str(), info.c_str());
+    std::lock_guard lock(errors_mutex);
+    errors.push_back(message);
+  });
+}
+
+std::vector<std::string> take_background_errors() {
+  std::lock_guard lock(errors_mutex);
+  std::vector<std::string> taken;
+  taken.swap(errors);
+  return taken;
+}
 
 bool pump_until(const std::function<bool()>& done, int timeout_ms) { return tk().pump_until(done, timeout_ms); }
 
@@ -47,6 +70,7 @@ void destroy_root_children() {
 }
 
 void GuiTest::SetUp() {
+  record_background_errors();
   destroy_root_children();
   take_background_errors();
 }

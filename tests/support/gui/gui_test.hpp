@@ -29,7 +29,10 @@ void save_screenshot(const std::string& window, const std::filesystem::path& fil
 // Destroys every child of "." (other toplevels included).
 void destroy_root_children();
 
-// Background errors recorded since the last call (the GUI test main records them all).
+// Makes tk() record every background error (and print it to stderr); done by the GUI test main and by
+// GuiTest before each test, so a test may install a handler of its own.
+void record_background_errors();
+// Background errors recorded since the last call.
 std::vector<std::string> take_background_errors();
 
 // Fixture: a clean "." before and after each test, and no background error left unexpected.

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include "support/gui/gui_test.hpp"
 
@@ -12,19 +11,10 @@ namespace kr::test {
 namespace {
 
 tk::Tk* the_tk = nullptr;
-std::mutex errors_mutex;
-std::vector<std::string> errors;
 
 }  // namespace
 
 tk::Tk& tk() { return *the_tk; }
-
-std::vector<std::string> take_background_errors() {
-  std::lock_guard lock(errors_mutex);
-  std::vector<std::string> taken;
-  taken.swap(errors);
-  return taken;
-}
 
 }  // namespace kr::test
 
@@ -39,11 +29,7 @@ int main(int argc, char** argv) {
                  e.what());
     return 2;
   }
-  kr::test::tk().set_background_error_handler([](const std::string& message, const std::string& info) {
-    std::fprintf(stderr, "Background error: %s\n%s\n", message.c_str(), info.c_str());
-    std::lock_guard lock(kr::test::errors_mutex);
-    kr::test::errors.push_back(message);
-  });
+  kr::test::record_background_errors();
   const int status = RUN_ALL_TESTS();
   // Like the program: workers that may still run are never raced by destructors.
   std::fflush(nullptr);
