@@ -1,0 +1,48 @@
+// The program's one HTTPS client: trusts exactly the certificate-authority bundle it is given (not the
+// system store), verifies the server's certificate and host name, follows no redirects, and gives up after a
+// connect time-out or a read time-out (no data for that long). Safe to use from any number of threads.
+//
+//   net::HttpsClient client(ca_pem);
+//   auto answer = client.send({.method = "POST", .url = base + "/stalzone/proxy", .headers = {...}, .body = b});
+//   answer.status, answer.headers.get("Retry-After"), answer.body
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "net/http.hpp"
+
+namespace kr::net {
+
+struct HttpsOptions {
+  std::chrono::milliseconds connect_timeout{40000};  // name lookup, TCP and TLS handshake together
+  std::chrono::milliseconds read_timeout{40000};     // longest silence once connected (checked about each second)
+};
+
+class HttpsClient {
+ public:
+  // `ca_pem`: the trusted root certificates in PEM form. Throws Failure("SSLError", ...) when it holds no
+  // readable certificate. The first client of the process also initialises the HTTP library.
+  explicit HttpsClient(std::string ca_pem, HttpsOptions options = {});
+  ~HttpsClient();
+  HttpsClient(const HttpsClient&) = delete;
+  HttpsClient& operator=(const HttpsClient&) = delete;
+
+  // One exchange. Returns every answer that arrives whole, whatever its status (no status is an error here).
+  // Throws Unreachable when nothing reached the server, BrokenAnswer when the exchange broke after sending,
+  // and whatever the request's body_sink throws. Connections are kept open and reused between calls.
+  HttpResponse send(const HttpRequest& request) const;
+
+  const HttpsOptions& options() const noexcept;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Initialises the HTTP library for the process; idempotent. HttpsClient's constructor calls it, so calling it
+// from main() before any thread starts is only needed when a client is made later on another thread.
+void global_init();
+
+}  // namespace kr::net

@@ -1,0 +1,266 @@
+#include "net/https_client.hpp"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <set>
+#include <thread>
+
+#include "support/fake/fake_service.hpp"
+
+namespace kr::net {
+namespace {
+
+using test::Fault;
+using test::FakeResponse;
+using test::FakeService;
+
+// A TCP port on 127.0.0.1 that accepts connections into its backlog but never answers (nobody calls
+// accept), so a TLS handshake there hangs until the connect time-out.
+class SilentListener {
+ public:
+  SilentListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 8);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+  }
+  ~SilentListener() { ::close(fd_); }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int closed_port() {
+  SilentListener l;
+  return l.port();
+}
+
+class HttpsClientTest : public ::testing::Test {
+ protected:
+  FakeService svc;  // declared first: outlives the clients and their open connections
+  HttpsOptions quick{std::chrono::seconds(1), std::chrono::seconds(1)};
+
+  HttpRequest get(const std::string& path) { return {.method = "GET", .url = svc.base_url() + path}; }
+};
+
+TEST_F(HttpsClientTest, PostSendsMethodHeadersAndBodyAndReturnsTheAnswer) {
+  svc.add_route("POST", "/echo", [](const test::RecordedRequest& r) {
+    return FakeResponse{201, {{"Retry-After", "7"}, {"X-Seen", r.body}}, "answer \xd0\xbe\xd0\xba", "text/plain"};
+  });
+  HttpsClient client(svc.ca_pem());
+  const HttpResponse res = client.send({.method = "POST",
+                                        .url = svc.base_url() + "/echo",
+                                        .headers = {{"Content-Type", "application/json"}, {"User-Agent", "t/1"}},
+                                        .body = R"({"a": 1})"});
+  EXPECT_EQ(res.status, 201);
+  EXPECT_EQ(res.body, "answer \xd0\xbe\xd0\xba");
+  EXPECT_EQ(res.headers.get("retry-after"), "7");
+  EXPECT_EQ(res.headers.get("RETRY-AFTER"), "7");
+  EXPECT_EQ(res.headers.get("x-seen"), R"({"a": 1})");
+  EXPECT_EQ(res.headers.get("Content-Type"), "text/plain");
+  EXPECT_FALSE(res.headers.get("Location").has_value());
+
+  const auto seen = svc.requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "POST");
+  EXPECT_EQ(seen[0].path, "/echo");
+  EXPECT_EQ(seen[0].body, R"({"a": 1})");
+  EXPECT_EQ(seen[0].header("Content-Type"), "application/json");
+  EXPECT_EQ(seen[0].header("User-Agent"), "t/1");
+  EXPECT_EQ(seen[0].header("Content-Length"), "8");
+  EXPECT_FALSE(seen[0].header("Expect").has_value());  // no 100-continue round trip
+}
+
+TEST_F(HttpsClientTest, ErrorStatusesAndRedirectsComeBackAsAnswers) {
+  svc.add_route("GET", "/moved", [](const test::RecordedRequest&) {
+    return FakeResponse{302, {{"Location", "/elsewhere"}}, "", "text/plain"};
+  });
+  svc.push_fault("/broken", Fault::status(503, "упал"));
+  HttpsClient client(svc.ca_pem());
+
+  const HttpResponse moved = client.send(get("/moved"));
+  EXPECT_EQ(moved.status, 302);  // not followed
+  EXPECT_EQ(moved.headers.get("location"), "/elsewhere");
+
+  const HttpResponse broken = client.send(get("/broken"));
+  EXPECT_EQ(broken.status, 503);
+  EXPECT_EQ(broken.body, R"({"detail":"упал"})");
+
+  ASSERT_EQ(svc.request_count(), 2u);  // the redirect's target was never asked for
+  EXPECT_EQ(svc.requests()[1].path, "/broken");
+}
+
+TEST_F(HttpsClientTest, KeepsTheConnectionOpenBetweenRequests) {
+  HttpsClient client(svc.ca_pem());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(client.send(get("/nothing")).status, 404);
+  const auto seen = svc.requests();
+  ASSERT_EQ(seen.size(), 4u);
+  for (const auto& r : seen) EXPECT_EQ(r.remote_port, seen[0].remote_port);
+}
+
+TEST_F(HttpsClientTest, SixThreadsShareOneClient) {
+  svc.add_route("GET", "/n/(\\d+)", [](const test::RecordedRequest& r) {
+    return FakeResponse{200, {}, r.path.substr(3), "text/plain"};
+  });
+  HttpsClient client(svc.ca_pem());
+  std::atomic<int> wrong = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        const std::string n = std::to_string(t * 100 + i);
+        const HttpResponse res = client.send(get("/n/" + n));
+        if (res.status != 200 || res.body != n) ++wrong;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong, 0);
+  std::set<int> connections;
+  for (const auto& r : svc.requests()) connections.insert(r.remote_port);
+  EXPECT_EQ(svc.request_count(), 150u);
+  EXPECT_LE(connections.size(), 6u);  // each handle keeps its connection
+}
+
+TEST_F(HttpsClientTest, BodySinkReceivesTheBodyAndItsFailureReachesTheCaller) {
+  svc.add_route("GET", "/big", [](const test::RecordedRequest&) {
+    return FakeResponse{200, {}, std::string(300000, 'x'), "application/octet-stream"};
+  });
+  HttpsClient client(svc.ca_pem());
+  std::size_t received = 0;
+  HttpRequest req = get("/big");
+  req.body_sink = [&](std::string_view chunk) { received += chunk.size(); };
+  const HttpResponse res = client.send(req);
+  EXPECT_EQ(received, 300000u);
+  EXPECT_TRUE(res.body.empty());
+
+  req.body_sink = [](std::string_view) { throw core::Failure("ValueError", "too big"); };
+  try {
+    client.send(req);
+    FAIL() << "no failure";
+  } catch (const core::Failure& f) {
+    EXPECT_EQ(f.kind(), "ValueError");
+    EXPECT_EQ(f.message(), "too big");
+  }
+}
+
+TEST(HttpsClientBundle, RefusesABundleWithoutCertificates) {
+  for (const std::string& pem : {std::string(), std::string("not a certificate"),
+                                std::string("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n")}) {
+    try {
+      HttpsClient client(pem);
+      ADD_FAILURE() << "accepted: " << pem;
+    } catch (const core::Failure& f) {
+      EXPECT_EQ(f.kind(), "SSLError");
+    }
+  }
+  // A bundle of several certificates with text between them is fine.
+  const std::string two = test::TestCa::make().cert_pem() + "# comment\n" + test::TestCa::make().cert_pem();
+  EXPECT_NO_THROW(HttpsClient{two});
+}
+
+// ---- could not reach the server: Unreachable, and the server saw nothing ----------------------------
+
+TEST_F(HttpsClientTest, FailuresBeforeSendingAreUnreachable) {
+  const test::TestCa other_ca = test::TestCa::make("Other CA");
+  test::FakeServiceOptions misnamed;  // trusted CA, certificate for another host only
+  misnamed.ca = svc.ca();
+  misnamed.server_dns_names = {"other.example"};
+  misnamed.server_ip_addresses = {};
+  test::FakeService wrong_host(misnamed);
+
+  SilentListener silent;
+  const int refused = closed_port();
+  struct Row {
+    std::string name;
+    std::string ca;
+    std::string url;
+    std::string reason;
+  };
+  const std::vector<Row> rows = {
+      {"certificate of an untrusted CA", other_ca.cert_pem(), svc.base_url() + "/x", "certificate verify failed"},
+      {"certificate for another host", svc.ca_pem(), wrong_host.base_url() + "/x", "certificate verify failed"},
+      {"refused connection", svc.ca_pem(), "https://127.0.0.1:" + std::to_string(refused) + "/x",
+       "connection refused"},
+      {"TLS handshake never answered", svc.ca_pem(), "https://127.0.0.1:" + std::to_string(silent.port()) + "/x",
+       "connect timed out"},
+      {"name that does not resolve", svc.ca_pem(), "https://no-such-host.invalid/x", "name resolution failed"},
+      {"plain http address", svc.ca_pem(), "http://127.0.0.1:" + std::to_string(svc.port()) + "/x",
+       "unusable address"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HttpsClient client(row.ca, quick);
+    try {
+      client.send({.method = "POST", .url = row.url, .body = "{}"});
+      ADD_FAILURE() << "no failure";
+    } catch (const Unreachable& f) {
+      EXPECT_EQ(f.kind(), "URLError");
+      EXPECT_EQ(f.reason(), row.reason);
+      EXPECT_FALSE(f.message().empty());
+    }
+  }
+  EXPECT_EQ(svc.request_count(), 0u);
+  EXPECT_EQ(wrong_host.request_count(), 0u);
+}
+
+// ---- failed after sending: BrokenAnswer, the server saw the request ---------------------------------
+
+TEST_F(HttpsClientTest, FailuresAfterSendingAreBrokenAnswers) {
+  struct Row {
+    std::string name;
+    Fault fault;
+    std::string kind;
+    std::string reason;
+    long status;  // carried when the headers had arrived
+  };
+  const std::vector<Row> rows = {
+      {"no answer within the read time-out", Fault::slow_headers(3), "TimeoutError", "", 0},
+      {"answer stalls mid-body", Fault::slow_body(3), "TimeoutError", "", 404},
+      {"connection closed mid-answer", Fault::close_mid_answer(), "ConnectionError", "incomplete read", 404},
+      {"error answer closed mid-body",
+       Fault::close_mid_answer(FakeResponse::json({{"detail", std::string(200, 'd')}}, 500)), "ConnectionError",
+       "incomplete read", 500},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    svc.clear_requests();
+    svc.push_fault(row.fault);
+    HttpsClient client(svc.ca_pem(), quick);
+    try {
+      client.send({.method = "POST", .url = svc.base_url() + "/stalzone/none", .body = "{}"});
+      ADD_FAILURE() << "no failure";
+    } catch (const BrokenAnswer& f) {
+      EXPECT_EQ(f.kind(), row.kind);
+      EXPECT_EQ(f.reason(), row.reason);
+      EXPECT_EQ(f.status(), row.status);
+      if (row.status) {
+        EXPECT_TRUE(f.headers().contains("content-length"));
+      }
+    }
+    EXPECT_EQ(svc.request_count(), 1u);
+  }
+}
+
+TEST_F(HttpsClientTest, ASlowAnswerWithinTheReadTimeOutArrives) {
+  svc.push_fault(Fault::slow_headers(0.4));
+  svc.push_fault(Fault::slow_body(0.4));
+  HttpsClient client(svc.ca_pem(), quick);
+  EXPECT_EQ(client.send(get("/a")).status, 404);
+  const HttpResponse second = client.send(get("/b"));
+  EXPECT_EQ(second.status, 404);
+  EXPECT_EQ(second.body, R"({"detail":"Not Found"})");
+}
+
+}  // namespace
+}  // namespace kr::net
