@@ -4,7 +4,10 @@
 
 #include "app/config.hpp"
 #include "app/constants.hpp"
+#include "catalogue/database_loader.hpp"
+#include "notify/telegram_client.hpp"
 #include "radar/watchlist_file.hpp"
+#include "update/manifest_fetch.hpp"
 
 namespace kr {
 
@@ -56,6 +59,8 @@ void KovraAuctionRadar::run_startup_sequence() {
   // after the watchlist is set and before the calculator window.
   calculator_items = load_calculator_items();
   calculator_window.reset();
+  telegram_http = std::make_shared<const net::HttpsClient>(setup.ca_pem, notify::telegram_https_options());
+  update_http = std::make_shared<const net::HttpsClient>(setup.ca_pem, update::manifest_https_options());
 
   // 4-7: the small data files.
   facts.load_tradeability_cache();
@@ -86,6 +91,16 @@ void KovraAuctionRadar::run_startup_sequence() {
       after(kFirstItemDelayMs, [this, item_id = *id, name] { select_item(item_id, name); });
     }
   }
+}
+
+void KovraAuctionRadar::start_catalogue_thread() {
+  // The hooks run only inside posts, so `this` and `dialogs` are touched only while the window lives.
+  const catalogue::LoaderHooks hooks = catalogue::posting_hooks(
+      [post = poster()](std::function<void()> fn) { post(std::move(fn)); },
+      [this](const catalogue::StatusText& status) { set_label(database_status, status.text, status.colour); },
+      dialogs, [this] { on_search(); });
+  tk::start_worker([files = catalogue::CatalogueFiles{setup.database_folder, setup.items_cache_file},
+                    state = catalogue_state, hooks] { catalogue::load_item_database(files, *state, hooks); });
 }
 
 void KovraAuctionRadar::set_label(const std::string& path, const std::string& text, const std::string& colour) {

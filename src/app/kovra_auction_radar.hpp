@@ -16,8 +16,10 @@
 #include "app/window_setup.hpp"
 #include "auction/client/facts.hpp"
 #include "calculator/calculator_file.hpp"
+#include "catalogue/item_record.hpp"
 #include "core/dialogs.hpp"
 #include "core/json.hpp"
+#include "net/https_client.hpp"
 #include "radar/radar_types.hpp"
 #include "tk/tk.hpp"
 #include "update/manifest.hpp"
@@ -128,6 +130,11 @@ class KovraAuctionRadar {
 
   // ---- catalogue/: item database and search ---------------------------------------------------------
 
+  // item_database, item_by_id and database_ready: published once by the loader thread, which shares the
+  // state so that a load still running when the window goes never writes into freed memory.
+  std::shared_ptr<catalogue::CatalogueState> catalogue_state = std::make_shared<catalogue::CatalogueState>();
+  std::vector<const catalogue::ItemRecord*> search_results;  // the hits shown in the search list, in row order
+
   // Search box and adding a hit (stubs in ui/main/entry_point_stubs.cpp until the catalogue view comes).
   void on_search();
   void add_selected_search_result();
@@ -167,6 +174,8 @@ class KovraAuctionRadar {
   void _set_telegram_state(bool bound, const std::string& username = {}, const std::string& bound_at = {});
   bool telegram_is_ready() const { return telegram_enabled.load(); }
   void open_telegram_settings();  // comes with the settings dialog; does nothing yet
+  // The notification service's client (15 s time-outs), shared with the workers that use it.
+  std::shared_ptr<const net::HttpsClient> telegram_http;
 
   // ---- calculator/: calculator file (least needed now) ----------------------------------------------
 
@@ -185,6 +194,8 @@ class KovraAuctionRadar {
   // The download and start of the installer come with the updater; until then a "yes" does nothing.
   void start_update_download(const update::UpdateManifest& manifest);
   bool _update_check_running = false;
+  // The update host's client (8 s time-outs), shared with the check thread.
+  std::shared_ptr<const net::HttpsClient> update_http;
 
   // ---- later features: named entry points of the main window's buttons (nothing visible yet) --------
 

@@ -13,6 +13,7 @@
 
 #include "app/kovra_auction_radar.hpp"
 #include "core/dialogs.hpp"
+#include "support/fake/test_ca.hpp"
 #include "support/gui/gui_test.hpp"
 
 namespace kr::test {
@@ -60,12 +61,19 @@ class WindowTest : public GuiTest {
     return s;
   }
 
-  // Any valid bundle will do when nothing is reached.
-  static std::string some_ca_pem() { return read_file("/etc/ssl/certs/ca-certificates.crt"); }
+  // A bundle of its own when nothing is reached: a test CA made once per process.
+  static std::string some_ca_pem() {
+    static const std::string pem = TestCa::make().cert_pem();
+    return pem;
+  }
 
   KovraAuctionRadar& open_window(const std::string& service_base_url = UNREACHABLE_SERVICE,
                                  const std::string& ca_pem = some_ca_pem()) {
-    window_ = std::make_unique<KovraAuctionRadar>(gui, make_setup(service_base_url, ca_pem), dialogs_);
+    return open_window_with(dialogs_, service_base_url, ca_pem);
+  }
+  KovraAuctionRadar& open_window_with(core::Dialogs& dialogs, const std::string& service_base_url = UNREACHABLE_SERVICE,
+                                      const std::string& ca_pem = some_ca_pem()) {
+    window_ = std::make_unique<KovraAuctionRadar>(gui, make_setup(service_base_url, ca_pem), dialogs);
     return *window_;
   }
 

@@ -1,0 +1,43 @@
+// The start block of Kovra Auction Radar: folders, installation settings, CA bundle and the legacy copy
+// (app/startup), then Tk, the main window and its event loop. Any start-up failure ends the program with
+// exit status 1, before a window is shown and without a message. When the window is closed the process
+// ends at once: worker threads are daemon threads and nothing is saved at closing.
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/kovra_auction_radar.hpp"
+#include "app/startup.hpp"
+#include "net/https_client.hpp"
+#include "tk/tk.hpp"
+#include "tk/tk_dialogs.hpp"
+
+namespace {
+
+[[noreturn]] void end_process(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);  // no destructor may race a worker that still runs
+}
+
+}  // namespace
+
+int main() {
+  const kr::app::StartupResult start = kr::app::prepare_start();
+  if (!start.setup) return 1;
+  kr::net::global_init();  // before any thread
+
+  // Owned for the life of the process and never destroyed (see end_process).
+  kr::tk::Tk* tk = nullptr;
+  try {
+    tk = new kr::tk::Tk();
+  } catch (const std::exception&) {
+    return 1;  // no display
+  }
+  auto* dialogs = new kr::tk::TkDialogs(*tk);
+  try {
+    new kr::KovraAuctionRadar(*tk, *start.setup, *dialogs);
+  } catch (const std::exception&) {
+    end_process(1);
+  }
+  tk->main_loop();
+  end_process(0);
+}

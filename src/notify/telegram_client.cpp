@@ -1,0 +1,106 @@
+#include "notify/telegram_client.hpp"
+
+#include "core/failure.hpp"
+#include "core/text.hpp"
+#include "net/http.hpp"
+
+namespace kr::notify {
+
+using core::Json;
+
+net::HttpsOptions telegram_https_options() {
+  net::HttpsOptions options;
+  options.connect_timeout = std::chrono::seconds(TELEGRAM_TIMEOUT_SECONDS);
+  options.read_timeout = std::chrono::seconds(TELEGRAM_TIMEOUT_SECONDS);
+  return options;
+}
+
+bool truth_value(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::boolean:
+      return value.get<bool>();
+    case Json::value_t::number_integer:
+      return value.get<std::int64_t>() != 0;
+    case Json::value_t::number_unsigned:
+      return value.get<std::uint64_t>() != 0;
+    case Json::value_t::number_float:
+      return value.get<double>() != 0.0;
+    case Json::value_t::string:
+      return !value.get_ref<const std::string&>().empty();
+    case Json::value_t::array:
+    case Json::value_t::object:
+      return !value.empty();
+    default:
+      return false;
+  }
+}
+
+std::string text_or_empty(const Json& value) {
+  if (!truth_value(value)) return {};
+  if (value.is_string()) return value.get<std::string>();
+  return value.dump();
+}
+
+namespace {
+
+// The `detail` of an error answer as text, or "" when there is none worth showing.
+std::string error_detail(const std::string& body) {
+  try {
+    const Json parsed = core::parse_json(core::replace_invalid_utf8(body));
+    if (!parsed.is_object()) return {};
+    const auto detail = parsed.find("detail");
+    return detail == parsed.end() ? std::string() : text_or_empty(*detail);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+Json telegram_api(const net::HttpsClient& client, std::string_view base_url, std::string_view path,
+                  const Json& extra) {
+  Json body = Json::object();
+  if (extra.is_object()) {
+    for (const auto& [key, value] : extra.items()) body[key] = value;
+  }
+  net::HttpRequest request;
+  request.method = "POST";
+  request.url = std::string(base_url) + std::string(path);
+  request.headers = {{"Content-Type", "application/json"},
+                     {"Accept", "application/json"},
+                     {"User-Agent", TELEGRAM_USER_AGENT}};
+  request.body = body.dump();  // raw UTF-8, not escaped
+  net::HttpResponse answer;
+  try {
+    answer = client.send(request);
+  } catch (const net::Unreachable&) {
+    throw core::runtime_error("Сервер Kovra Radar недоступен.");
+  }
+  if (answer.status < 200 || answer.status > 299) {
+    const std::string detail = error_detail(answer.body);
+    throw core::runtime_error(!detail.empty() ? detail : "HTTP " + std::to_string(answer.status));
+  }
+  return core::parse_json(answer.body);
+}
+
+TelegramStatus read_telegram_status(const Json& answer) {
+  if (!answer.is_object()) throw core::runtime_error("Неверный ответ сервера: ожидался объект JSON.");
+  TelegramStatus status;
+  const auto field = [&](const char* key) {
+    const auto it = answer.find(key);
+    return it == answer.end() ? Json() : *it;
+  };
+  status.bound = truth_value(field("telegram_bound"));
+  status.username = text_or_empty(field("telegram_username"));
+  status.bound_at = text_or_empty(field("telegram_bound_at"));
+  return status;
+}
+
+LabelLook telegram_state_label(bool bound, const std::string& username) {
+  if (!bound) return {"● Telegram: не подключён", "#91a4b5"};
+  std::string text = "● Telegram: подключён";
+  if (!username.empty()) text += " (@" + username + ")";
+  return {text, "#32d9e6"};
+}
+
+}  // namespace kr::notify

@@ -1,0 +1,176 @@
+// The main window's start-up sequence on real Tk: look of the root window, the watchlist at first and
+// later starts, the config dialog before the layout, a server that cannot be reached, and timers and
+// worker results that must not outlive the window.
+#include "app/kovra_auction_radar.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/window_fixture.hpp"
+#include "ui/main/widget_paths.hpp"
+
+namespace kr::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace paths = ui::paths;
+
+const std::string kElbrus = "Детектор узкого диапазона «Эльбрус»";
+const std::string kDefaultFile =
+    "[\n  {\n    \"id\": \"gdj6\",\n    \"name\": \"Детектор узкого диапазона «Эльбрус»\"\n  }\n]";
+
+using MainWindow = WindowTest;
+
+TEST_F(MainWindow, HasItsTitleSizeSmallestSizeAndBackground) {
+  open_window();
+  EXPECT_EQ(gui.call({"wm", "title", "."}).str(), "Kovra Auction Radar v0.23.3");
+  EXPECT_EQ(gui.call({"wm", "minsize", "."}).str(), "1100 650");
+  EXPECT_EQ(gui.call({".", "cget", "-background"}).str(), "#06131c");
+  ASSERT_TRUE(pump_until([&] { return gui.call({"winfo", "ismapped", "."}).as_bool(); }));
+  gui.call({"update", "idletasks"});
+  EXPECT_EQ(gui.call({"winfo", "width", "."}).as_int(), 1500);
+  EXPECT_EQ(gui.call({"winfo", "height", "."}).as_int(), 860);
+  // The window manager may not shrink it below the smallest size.
+  gui.call({"wm", "geometry", ".", "800x500"});
+  gui.call({"update"});
+  EXPECT_GE(gui.call({"winfo", "width", "."}).as_int(), 1100);
+  EXPECT_GE(gui.call({"winfo", "height", "."}).as_int(), 650);
+}
+
+TEST_F(MainWindow, FirstStartWritesTheDefaultItemAndOpensItAfter250Ms) {
+  const auto started = Clock::now();
+  KovraAuctionRadar& w = open_window();
+  ASSERT_EQ(w.watchlist.size(), 1u);
+  EXPECT_EQ(read_data("watchlist.json"), kDefaultFile);
+  EXPECT_EQ(rows(w.watchlist_listbox), std::vector<std::string>{kElbrus});
+  EXPECT_FALSE(w.current_item_id.has_value()) << "opened before the event loop ran";
+
+  ASSERT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+  EXPECT_GE(waited, 245);
+  EXPECT_EQ(w.current_item_id, "gdj6");
+  EXPECT_EQ(w.current_item_name, kElbrus);
+  EXPECT_TRUE(dialogs_.shown().empty());
+}
+
+TEST_F(MainWindow, AWatchlistThatGivesNoEntriesGetsTheDefaultItem) {
+  struct Case {
+    const char* name;
+    std::string content;
+    bool keeps_copy;
+  };
+  const Case cases[] = {
+      {"an empty array behaves as a missing file", "[]", false},
+      {"an object is not used", R"({"id": "x", "name": "X"})", true},
+      {"damaged JSON", "[{\"id\": ", true},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(data_dir_ / "watchlist.json.damaged");
+    write_data("watchlist.json", c.content);
+    KovraAuctionRadar& w = open_window();
+    EXPECT_EQ(w.watchlist.size(), 1u) << c.name;
+    EXPECT_EQ(read_data("watchlist.json"), kDefaultFile) << c.name;
+    EXPECT_EQ(std::filesystem::exists(data_dir_ / "watchlist.json.damaged"), c.keeps_copy) << c.name;
+    if (c.keeps_copy) {
+      EXPECT_EQ(read_data("watchlist.json.damaged"), c.content) << c.name;
+    }
+    close_window();
+    destroy_root_children();
+  }
+  EXPECT_TRUE(dialogs_.shown().empty());
+}
+
+TEST_F(MainWindow, AWatchlistWithEntriesIsNotRewrittenAndItsFirstEntryOpens) {
+  const std::string file = R"([{"id":"b7","name":"Бинт","max_buy_price":1500.75,"note":1},{"id":"gdj6","name":"E"}])";
+  write_data("watchlist.json", file);
+  KovraAuctionRadar& w = open_window();
+  EXPECT_EQ(read_data("watchlist.json"), file);
+  EXPECT_EQ(rows(w.watchlist_listbox), (std::vector<std::string>{"Бинт  [лимит ≤ 1 501 ₽]", "E"}));
+  ASSERT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
+  EXPECT_EQ(w.current_item_id, "b7");
+  EXPECT_EQ(w.current_item_name, "Бинт");
+}
+
+TEST_F(MainWindow, AWatchlistFirstEntryWithoutAnIdOpensNothing) {
+  write_data("watchlist.json", R"([5, {"id": "gdj6", "name": "E"}])");
+  KovraAuctionRadar& w = open_window();
+  EXPECT_EQ(rows(w.watchlist_listbox), (std::vector<std::string>{"", "E"}));
+  pump_for(400);
+  EXPECT_FALSE(w.current_item_id.has_value());
+}
+
+// Records, with each dialog, whether the layout already stood.
+class LayoutProbeDialogs : public core::RecordingDialogs {
+ public:
+  explicit LayoutProbeDialogs(tk::Tk& gui) : gui_(gui) {}
+  void show_error(const std::string& title, const std::string& message) override {
+    layout_existed = gui_.call({"winfo", "exists", std::string(paths::main)}).as_bool();
+    RecordingDialogs::show_error(title, message);
+  }
+  bool layout_existed = true;
+
+ private:
+  tk::Tk& gui_;
+};
+
+TEST_F(MainWindow, ADamagedConfigShowsItsDialogBeforeTheLayoutAndKeepsRU) {
+  write_data("config.ini", "region = EU\n[STALZONE]\nregion = EU\n");
+  LayoutProbeDialogs probe(gui);
+  KovraAuctionRadar& w = open_window_with(probe);
+  const auto shown = probe.shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, "config.ini");
+  EXPECT_EQ(shown[0].message.rfind("Не удалось прочитать config.ini:\n\n", 0), 0u) << shown[0].message;
+  EXPECT_FALSE(probe.layout_existed);
+  EXPECT_EQ(w.region, "RU");
+  EXPECT_TRUE(gui.call({"winfo", "exists", std::string(paths::main)}).as_bool());
+}
+
+TEST_F(MainWindow, ReadsTheRegionFromConfig) {
+  write_data("config.ini", "[STALZONE]\nregion = eu\n");
+  EXPECT_EQ(open_window().region, "EU");
+}
+
+TEST_F(MainWindow, StaysUsableWithTheServerUnreachable) {
+  KovraAuctionRadar& w = open_window();
+  EXPECT_EQ(cget(w.ui_update_state, "-text"), "Обновления: ожидание");
+  ASSERT_TRUE(pump_until([&] { return cget(w.ui_update_state, "-text") == "Обновления: недоступны"; }, 10000));
+  EXPECT_FALSE(w._update_check_running);
+  EXPECT_EQ(cget(w.ui_telegram_state, "-text"), "● Telegram: выключен");
+  EXPECT_EQ(cget(w.ui_telegram_state, "-fg"), "#91a4b5");
+  EXPECT_FALSE(w.telegram_enabled);
+  EXPECT_TRUE(dialogs_.shown().empty());
+  // Still answers: the threshold reads back and the list box is alive.
+  gui.set_var(w.threshold_var, "20%");
+  w.on_threshold_change();
+  EXPECT_EQ(w.radar.radar_threshold, 20);
+  EXPECT_EQ(rows(w.watchlist_listbox).size(), 1u);
+}
+
+TEST_F(MainWindow, AManualCheckWithTheServerUnreachableShowsTheFailure) {
+  KovraAuctionRadar& w = open_window();
+  w.check_for_updates_async();
+  EXPECT_EQ(cget(w.ui_update_state, "-text"), "Обновления: проверка…");
+  w.check_for_updates_async();  // a second click while the check runs does nothing
+  ASSERT_TRUE(pump_until([&] { return !w._update_check_running; }, 10000));
+  EXPECT_EQ(cget(w.ui_update_state, "-text"), "Обновления: недоступны");
+  const auto shown = dialogs_.shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, "Обновления");
+  EXPECT_EQ(shown[0].message.rfind("Не удалось проверить обновления:\n", 0), 0u) << shown[0].message;
+}
+
+TEST_F(MainWindow, NoTimerOrWorkerResultReachesAClosedWindow) {
+  KovraAuctionRadar& w = open_window();
+  bool called = false;
+  w.refresh_telegram_status_async([&](std::optional<core::Json>, std::optional<std::string>) { called = true; });
+  close_window();
+  destroy_root_children();
+  pump_for(3000);  // past every start-up timer; the refused connection has answered long before
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(dialogs_.shown().empty());
+}
+
+}  // namespace
+}  // namespace kr::test
