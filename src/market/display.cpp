@@ -1,0 +1,119 @@
+// market_display: the cards, the signal line and the table rows of a market summary.
+#include "market/display.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/money.hpp"
+
+namespace kr::market {
+
+namespace {
+
+constexpr const char* kDash = "—";
+constexpr const char* kCyan = "#32d9e6";
+constexpr const char* kYellow = "#e6c75c";
+constexpr const char* kPink = "#ff9a9f";
+constexpr const char* kPlain = "#f3f8fb";
+constexpr const char* kWarning = "#e6a23c";
+constexpr const char* kGrey = "#9ca7b5";
+
+// One decimal, no sign added: 14.96 -> "15.0".
+std::string one_decimal(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.1f", value);
+  return buffer;
+}
+
+// "История: 4 продаж."
+std::string history_tail(std::int64_t history_count) {
+  return "История: " + std::to_string(history_count) + " продаж.";
+}
+
+LabelLook difference_look(std::optional<double> difference) {
+  if (!difference) return {kDash, std::nullopt};
+  const double d = *difference;
+  if (d > 0) return {"+" + app::money(d), kPink};
+  return {app::money(d), d < 0 ? kCyan : kPlain};
+}
+
+LotRow lot_row(const MarketLot& lot, std::size_t number) {
+  LotRow row;
+  row.values = {std::to_string(number),
+                std::to_string(lot.amount),
+                lot.bid ? app::money(*lot.bid) : kDash,
+                app::money(lot.buyout),
+                app::money(lot.per_item),
+                lot.deviation ? deviation_text(*lot.deviation) : kDash};
+  row.tag = std::string(row_tag(lot.deviation, number));
+  return row;
+}
+
+}  // namespace
+
+std::string deviation_text(double deviation) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%+.1f%%", deviation);
+  return buffer;
+}
+
+std::string deviation_colour(double deviation) {
+  if (deviation <= -15) return kCyan;
+  if (deviation < 0) return kYellow;
+  if (deviation >= 15) return kPink;
+  return kPlain;
+}
+
+std::string_view row_tag(std::optional<double> deviation, std::size_t number) {
+  if (deviation) {
+    if (*deviation <= -20) return "very_good";
+    if (*deviation <= -15) return "good";
+    if (*deviation >= 20) return "expensive";
+  }
+  return number % 2 == 0 ? "even" : "odd";
+}
+
+LabelLook signal_look(const MarketSummary& summary) {
+  const std::string tail = history_tail(summary.history_count);
+  if (!summary.median) return {"Недостаточно истории продаж для расчёта медианы.", kWarning};
+  if (!summary.cheapest) return {tail + " Активных лотов с ценой выкупа нет.", kWarning};
+  if (!summary.deviation)  // a median of 0 or below: nothing to measure the lots against
+    return {"Медиана продаж не выше 0 ₽, отклонение не рассчитывается. " + tail, kWarning};
+  const double d = *summary.deviation;
+  if (d <= -15) return {"🔥 Минимальный лот на " + one_decimal(std::fabs(d)) + "% ДЕШЕВЛЕ медианы. " + tail, kCyan};
+  if (d < 0) return {"Минимальный лот дешевле медианы на " + one_decimal(std::fabs(d)) + "%. " + tail, kGrey};
+  if (d > 0) return {"Минимальный активный лот сейчас на " + one_decimal(d) + "% ДОРОЖЕ медианы. " + tail, kGrey};
+  return {"Минимальный лот примерно равен медиане. " + tail, kGrey};
+}
+
+MarketDisplay market_display(const MarketSummary& summary) {
+  MarketDisplay display;
+  display.cheapest = {app::money(summary.cheapest), std::nullopt};
+  display.median = {app::money(summary.median), std::nullopt};
+  display.deviation = summary.deviation
+                          ? LabelLook{deviation_text(*summary.deviation), deviation_colour(*summary.deviation)}
+                          : LabelLook{kDash, "white"};
+  display.difference = difference_look(summary.difference);
+  display.signal = signal_look(summary);
+  const std::size_t count = std::min(summary.lots.size(), MAX_TABLE_ROWS);
+  display.rows.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) display.rows.push_back(lot_row(summary.lots[i], i + 1));
+  return display;
+}
+
+MarketDisplay loading_display() {
+  MarketDisplay display;
+  display.cheapest = {kDash, std::nullopt};
+  display.median = {kDash, std::nullopt};
+  display.deviation = {kDash, "white"};
+  display.difference = {kDash, std::nullopt};
+  display.signal = {LOADING_SIGNAL_TEXT, LOADING_SIGNAL_COLOUR};
+  return display;
+}
+
+std::string error_dialog_text(std::string_view error) {
+  return std::string(ERROR_DIALOG_LEAD) + "\n\n" + std::string(error);
+}
+
+}  // namespace kr::market
