@@ -23,6 +23,16 @@ struct CommandData {
 
 void set_error(Tcl_Interp* interp, const char* message) { Tcl_SetObjResult(interp, Obj(message).get()); }
 
+// Keeps the trace of a Tcl error that failed a call inside the command: errorInfo then reads from the
+// innermost failure out to this command.
+void add_error_info(Tcl_Interp* interp, const TclError& e) {
+  const std::string& info = e.error_info();
+  const std::string_view message = e.what();
+  if (info.empty()) return;
+  const std::string trace = info.compare(0, message.size(), message) == 0 ? info.substr(message.size()) : "\n" + info;
+  Tcl_AddErrorInfo(interp, detail::to_tcl_form(trace).c_str());
+}
+
 int trampoline(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   // A copy, so the callable lives on when it deletes its own command (e.g. by destroying its window).
   const std::shared_ptr<const Command> fn = static_cast<CommandData*>(data)->fn;
@@ -33,6 +43,9 @@ int trampoline(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     const Obj result = (*fn)(Args(args));
     Tcl_SetObjResult(interp, result.get() ? result.get() : Tcl_NewObj());
     return TCL_OK;
+  } catch (const TclError& e) {
+    set_error(interp, e.what());
+    add_error_info(interp, e);
   } catch (const std::exception& e) {
     set_error(interp, e.what());
   } catch (...) {
@@ -56,6 +69,7 @@ void delete_command_data(ClientData data) {
 }  // namespace
 
 std::string Tk::command(const std::string& name, Command fn, const std::string& owner_window) {
+  state_->check_thread("Tk::command");
   if (!fn) throw std::invalid_argument("Tk::command: empty function for " + name);
   Tcl_Interp* in = state_->interp;
   Tk_Window owner = nullptr;

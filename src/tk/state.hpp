@@ -17,7 +17,8 @@ namespace kr::tk::detail {
 
 // Callbacks posted by any thread for the GUI thread. Posting only locks the mutex and, for the first item
 // after a drain, writes one byte to a pipe whose read end the GUI thread's event loop watches: a worker
-// makes no Tcl call at all. Shared by the Tk object and every Poster, so a late post after the Tk object
+// makes no Tcl call at all. (Tcl's notifier watches the pipe with select(), so it is made at start-up,
+// while descriptor numbers are far below FD_SETSIZE.) Shared by the Tk object and every Poster, so a late post after the Tk object
 // is gone finds a closed queue rather than freed memory.
 struct PostQueue {
   PostQueue();  // throws std::system_error when no pipe can be made
@@ -59,6 +60,8 @@ struct TkState {
   void report(const std::string& message, const std::string& error_info) noexcept;
   // Runs fn; whatever it throws goes to report().
   void run_guarded(const std::function<void()>& fn) noexcept;
+  // Throws std::logic_error on any thread but the GUI thread (a Tcl call there would corrupt memory).
+  void check_thread(const char* what) const;
 
   Tcl_Interp* interp = nullptr;
   Tcl_ThreadId gui_thread{};

@@ -23,6 +23,7 @@ void on_timer(ClientData data) {
 }  // namespace
 
 TimerId Tk::after(int milliseconds, std::function<void()> fn) {
+  state_->check_thread("Tk::after");
   if (!fn) throw std::invalid_argument("Tk::after: empty function");
   State& s = *state_;
   const TimerId id = ++s.last_timer;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "tk/state.hpp"
@@ -133,7 +134,13 @@ Tk::~Tk() = default;
 
 Tcl_Interp* Tk::interp() const noexcept { return state_->interp; }
 
+void detail::TkState::check_thread(const char* what) const {
+  if (Tcl_GetCurrentThread() != gui_thread)
+    throw std::logic_error(std::string(what) + " called off the GUI thread: post() to it instead");
+}
+
 Obj Tk::call(Args words) {
+  state_->check_thread("Tk::call");
   if (words.empty()) throw TclError("empty command");
   constexpr std::size_t inline_words = 16;
   Tcl_Obj* inline_objv[inline_words];
@@ -157,6 +164,7 @@ Obj Tk::call(Args words) {
 }
 
 void Tk::set_var(const std::string& name, const Obj& value) {
+  state_->check_thread("Tk::set_var");
   Obj n(name);
   const Obj v = value.get() ? value : Obj();
   if (!Tcl_ObjSetVar2(state_->interp, n.get(), nullptr, v.get(), TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG))
@@ -164,6 +172,7 @@ void Tk::set_var(const std::string& name, const Obj& value) {
 }
 
 Obj Tk::get_var(const std::string& name) {
+  state_->check_thread("Tk::get_var");
   Obj n(name);
   Tcl_Obj* v = Tcl_ObjGetVar2(state_->interp, n.get(), nullptr, TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG);
   if (!v) throw detail::error_from(state_->interp, TCL_ERROR);

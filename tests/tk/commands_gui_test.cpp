@@ -53,7 +53,11 @@ TEST_F(CommandsTest, ExceptionsBecomeTclErrorsWithTheirMessage) {
     FAIL() << "no TclError";
   } catch (const TclError& e) {
     EXPECT_STREQ(e.what(), "inner failure");
-    EXPECT_NE(e.error_info().find("kr_t_nested"), std::string::npos) << e.error_info();
+    // the trace runs from the inner failure out through the C++ command
+    const std::string& info = e.error_info();
+    EXPECT_EQ(info.rfind("inner failure\n", 0), 0u) << info;
+    EXPECT_NE(info.find("\"error {inner failure}\""), std::string::npos) << info;
+    EXPECT_LT(info.find("error {inner failure}"), info.find("kr_t_nested")) << info;
   }
   // still alive and working
   EXPECT_EQ(gui.call({"expr", "1 + 1"}).as_int(), 2);

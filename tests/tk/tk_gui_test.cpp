@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/gui/gui_test.hpp"
@@ -102,6 +103,19 @@ TEST_F(TkTest, CallsWithManyWordsAndMovedFromWords) {
   Obj moved("x");
   Obj taker = std::move(moved);
   EXPECT_EQ(gui.call({"list", moved, taker}).str(), "{} x");
+}
+
+TEST_F(TkTest, CallsOffTheGuiThreadAreRefused) {
+  std::string what;
+  std::thread worker([&] {
+    try {
+      gui.call({"set", "kr_injected", "1"});
+    } catch (const std::logic_error& e) {
+      what = e.what();
+    }
+  });
+  worker.join();
+  EXPECT_EQ(what, "Tk::call called off the GUI thread: post() to it instead");
 }
 
 TEST_F(TkTest, VariablesLinkToWidgets) {
