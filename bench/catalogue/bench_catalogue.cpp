@@ -1,0 +1,128 @@
+// kr_bench_catalogue [--path <program folder>] [--runs N]
+//
+// Without --path it generates the bench-size game-data folder once into the temporary folder and reuses it
+// on later runs. It reads every file once so the build measures parsing with the files in the page cache,
+// then prints min / median of: the full build on all hardware threads (walk, parse, merge, sort, publish,
+// write the items cache), the same on one thread, and the load from the items cache.
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "catalogue/catalogue_build.hpp"
+#include "catalogue/database_loader.hpp"
+#include "catalogue/folder_walk.hpp"
+#include "catalogue/items_cache.hpp"
+#include "game_data/game_data.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kr::catalogue::BuildOptions;
+using kr::catalogue::CatalogueFiles;
+using kr::catalogue::CatalogueState;
+
+double seconds_of(const std::function<void()>& fn) {
+  const auto start = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void report(const char* what, std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  std::printf("%-44s min %8.1f ms   median %8.1f ms   (%zu runs)\n", what, times.front() * 1e3,
+              times[times.size() / 2] * 1e3, times.size());
+}
+
+std::vector<double> repeat(int runs, const std::function<void()>& fn) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) times.push_back(seconds_of(fn));
+  return times;
+}
+
+fs::path prepared_program_folder() {
+  const kr::game_data::BenchShape shape;
+  const fs::path folder = fs::temp_directory_path() /
+                          ("kr_bench_catalogue-" + std::to_string(shape.files) + "-" + std::to_string(shape.ids) +
+                           "-" + std::to_string(shape.average_bytes) + "-" + std::to_string(shape.seed));
+  const fs::path stamp = folder / "complete";
+  if (fs::exists(stamp)) return folder;
+  std::printf("generating the bench folder in %s ...\n", folder.c_str());
+  fs::remove_all(folder);
+  const auto summary = kr::game_data::make_bench_database(folder / kr::game_data::DATABASE_FOLDER_NAME, shape);
+  std::printf("  %zu files, %zu ids, %.1f MB\n", summary.files, summary.ids, static_cast<double>(summary.bytes) / 1e6);
+  std::FILE* f = std::fopen(stamp.c_str(), "w");
+  if (f) std::fclose(f);
+  return folder;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path program_folder;
+  int runs = 9;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--path" && i + 1 < argc) {
+      program_folder = argv[++i];
+    } else if (arg == "--runs" && i + 1 < argc) {
+      const std::string_view v = argv[++i];
+      if (std::from_chars(v.data(), v.data() + v.size(), runs).ec != std::errc() || runs < 1) runs = 9;
+    } else {
+      std::fputs("usage: kr_bench_catalogue [--path <program folder>] [--runs N]\n", stderr);
+      return 2;
+    }
+  }
+  if (program_folder.empty()) program_folder = prepared_program_folder();
+
+  const fs::path scratch = fs::temp_directory_path() / ("kr_bench_catalogue_cache-" + std::to_string(::getpid()));
+  fs::create_directories(scratch);
+  CatalogueFiles files{program_folder / kr::game_data::DATABASE_FOLDER_NAME, scratch / "items_cache.json"};
+
+  // Warm the page cache and show what the folder holds.
+  const kr::catalogue::ItemsScan warm = kr::catalogue::scan_items_folder(files.items_folder());
+  std::uintmax_t bytes = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(files.items_folder()))
+    if (entry.is_regular_file()) bytes += entry.file_size();
+  std::printf("folder: %s\n  %zu item files, %.1f MB, %zu records made, %zu in the catalogue\n",
+              files.items_folder().c_str(), warm.checked, static_cast<double>(bytes) / 1e6, warm.found,
+              warm.records.size());
+  std::printf("  hardware threads: %u\n", std::thread::hardware_concurrency());
+
+  const auto build = [&](const BuildOptions& options) {
+    return [&files, options] {
+      CatalogueState state;
+      fs::remove(files.items_cache_file);
+      if (!kr::catalogue::build_database_cache(files, state, {}, options)) std::abort();
+    };
+  };
+  report("build, all threads (target < 150 ms)", repeat(runs, build({})));
+  report("  of which walk + parse + merge + sort", repeat(runs, [&] {
+           (void)kr::catalogue::scan_items_folder(files.items_folder());
+         }));
+  report("  of which walk (listing the folders)", repeat(runs, [&] {
+           (void)kr::catalogue::list_item_files(files.items_folder());
+         }));
+  report("build, one thread", repeat(std::max(3, runs / 3), build({.threads = 1})));
+
+  // The items cache as the last build wrote it.
+  CatalogueState built;
+  kr::catalogue::build_database_cache(files, built, {});
+  std::printf("items cache: %.1f KB, %zu records\n", static_cast<double>(fs::file_size(files.items_cache_file)) / 1e3,
+              built.catalogue().size());
+  report("load from the items cache (target < 30 ms)", repeat(runs * 3, [&] {
+           CatalogueState state;
+           kr::catalogue::load_item_database(files, state, {});
+           if (!state.database_ready()) std::abort();
+         }));
+  fs::remove_all(scratch);
+  return 0;
+}

@@ -1,0 +1,171 @@
+#include "catalogue/database_loader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "catalogue/items_cache.hpp"
+#include "catalogue_fixture.hpp"
+
+namespace kr::catalogue {
+namespace {
+
+using testing_support::HookLog;
+using testing_support::item_json;
+using testing_support::TempProgramFolder;
+namespace fs = std::filesystem;
+
+const std::string READY = std::string("status ") + STATUS_COLOUR_READY + " ";
+const std::string BUSY = std::string("status ") + STATUS_COLOUR_BUSY + " ";
+const std::string FAILED = std::string("status ") + STATUS_COLOUR_ERROR + " Ошибка базы предметов";
+
+class DatabaseLoader : public TempProgramFolder {
+ protected:
+  void load() { load_item_database(files_, state_, log_.hooks()); }
+  CatalogueState state_;
+  HookLog log_;
+};
+
+TEST_F(DatabaseLoader, BuildsFromTheFolderPublishesWritesTheCacheAndSearchesAgain) {
+  write_item("medicine/a.json", item_json("a1", "Аптечка"));
+  write_item("medicine/b.json", item_json("b1", "Бинт", "medicine/bandage"));
+  write_item("c.json", R"({"name": "Антирад", "category": "   "})");
+  load();
+  EXPECT_EQ(log_.events, (std::vector<std::string>{BUSY + "База предметов: создание индекса...",
+                                                   READY + "База предметов: 3 загружено", "search"}));
+  ASSERT_TRUE(state_.database_ready());
+  const Catalogue& catalogue = state_.catalogue();
+  EXPECT_EQ(catalogue.item_database(), (std::vector<ItemRecord>{{"c", "Антирад", "."},
+                                                               {"a1", "Аптечка", "medicine"},
+                                                               {"b1", "Бинт", "medicine/bandage"}}));
+  ASSERT_NE(catalogue.find("b1"), nullptr);
+  EXPECT_EQ(catalogue.find("b1"), &catalogue.item_database()[2]);  // the same record, not a copy
+  EXPECT_EQ(load_database_cache(files_.items_cache_file), catalogue.item_database());
+}
+
+TEST_F(DatabaseLoader, UsableCacheWinsOverTheFolderWithoutSearchingAgain) {
+  write_item("a.json", item_json("a1", "Из папки"));
+  write_file(files_.items_cache_file,
+             R"([{"id": "z", "name": "Я", "category": "c"}, {"id": 7, "name": "Семь"}, {"id": "z", "name": "Снова"}])");
+  load();
+  EXPECT_EQ(log_.events, (std::vector<std::string>{READY + "База предметов: 3 загружено"}));
+  ASSERT_TRUE(state_.database_ready());
+  const Catalogue& catalogue = state_.catalogue();
+  EXPECT_EQ(catalogue.size(), 3u);
+  EXPECT_EQ(catalogue.find("z"), &catalogue.item_database()[2]);  // the later of two records with one id
+  ASSERT_NE(catalogue.find("7"), nullptr);
+  EXPECT_EQ(catalogue.find("7")->name, "Семь");
+}
+
+TEST_F(DatabaseLoader, ProtoartefactAloneInTheCacheGivesAReadyEmptyCatalogue) {
+  write_item("a.json", item_json("a1", "Из папки"));
+  write_file(files_.items_cache_file, R"([{"id": "pre001", "name": "Протоартефакт"}])");
+  load();
+  EXPECT_EQ(log_.events, (std::vector<std::string>{READY + "База предметов: 0 загружено"}));
+  EXPECT_TRUE(state_.database_ready());
+  EXPECT_TRUE(state_.catalogue().empty());
+}
+
+TEST_F(DatabaseLoader, DamagedCacheFallsBackToTheFolderAndIsRewritten) {
+  write_item("a.json", item_json("a1", "Аптечка"));
+  write_file(files_.items_cache_file, "[\n  {\n    \"id\": \"a1\",\n    \"na");
+  load();
+  EXPECT_EQ(log_.events.back(), "search");
+  EXPECT_TRUE(state_.database_ready());
+  EXPECT_EQ(load_database_cache(files_.items_cache_file), (std::vector<ItemRecord>{{"a1", "Аптечка", "."}}));
+}
+
+TEST_F(DatabaseLoader, ReportsProgressWhileBuilding) {
+  for (int i = 0; i < 520; ++i) write_item("n" + std::to_string(i) + ".json", item_json("", "Н" + std::to_string(i)));
+  load();
+  EXPECT_EQ(log_.events, (std::vector<std::string>{BUSY + "База предметов: создание индекса...",
+                                                   BUSY + "База: проверено 250, найдено 250...",
+                                                   BUSY + "База: проверено 500, найдено 500...",
+                                                   READY + "База предметов: 520 загружено", "search"}));
+}
+
+TEST_F(DatabaseLoader, FailuresShowTheErrorAndLeaveTheCatalogueEmpty) {
+  struct Case {
+    const char* name;
+    std::function<void(TempProgramFolder&)> prepare;
+    std::string message;
+  };
+  const std::string missing_path = (files_.database_folder / "ru" / "items").string();
+  const Case cases[] = {
+      {"no items folder", [](TempProgramFolder&) {}, "Не найдена папка базы:\n\n" + missing_path},
+      {"items folder is a file", [this](TempProgramFolder&) { write_file(items(), "x"); },
+       "Не найдена папка базы:\n\n" + missing_path},
+      {"empty items folder", [this](TempProgramFolder&) { fs::create_directories(items()); },
+       "JSON-файлы найдены, но названия не распознаны.\nПроверено: 0"},
+      {"protoartefact alone",
+       [this](TempProgramFolder&) { write_item("p.json", item_json("pre001", "Протоартефакт")); },
+       "JSON-файлы найдены, но названия не распознаны.\nПроверено: 1"},
+      {"nothing usable",
+       [this](TempProgramFolder&) {
+         write_item("a.json", "{");
+         write_item("b.JSON", R"({"name": " "})");
+         write_item("c.txt", item_json("c", "Не JSON-файл"));
+       },
+       "JSON-файлы найдены, но названия не распознаны.\nПроверено: 2"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(files_.database_folder);
+    fs::create_directories(files_.database_folder);
+    c.prepare(*this);
+    CatalogueState state;
+    HookLog log;
+    load_item_database(files_, state, log.hooks());
+    EXPECT_EQ(log.events, (std::vector<std::string>{BUSY + "База предметов: создание индекса...", FAILED,
+                                                    "error База предметов|" + c.message}))
+        << c.name;
+    EXPECT_FALSE(state.database_ready()) << c.name;
+    EXPECT_TRUE(state.catalogue().empty()) << c.name;
+    EXPECT_FALSE(fs::exists(files_.items_cache_file)) << c.name;
+  }
+}
+
+TEST_F(DatabaseLoader, CacheThatCannotBeWrittenIsIgnored) {
+  write_item("a.json", item_json("a1", "Аптечка"));
+  write_file(files_.items_cache_file / "in_the_way", "x");  // a folder where the cache file goes
+  load();
+  EXPECT_EQ(log_.events, (std::vector<std::string>{BUSY + "База предметов: создание индекса...",
+                                                   READY + "База предметов: 1 загружено", "search"}));
+  EXPECT_TRUE(state_.database_ready());
+}
+
+TEST(PostingHooks, PostEveryCallInOrderAndShowTheErrorThroughTheDialogs) {
+  std::deque<std::function<void()>> queue;
+  std::vector<std::string> shown;
+  core::RecordingDialogs dialogs;
+  const LoaderHooks hooks = posting_hooks(
+      [&](std::function<void()> fn) { queue.push_back(std::move(fn)); },
+      [&](const StatusText& s) { shown.push_back(s.colour + " " + s.text); }, dialogs,
+      [&] { shown.push_back("search"); });
+  hooks.status(indexing_status());
+  database_error(hooks, "Не найдена папка базы:\n\n/x");
+  hooks.search_again();
+  EXPECT_TRUE(shown.empty());  // nothing runs on the loader thread
+  EXPECT_TRUE(dialogs.shown().empty());
+  ASSERT_EQ(queue.size(), 4u);
+  for (auto& fn : queue) fn();
+  EXPECT_EQ(shown, (std::vector<std::string>{std::string(STATUS_COLOUR_BUSY) + " База предметов: создание индекса...",
+                                             std::string(STATUS_COLOUR_ERROR) + " Ошибка базы предметов",
+                                             "search"}));
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].kind, core::RecordingDialogs::Kind::error);
+  EXPECT_EQ(dialogs.shown()[0].title, "База предметов");
+  EXPECT_EQ(dialogs.shown()[0].message, "Не найдена папка базы:\n\n/x");
+}
+
+TEST(CatalogueState, PublishesOnce) {
+  CatalogueState state;
+  EXPECT_FALSE(state.database_ready());
+  EXPECT_TRUE(state.catalogue().empty());
+  state.publish(Catalogue(std::vector<ItemRecord>{{"a", "А", ""}}));
+  EXPECT_TRUE(state.database_ready());
+  EXPECT_THROW(state.publish(Catalogue(std::vector<ItemRecord>{{"b", "Б", ""}})), std::logic_error);
+  EXPECT_EQ(state.catalogue().item_database(), (std::vector<ItemRecord>{{"a", "А", ""}}));
+}
+
+}  // namespace
+}  // namespace kr::catalogue
