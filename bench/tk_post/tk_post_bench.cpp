@@ -39,8 +39,8 @@ int main() {
     tk.pump_until([&] { return received == long(threads) * per_thread; }, 60000);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     for (auto& w : workers) w.join();
-    std::printf("throughput: %d threads x %d posts in %.3f s = %.2f M posts/s\n", threads, per_thread, seconds,
-                received / seconds / 1e6);
+    std::printf("throughput: %d threads x %d posts in %.3f s = %.2f M posts/s\n", threads, per_thread,
+                seconds, received / seconds / 1e6);
   }
 
   {  // latency of one post from an idle worker to the GUI thread
@@ -59,8 +59,8 @@ int main() {
       worker.join();
     }
     std::sort(micros.begin(), micros.end());
-    std::printf("latency (main loop waiting): median %.0f us, p95 %.0f us, max %.0f us\n", micros[micros.size() / 2],
-                micros[micros.size() * 95 / 100], micros.back());
+    std::printf("latency (main loop waiting): median %.0f us, p95 %.0f us, max %.0f us\n",
+                micros[micros.size() / 2], micros[micros.size() * 95 / 100], micros.back());
   }
 
   {  // memory over many short threads started with start_worker

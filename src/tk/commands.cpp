@@ -21,7 +21,9 @@ struct CommandData {
   Tk_Window owner = nullptr;  // the command is deleted when this window is destroyed
 };
 
-void set_error(Tcl_Interp* interp, const char* message) { Tcl_SetObjResult(interp, Obj(message).get()); }
+void set_error(Tcl_Interp* interp, const char* message) {
+  Tcl_SetObjResult(interp, Obj(message).get());
+}
 
 // Keeps the trace of a Tcl error that failed a call inside the command: errorInfo then reads from the
 // innermost failure out to this command.
@@ -29,7 +31,8 @@ void add_error_info(Tcl_Interp* interp, const TclError& e) {
   const std::string& info = e.error_info();
   const std::string_view message = e.what();
   if (info.empty()) return;
-  const std::string trace = info.compare(0, message.size(), message) == 0 ? info.substr(message.size()) : "\n" + info;
+  const std::string trace =
+      info.compare(0, message.size(), message) == 0 ? info.substr(message.size()) : "\n" + info;
   Tcl_AddErrorInfo(interp, detail::to_tcl_form(trace).c_str());
 }
 

@@ -50,7 +50,9 @@ Obj::Obj(const Obj& other) : obj_(other.obj_) {
   if (obj_) Tcl_IncrRefCount(obj_);
 }
 
-Obj::Obj(Obj&& other) noexcept : obj_(other.obj_) { other.obj_ = nullptr; }
+Obj::Obj(Obj&& other) noexcept : obj_(other.obj_) {
+  other.obj_ = nullptr;
+}
 
 Obj& Obj::operator=(Obj other) noexcept {
   std::swap(obj_, other.obj_);
@@ -61,7 +63,9 @@ Obj::~Obj() {
   if (obj_) Tcl_DecrRefCount(obj_);
 }
 
-Obj Obj::borrow(Tcl_Obj* obj) { return obj ? Obj(held(obj), Owned{}) : Obj(); }
+Obj Obj::borrow(Tcl_Obj* obj) {
+  return obj ? Obj(held(obj), Owned{}) : Obj();
+}
 
 Obj Obj::adopt(Tcl_Obj* obj) {
   if (!obj) return Obj();
@@ -69,9 +73,13 @@ Obj Obj::adopt(Tcl_Obj* obj) {
   return Obj(obj, Owned{});
 }
 
-Obj Obj::list(std::span<const Obj> items) { return adopt(new_list(items.data(), items.size())); }
+Obj Obj::list(std::span<const Obj> items) {
+  return adopt(new_list(items.data(), items.size()));
+}
 
-Obj Obj::list(std::initializer_list<Obj> items) { return adopt(new_list(items.begin(), items.size())); }
+Obj Obj::list(std::initializer_list<Obj> items) {
+  return adopt(new_list(items.begin(), items.size()));
+}
 
 Obj Obj::list(const std::vector<std::string>& items) {
   std::vector<Obj> objs(items.begin(), items.end());

@@ -15,7 +15,8 @@ namespace detail {
 
 PostQueue::PostQueue() {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    throw std::system_error(errno, std::generic_category(), "pipe2");
   read_fd = fds[0];
   write_fd = fds[1];
 }
@@ -74,9 +75,13 @@ void run_posts(ClientData data, int) {
 
 }  // namespace detail
 
-bool Poster::post(std::function<void()> fn) const { return queue_ && queue_->push(std::move(fn)); }
+bool Poster::post(std::function<void()> fn) const {
+  return queue_ && queue_->push(std::move(fn));
+}
 
-bool Tk::post(std::function<void()> fn) { return state_->posts->push(std::move(fn)); }
+bool Tk::post(std::function<void()> fn) {
+  return state_->posts->push(std::move(fn));
+}
 
 void Tk::shut_down_posts() {
   state_->posts->close();
@@ -84,7 +89,9 @@ void Tk::shut_down_posts() {
   dropped.swap(state_->ready);
 }
 
-Poster Tk::poster() const { return Poster(state_->posts); }
+Poster Tk::poster() const {
+  return Poster(state_->posts);
+}
 
 void start_worker(std::function<void()> fn) {
   std::thread([fn = std::move(fn)]() mutable {

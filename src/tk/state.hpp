@@ -18,8 +18,8 @@ namespace kr::tk::detail {
 // Callbacks posted by any thread for the GUI thread. Posting only locks the mutex and, for the first item
 // after a drain, writes one byte to a pipe whose read end the GUI thread's event loop watches: a worker
 // makes no Tcl call at all. (Tcl's notifier watches the pipe with select(), so it is made at start-up,
-// while descriptor numbers are far below FD_SETSIZE.) Shared by the Tk object and every Poster, so a late post after the Tk object
-// is gone finds a closed queue rather than freed memory.
+// while descriptor numbers are far below FD_SETSIZE.) Shared by the Tk object and every Poster, so a late
+// post after the Tk object is gone finds a closed queue rather than freed memory.
 struct PostQueue {
   PostQueue();  // throws std::system_error when no pipe can be made
   ~PostQueue();

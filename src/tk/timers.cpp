@@ -27,7 +27,8 @@ TimerId Tk::after(int milliseconds, std::function<void()> fn) {
   if (!fn) throw std::invalid_argument("Tk::after: empty function");
   State& s = *state_;
   const TimerId id = ++s.last_timer;
-  auto timer = std::make_unique<detail::TkState::Timer>(detail::TkState::Timer{&s, id, nullptr, std::move(fn)});
+  auto timer =
+      std::make_unique<detail::TkState::Timer>(detail::TkState::Timer{&s, id, nullptr, std::move(fn)});
   timer->token = Tcl_CreateTimerHandler(std::max(milliseconds, 0), on_timer, timer.get());
   s.timers.emplace(id, std::move(timer));
   return id;

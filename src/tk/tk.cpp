@@ -1,4 +1,6 @@
 // The Tk object: start-up, calls, variables, background errors and the event loop.
+#include "tk/tk.hpp"
+
 #include <tcl.h>
 #include <tk.h>
 
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "tk/state.hpp"
-#include "tk/tk.hpp"
 #include "tk/utf8.hpp"
 
 namespace kr::tk {
@@ -132,7 +133,9 @@ Tk::Tk() : state_(std::make_unique<State>()) {
 
 Tk::~Tk() = default;
 
-Tcl_Interp* Tk::interp() const noexcept { return state_->interp; }
+Tcl_Interp* Tk::interp() const noexcept {
+  return state_->interp;
+}
 
 void detail::TkState::check_thread(const char* what) const {
   if (Tcl_GetCurrentThread() != gui_thread)
@@ -211,7 +214,8 @@ bool Tk::pump_until(const std::function<bool()>& done, int timeout_ms) {
     if (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) continue;
     // Nothing pending: sleep in the event loop until an event comes or a short timer ends the wait.
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-    Tcl_TimerToken token = Tcl_CreateTimerHandler(static_cast<int>(std::min<long long>(left, 2)), wake_up, nullptr);
+    Tcl_TimerToken token =
+        Tcl_CreateTimerHandler(static_cast<int>(std::min<long long>(left, 2)), wake_up, nullptr);
     Tcl_DoOneEvent(TCL_ALL_EVENTS);
     Tcl_DeleteTimerHandler(token);
   }

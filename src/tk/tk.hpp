@@ -62,10 +62,10 @@ class Obj {
   static Obj list(std::initializer_list<Obj> items);
   static Obj list(const std::vector<std::string>& items);
 
-  std::string str() const;  // standard UTF-8
-  std::int64_t as_int() const;   // throws TclError when not an integer
-  double as_double() const;      // throws TclError when not a number
-  bool as_bool() const;          // Tcl boolean rules; throws TclError
+  std::string str() const;            // standard UTF-8
+  std::int64_t as_int() const;        // throws TclError when not an integer
+  double as_double() const;           // throws TclError when not a number
+  bool as_bool() const;               // Tcl boolean rules; throws TclError
   std::vector<Obj> elements() const;  // list elements; throws TclError when not a list
 
   Tcl_Obj* get() const noexcept { return obj_; }

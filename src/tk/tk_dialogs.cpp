@@ -15,8 +15,9 @@ std::string TkDialogs::owner() const {
 
 std::string TkDialogs::message_box(const char* icon, const char* type, const std::string& title,
                                    const std::string& message) {
-  return tk_.call({"tk_messageBox", "-icon", icon, "-type", type, "-title", title, "-message", message,
-                   "-parent", owner()})
+  return tk_
+      .call({"tk_messageBox", "-icon", icon, "-type", type, "-title", title, "-message", message, "-parent",
+             owner()})
       .str();
 }
 

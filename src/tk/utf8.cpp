@@ -14,8 +14,12 @@ struct Decoded {
   bool valid = false;
 };
 
-bool is_high_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool is_low_surrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool is_high_surrogate(char32_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool is_low_surrogate(char32_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // Decodes one sequence at text[at] (at < size). Surrogate code points (ED A0..BF ..) are accepted, so a
 // caller can pair them; the overlong NUL C0 80 only when `modified_nul`.

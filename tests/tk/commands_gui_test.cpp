@@ -66,7 +66,8 @@ TEST_F(CommandsTest, ExceptionsBecomeTclErrorsWithTheirMessage) {
 }
 
 TEST_F(CommandsTest, AFailingCommandInABindingIsABackgroundError) {
-  gui.command("kr_t_fail", [](Args) -> Obj { throw std::runtime_error("binding failed"); }, ".");
+  gui.command(
+      "kr_t_fail", [](Args) -> Obj { throw std::runtime_error("binding failed"); }, ".");
   gui.call({"frame", ".f", "-width", 20, "-height", 20});
   gui.call({"pack", ".f"});
   ASSERT_TRUE(test::pump_until([&] { return gui.call({"winfo", "viewable", ".f"}).as_bool(); }));
@@ -86,10 +87,12 @@ TEST_F(CommandsTest, AWindowsCommandsGoWithTheWindowAndFreeTheirCallable) {
   gui.call({"frame", ".owner.child"});
   auto held = std::make_shared<int>(1);
   std::weak_ptr<int> watch = held;
-  const std::string on_top = gui.command("kr_t_owned_top", [held](Args) { return Obj(*held); }, ".owner");
-  const std::string on_child =
-      gui.unique_command("kr_t_owned_child", [held](Args) { return Obj(*held); }, ".owner.child");
-  const std::string other = gui.unique_command("kr_t_owned_child", [](Args) { return Obj(); }, ".owner.child");
+  const std::string on_top = gui.command(
+      "kr_t_owned_top", [held](Args) { return Obj(*held); }, ".owner");
+  const std::string on_child = gui.unique_command(
+      "kr_t_owned_child", [held](Args) { return Obj(*held); }, ".owner.child");
+  const std::string other = gui.unique_command(
+      "kr_t_owned_child", [](Args) { return Obj(); }, ".owner.child");
   EXPECT_NE(on_child, other);
   held.reset();
   EXPECT_EQ(gui.call({on_top}).as_int(), 1);
@@ -104,9 +107,11 @@ TEST_F(CommandsTest, AWindowsCommandsGoWithTheWindowAndFreeTheirCallable) {
 
 TEST_F(CommandsTest, ACommandDeletedBeforeItsWindowLeavesNothingBehind) {
   gui.call({"frame", ".f"});
-  gui.command("kr_t_early", [](Args) { return Obj(); }, ".f");
+  gui.command(
+      "kr_t_early", [](Args) { return Obj(); }, ".f");
   gui.delete_command("kr_t_early");
-  gui.command("kr_t_replaced", [](Args) { return Obj(1); }, ".f");
+  gui.command(
+      "kr_t_replaced", [](Args) { return Obj(1); }, ".f");
   gui.command("kr_t_replaced", [](Args) { return Obj(2); });  // replaces the owned one: not owned any more
   gui.call({"destroy", ".f"});
   EXPECT_TRUE(exists("kr_t_replaced"));
@@ -124,7 +129,7 @@ TEST_F(CommandsTest, ACommandMayDestroyItsOwnWindowWhileRunning) {
       "kr_t_close",
       [this, state, &seen_after_destroy](Args) {
         gui.call({"destroy", ".dialog"});  // deletes this very command
-        seen_after_destroy = *state;      // its captures are still alive until it returns
+        seen_after_destroy = *state;       // its captures are still alive until it returns
         return Obj("closed");
       },
       ".dialog");
@@ -138,7 +143,8 @@ TEST_F(CommandsTest, ACommandMayDestroyItsOwnWindowWhileRunning) {
 
 TEST_F(CommandsTest, AnUnknownOwnerWindowIsAnError) {
   try {
-    gui.command("kr_t_orphan", [](Args) { return Obj(); }, ".no_such_window");
+    gui.command(
+        "kr_t_orphan", [](Args) { return Obj(); }, ".no_such_window");
     FAIL() << "no TclError";
   } catch (const TclError& e) {
     EXPECT_STREQ(e.what(), "bad window path name \".no_such_window\"");

@@ -82,8 +82,8 @@ TEST_F(ObjTest, ConversionsThrowWithTclStyleMessages) {
 }
 
 TEST_F(ObjTest, ListsKeepEveryElementLiterally) {
-  const std::vector<std::string> items = {"x]; exec touch pwned; [", "{", "}", "$x", "\"q\"", "a\\b", "",
-                                          "два слова", "🔥", "☢️"};
+  const std::vector<std::string> items = {
+      "x]; exec touch pwned; [", "{", "}", "$x", "\"q\"", "a\\b", "", "два слова", "🔥", "☢️"};
   const Obj list = Obj::list(items);
   EXPECT_EQ(gui.call({"llength", list}).as_int(), static_cast<std::int64_t>(items.size()));
   std::vector<std::string> back;
@@ -95,7 +95,8 @@ TEST_F(ObjTest, ListsKeepEveryElementLiterally) {
 }
 
 TEST_F(ObjTest, Utf8RoundTripsThroughTclVariables) {
-  const std::string texts[] = {"🔥", "☢️", "Сканер аукциона", "🔥 x ☢️ y Ж", std::string("a\0b", 3)};
+  const std::string texts[] = {"🔥", "☢️", "Сканер аукциона", "🔥 x ☢️ y Ж",
+                               std::string("a\0b", 3)};
   for (const std::string& t : texts) {
     gui.set_var("kr_test_text", t);
     EXPECT_EQ(gui.get_var("kr_test_text").str(), t);
@@ -106,14 +107,16 @@ TEST_F(ObjTest, Utf8RoundTripsThroughTclVariables) {
   EXPECT_EQ(utf8_hex(Obj("Ж")), "d096");
   EXPECT_EQ(gui.call({"string", "length", "Ж☢"}).as_int(), 2);
   // text made by Tcl comes back as standard UTF-8
-  EXPECT_EQ(gui.call({"encoding", "convertfrom", "utf-8", gui.call({"binary", "decode", "hex", "f09f94a5"})}).str(),
-            "🔥");
+  EXPECT_EQ(
+      gui.call({"encoding", "convertfrom", "utf-8", gui.call({"binary", "decode", "hex", "f09f94a5"})}).str(),
+      "🔥");
 }
 
 TEST_F(ObjTest, Utf8RoundTripsThroughATreeviewItem) {
   gui.call({"ttk::treeview", ".tree", "-columns", Obj::list({"name", "price"})});
   const std::string name = "🔥 Огненный шар ☢️";
-  const Obj id = gui.call({".tree", "insert", "", "end", "-text", name, "-values", Obj::list({name, "1 200 ₽"})});
+  const Obj id =
+      gui.call({".tree", "insert", "", "end", "-text", name, "-values", Obj::list({name, "1 200 ₽"})});
   EXPECT_EQ(gui.call({".tree", "item", id, "-text"}).str(), name);
   const std::vector<Obj> values = gui.call({".tree", "item", id, "-values"}).elements();
   ASSERT_EQ(values.size(), 2u);

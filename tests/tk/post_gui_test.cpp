@@ -44,7 +44,8 @@ TEST_F(PostTest, SixThreadsTimesAThousandArriveCompleteAndInOrderPerThread) {
     for (const auto& r : received) n += r.size();
     return n;
   };
-  ASSERT_TRUE(test::pump_until([&] { return workers_done == threads && total() == threads * per_thread; }, 20000))
+  ASSERT_TRUE(
+      test::pump_until([&] { return workers_done == threads && total() == threads * per_thread; }, 20000))
       << total() << " of " << threads * per_thread << " arrived";
   EXPECT_EQ(refused, 0);
   EXPECT_TRUE(all_on_gui_thread);

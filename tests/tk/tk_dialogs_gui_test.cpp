@@ -1,12 +1,11 @@
 // The Tk dialogs: message boxes and the text prompt, driven by timers while they wait modally.
-#include "tk/tk_dialogs.hpp"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "support/gui/gui_test.hpp"
+#include "tk/tk_dialogs.hpp"
 
 namespace kr::tk {
 namespace {
@@ -18,13 +17,18 @@ class TkDialogsTest : public GuiTest {
   // Runs `act` once `window` is shown; the dialogs wait in a nested event loop, where timers still fire.
   void when_shown(const std::string& window, std::function<void()> act) {
     gui.after(10, [this, window, act = std::move(act)] {
-      if (gui.call({"winfo", "exists", window}).as_bool() && gui.call({"winfo", "viewable", window}).as_bool())
+      if (gui.call({"winfo", "exists", window}).as_bool() &&
+          gui.call({"winfo", "viewable", window}).as_bool())
         act();
       else
         when_shown(window, act);
     });
   }
-  std::string prompt_part(std::string_view part) { return "." "kr_prompt1" + std::string(part); }
+  std::string prompt_part(std::string_view part) {
+    return "."
+           "kr_prompt1" +
+           std::string(part);
+  }
 
   TkDialogs dialogs{gui};
   const std::string hostile = "x]; exec touch pwned; [ {$x} \"🔥\" ☢️ Ошибка\\";
@@ -38,12 +42,22 @@ TEST_F(TkDialogsTest, MessageBoxesShowTextsLiterallyAndAnswer) {
     const char* answer;
   };
   const Row rows[] = {
-      {"error box, OK", [&] { dialogs.show_error(hostile, hostile); return std::string("done"); }, "ok", "done"},
-      {"info box, OK", [&] { dialogs.show_info("Готово", hostile); return std::string("done"); }, "ok", "done"},
-      {"question, yes", [&] { return std::string(dialogs.ask_yes_no("Вопрос", hostile) ? "yes" : "no"); }, "yes",
-       "yes"},
-      {"question, no", [&] { return std::string(dialogs.ask_yes_no("Вопрос", hostile) ? "yes" : "no"); }, "no",
-       "no"},
+      {"error box, OK",
+       [&] {
+         dialogs.show_error(hostile, hostile);
+         return std::string("done");
+       },
+       "ok", "done"},
+      {"info box, OK",
+       [&] {
+         dialogs.show_info("Готово", hostile);
+         return std::string("done");
+       },
+       "ok", "done"},
+      {"question, yes", [&] { return std::string(dialogs.ask_yes_no("Вопрос", hostile) ? "yes" : "no"); },
+       "yes", "yes"},
+      {"question, no", [&] { return std::string(dialogs.ask_yes_no("Вопрос", hostile) ? "yes" : "no"); },
+       "no", "no"},
   };
   const std::string box = ".__tk__messagebox";
   for (const Row& row : rows) {
@@ -103,12 +117,31 @@ TEST_F(TkDialogsTest, PromptReturnsEnterTextAndNothingWhenCancelled) {
   };
   const std::string entry = prompt_part(TkDialogs::prompt_entry);
   const Row rows[] = {
-      {"Return in the entry is OK", [&] { gui.call({"event", "generate", entry, "<Return>"}); }, "начало"},
-      {"the cancel button", [&] { gui.call({prompt_part(TkDialogs::prompt_cancel), "invoke"}); }, std::nullopt},
-      {"Escape", [&] { gui.call({"event", "generate", entry, "<Escape>"}); }, std::nullopt},
-      {"closing the window", [&] { gui.call({"wm", "protocol", prompt_part(""), "WM_DELETE_WINDOW"}); },
+      {"Return in the entry is OK",
+       [&] {
+         gui.call({"event", "generate", entry, "<Return>"});
+       },
+       "начало"},
+      {"the cancel button",
+       [&] {
+         gui.call({prompt_part(TkDialogs::prompt_cancel), "invoke"});
+       },
        std::nullopt},
-      {"destroyed by someone else", [&] { gui.call({"destroy", prompt_part("")}); }, std::nullopt},
+      {"Escape",
+       [&] {
+         gui.call({"event", "generate", entry, "<Escape>"});
+       },
+       std::nullopt},
+      {"closing the window",
+       [&] {
+         gui.call({"wm", "protocol", prompt_part(""), "WM_DELETE_WINDOW"});
+       },
+       std::nullopt},
+      {"destroyed by someone else",
+       [&] {
+         gui.call({"destroy", prompt_part("")});
+       },
+       std::nullopt},
   };
   for (const Row& row : rows) {
     when_shown(prompt_part(""), [&] {

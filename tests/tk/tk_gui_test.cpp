@@ -157,7 +157,8 @@ TEST_F(TkTest, BackgroundErrorsAreReportedAndNeverOpenADialog) {
     return errors.size() >= 3;
   }));
   std::sort(errors.begin(), errors.end());  // Tcl reports errors of scripts at idle time, bgerror at once
-  EXPECT_EQ(errors, (std::vector<std::string>{"boom in a binding", "boom in an after script", "direct bgerror call"}));
+  EXPECT_EQ(errors, (std::vector<std::string>{"boom in a binding", "boom in an after script",
+                                              "direct bgerror call"}));
   test::pump_for(100);
   EXPECT_EQ(toplevels(), 0);
   EXPECT_EQ(gui.call({"winfo", "exists", ".bgerrorDialog"}).as_int(), 0);
@@ -165,7 +166,8 @@ TEST_F(TkTest, BackgroundErrorsAreReportedAndNeverOpenADialog) {
 
 TEST_F(TkTest, ABackgroundErrorHandlerCanBeReplacedAndRestored) {
   std::vector<std::pair<std::string, std::string>> seen;
-  gui.set_background_error_handler([&](const std::string& m, const std::string& info) { seen.emplace_back(m, info); });
+  gui.set_background_error_handler(
+      [&](const std::string& m, const std::string& info) { seen.emplace_back(m, info); });
   gui.call({"after", 0, Obj::list({"error", "to the custom handler"})});
   test::pump_until([&] { return !seen.empty(); }, 2000);
   gui.report_background_error("reported directly", "details");
@@ -180,8 +182,8 @@ TEST_F(TkTest, ABackgroundErrorHandlerCanBeReplacedAndRestored) {
 
 // Emoji reach the screen as one glyph: the colour emoji font draws 🔥 in orange.
 TEST_F(TkTest, EmojiAreDrawnOnScreen) {
-  gui.call({"label", ".emoji", "-text", "🔥 ☢️ Огонь", "-font", Obj::list({"DejaVu Sans", 28}), "-bg", "white",
-            "-fg", "black"});
+  gui.call({"label", ".emoji", "-text", "🔥 ☢️ Огонь", "-font", Obj::list({"DejaVu Sans", 28}),
+            "-bg", "white", "-fg", "black"});
   gui.call({"pack", ".emoji"});
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "kr_tk_emoji.png";
   test::save_screenshot(".emoji", file);
@@ -192,7 +194,8 @@ TEST_F(TkTest, EmojiAreDrawnOnScreen) {
   for (int y = 0; y < height; y += 2)
     for (int x = 0; x < width; x += 2) {
       const std::vector<Obj> rgb = gui.call({image, "get", x, y}).elements();
-      if (rgb[0].as_int() > 200 && rgb[1].as_int() > 60 && rgb[1].as_int() < 190 && rgb[2].as_int() < 90) ++orange;
+      if (rgb[0].as_int() > 200 && rgb[1].as_int() > 60 && rgb[1].as_int() < 190 && rgb[2].as_int() < 90)
+        ++orange;
     }
   gui.call({"image", "delete", image});
   EXPECT_GT(orange, 10) << "no orange pixel: the emoji was not drawn (is fonts-noto-color-emoji installed?)";

@@ -1,9 +1,9 @@
 // Conversion between standard UTF-8 and Tcl's internal form (pure; runs in the Tk suite).
-#include "tk/utf8.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "tk/utf8.hpp"
 
 namespace kr::tk::detail {
 namespace {
@@ -24,7 +24,9 @@ TEST(Utf8, ToTclForm) {
       {"U+1F525 becomes a surrogate pair", "\xF0\x9F\x94\xA5", "\xED\xA0\xBD\xED\xB4\xA5"},
       {"U+10000, the first above the BMP", "\xF0\x90\x80\x80", "\xED\xA0\x80\xED\xB0\x80"},
       {"U+10FFFF, the last code point", "\xF4\x8F\xBF\xBF", "\xED\xAF\xBF\xED\xBF\xBF"},
-      {"NUL becomes C0 80", std::string("a\0b", 3), "a\xC0\x80" "b"},
+      {"NUL becomes C0 80", std::string("a\0b", 3),
+       "a\xC0\x80"
+       "b"},
       {"a pair already split in halves is kept", "\xED\xA0\xBD\xED\xB4\xA5", "\xED\xA0\xBD\xED\xB4\xA5"},
       {"a lone high half is replaced", "\xED\xA0\xBDx", fffd + "x"},
       {"a lone low half is replaced", "\xED\xB4\xA5", fffd},
@@ -40,7 +42,9 @@ TEST(Utf8, ToTclForm) {
 TEST(Utf8, FromTclForm) {
   const Case cases[] = {
       {"a surrogate pair becomes 4 bytes", "\xF0\x9F\x94\xA5", "\xED\xA0\xBD\xED\xB4\xA5"},
-      {"C0 80 becomes NUL", std::string("a\0b", 3), "a\xC0\x80" "b"},
+      {"C0 80 becomes NUL", std::string("a\0b", 3),
+       "a\xC0\x80"
+       "b"},
       {"a 4-byte sequence (accepted by Tcl) is kept", "\xF0\x9F\x94\xA5", "\xF0\x9F\x94\xA5"},
       {"a lone high half at the end is replaced", "x" + fffd, "x\xED\xA0\xBD"},
       {"two high halves in a row are two replacements", fffd + fffd, "\xED\xA0\xBD\xED\xA0\xBD"},
@@ -51,8 +55,12 @@ TEST(Utf8, FromTclForm) {
 }
 
 TEST(Utf8, ValidTextSurvivesTheRoundTrip) {
-  const std::string texts[] = {"", "plain", std::string("\0\0", 2), "🔥☢️ Сталь {}[]$\\\"",
-                               "\xF0\x9F\x87\xB7\xF0\x9F\x87\xBA", "a\xF4\x8F\xBF\xBF"};
+  const std::string texts[] = {"",
+                               "plain",
+                               std::string("\0\0", 2),
+                               "🔥☢️ Сталь {}[]$\\\"",
+                               "\xF0\x9F\x87\xB7\xF0\x9F\x87\xBA",
+                               "a\xF4\x8F\xBF\xBF"};
   for (const std::string& t : texts) EXPECT_EQ(from_tcl_form(to_tcl_form(t)), t);
 }
 

@@ -35,7 +35,9 @@ std::vector<std::string> take_background_errors() {
   return taken;
 }
 
-bool pump_until(const std::function<bool()>& done, int timeout_ms) { return tk().pump_until(done, timeout_ms); }
+bool pump_until(const std::function<bool()>& done, int timeout_ms) {
+  return tk().pump_until(done, timeout_ms);
+}
 
 void pump_for(int milliseconds) {
   tk().pump_until([] { return false; }, milliseconds);
@@ -56,7 +58,8 @@ void save_screenshot(const std::string& window, const std::filesystem::path& fil
                              const_cast<char*>(id.c_str()), const_cast<char*>(path.c_str()), nullptr};
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, "import", nullptr, nullptr, argv.data(), environ);
-  if (rc != 0) throw std::runtime_error(std::string("save_screenshot: cannot run import: ") + std::strerror(rc));
+  if (rc != 0)
+    throw std::runtime_error(std::string("save_screenshot: cannot run import: ") + std::strerror(rc));
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -78,7 +81,8 @@ void GuiTest::SetUp() {
 void GuiTest::TearDown() {
   destroy_root_children();
   pump_for(0);
-  for (const std::string& error : take_background_errors()) ADD_FAILURE() << "unexpected background error: " << error;
+  for (const std::string& error : take_background_errors())
+    ADD_FAILURE() << "unexpected background error: " << error;
 }
 
 }  // namespace kr::test

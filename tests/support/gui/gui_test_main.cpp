@@ -14,7 +14,9 @@ tk::Tk* the_tk = nullptr;
 
 }  // namespace
 
-tk::Tk& tk() { return *the_tk; }
+tk::Tk& tk() {
+  return *the_tk;
+}
 
 }  // namespace kr::test
 
