@@ -5,12 +5,13 @@
 //   tk.call({tree, "insert", "", "end", "-values", Obj::list(values)});
 //   tk.command("kr_refresh", [this](Args) { refresh(); return Obj(); });
 //
-// Threads. Everything here belongs to the GUI thread except post(), Poster and start_worker(). A worker
-// never makes a Tcl call: post() only locks a mutex and, for the first item of a batch, writes one byte to
-// a pipe that the GUI thread's event loop watches (Tcl_CreateFileHandler). Posted callbacks therefore
-// must not capture Obj (Tcl objects belong to the GUI thread). Nested event loops (tk_messageBox,
-// tkwait, update) also run posted callbacks and timers, always in posting order: a callback checks that
-// its target still exists or is still current before it acts.
+// Threads. Everything here belongs to the GUI thread except post(), Poster and start_worker(); call(),
+// command(), set_var(), get_var() and after() throw std::logic_error on another thread. A worker never
+// makes a Tcl call: post() only locks a mutex and, for the first item of a batch, writes one byte to a
+// pipe that the GUI thread's event loop watches (Tcl_CreateFileHandler). Posted callbacks must not
+// capture Obj (Tcl objects belong to the GUI thread; a refused callback is destroyed on the posting
+// thread). Nested event loops (tk_messageBox, tkwait, update) also run posted callbacks and timers,
+// always in posting order: a callback checks that its target still exists or is still current.
 //
 // Shutdown. Worker threads are daemon threads that nobody waits for. The executable therefore ends the
 // process with std::_Exit (or std::quick_exit) right after main_loop() returns, before any destructor
@@ -120,6 +121,8 @@ class Tk {
   // Tcl_FindExecutable, Tcl_CreateInterp, Tcl_Init, Tk_Init, ttk theme "clam", our bgerror handler.
   // Throws TclError when Tk cannot start (no display).
   Tk();
+  // Closes the post queue, cancels the timers, destroys "." (its windows' commands go with them) and
+  // deletes the interpreter.
   ~Tk();
   Tk(const Tk&) = delete;
   Tk& operator=(const Tk&) = delete;
@@ -160,7 +163,7 @@ class Tk {
 
   // Event loop. do_one_event(false) does not wait; returns true when an event was handled.
   bool do_one_event(bool wait);
-  // Runs until the window "." is destroyed.
+  // Runs until the window "." (of this interpreter) is destroyed.
   void main_loop();
   // Handles pending events until `done()` holds or `timeout_ms` has passed; returns done().
   bool pump_until(const std::function<bool()>& done, int timeout_ms);
