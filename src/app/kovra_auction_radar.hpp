@@ -19,6 +19,8 @@
 #include "catalogue/item_record.hpp"
 #include "core/dialogs.hpp"
 #include "core/json.hpp"
+#include "market/display.hpp"
+#include "market/market_load.hpp"
 #include "net/https_client.hpp"
 #include "radar/radar_types.hpp"
 #include "tk/tk.hpp"
@@ -135,18 +137,37 @@ class KovraAuctionRadar {
   std::shared_ptr<catalogue::CatalogueState> catalogue_state = std::make_shared<catalogue::CatalogueState>();
   std::vector<const catalogue::ItemRecord*> search_results;  // the hits shown in the search list, in row order
 
-  // Search box and adding a hit (stubs in ui/main/entry_point_stubs.cpp until the catalogue view comes).
+  // The search list for the entry's text, on every key release and after a catalogue build; and adding
+  // the selected hit to the watchlist and opening it (catalogue/search_view.cpp).
   void on_search();
   void add_selected_search_result();
 
   // ---- market/: item market view --------------------------------------------------------------------
 
-  // Stubs in app/market_view_stub.cpp until the market view comes: select_item only records the current
-  // item; clear_market_display does nothing.
+  // Opens an item (the one way to): makes it current, shows its name, id and region, marks it in the
+  // watch list, clears the display and starts a load (market/market_view.cpp).
   void select_item(const std::string& item_id, const std::string& item_name);
-  void clear_market_display();
-  // Reloads the current item (stub in ui/main/entry_point_stubs.cpp until the market view comes).
+  // Starts the background load of the current item; does nothing without one or while a load runs. The
+  // load thread keeps copies of what it reads and reaches the window only through poster().
   void refresh();
+  // Dashes on the cards, "Получаю данные..." on the signal line, an empty lots table.
+  void clear_market_display();
+  // A load's failure or result, on the GUI thread. Both end the loading state first; for an item that is
+  // no longer current they only start the current item's load.
+  void show_error(const std::string& requested_id, const std::string& error);
+  void finish_market_load(const std::string& requested_id, const market::MarketSummary& result);
+
+ private:  // market/ helpers (market_view.cpp, lots_table.cpp)
+  // api_request of the window's one auction client, for the load thread (keeps the client alive).
+  market::ApiRequest _market_api_request() const;
+  void _end_market_loading();
+  void _show_market_labels(const market::MarketDisplay& display);
+  void _fill_lots_table(const std::vector<market::LotRow>& rows);
+  // Orders the rows by the stored sort column and direction and marks the headings (sort_main_table's
+  // work after its direction step); the stored state is not changed.
+  void _apply_main_table_sort();
+
+ public:
 
   // ---- radar/: watchlist (least needed now) ---------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "auction/client/answers.hpp"
+#include "auction/client/endpoints.hpp"
 #include "core/failure.hpp"
 
 namespace kr::market {
@@ -20,10 +21,10 @@ std::string failure_text(std::exception_ptr failure) {
 MarketLoadResult load_market_data(const ApiRequest& api_request, std::string_view region,
                                   std::string_view item_id) {
   try {
-    const std::string base = "/" + std::string(region) + "/auction/" + std::string(item_id);
-    const core::Json lots_answer =
-        api_request(base + "/lots", {{"limit", 200}, {"offset", 0}, {"sort", "buyout_price"}, {"order", "asc"}});
-    const core::Json sales_answer = api_request(base + "/history", {{"limit", 200}, {"offset", 0}});
+    const core::Json lots_answer = api_request(auction::lots_endpoint(region, item_id),
+                                               {{"limit", 200}, {"offset", 0}, {"sort", "buyout_price"}, {"order", "asc"}});
+    const core::Json sales_answer =
+        api_request(auction::history_endpoint(region, item_id), {{"limit", 200}, {"offset", 0}});
     return {calculate_market(auction::extract_list(lots_answer, auction::LOT_LIST_KEYS),
                              auction::extract_list(sales_answer, auction::SALE_LIST_KEYS)),
             std::nullopt};

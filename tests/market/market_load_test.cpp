@@ -105,5 +105,12 @@ TEST(LoadMarketData, FailedSalesRequestFailsTheLoad) {
   EXPECT_EQ(api.calls.size(), 2u);
 }
 
+TEST(LoadMarketData, AnUnsafeItemIdIsRefusedBeforeAnyRequest) {
+  ScriptedApi api;
+  const MarketLoadResult result = load_market_data(api.request(), "RU", "../x");
+  EXPECT_EQ(result.error, "RuntimeError: Недопустимый идентификатор предмета: \"../x\"");
+  EXPECT_TRUE(api.calls.empty());
+}
+
 }  // namespace
 }  // namespace kr::market
