@@ -4,6 +4,8 @@
 // on later runs. It reads every file once so the build measures parsing with the files in the page cache,
 // then prints min / median of: the full build on all hardware threads (walk, parse, merge, sort, publish,
 // write the items cache), the same on one thread, and the load from the items cache.
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -14,8 +16,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 #include "catalogue/catalogue_build.hpp"
 #include "catalogue/database_loader.hpp"
@@ -50,15 +50,18 @@ std::vector<double> repeat(int runs, const std::function<void()>& fn) {
 
 fs::path prepared_program_folder() {
   const kr::game_data::BenchShape shape;
-  const fs::path folder = fs::temp_directory_path() /
-                          ("kr_bench_catalogue-" + std::to_string(shape.files) + "-" + std::to_string(shape.ids) +
-                           "-" + std::to_string(shape.average_bytes) + "-" + std::to_string(shape.seed));
+  const fs::path folder =
+      fs::temp_directory_path() /
+      ("kr_bench_catalogue-" + std::to_string(shape.files) + "-" + std::to_string(shape.ids) + "-" +
+       std::to_string(shape.average_bytes) + "-" + std::to_string(shape.seed));
   const fs::path stamp = folder / "complete";
   if (fs::exists(stamp)) return folder;
   std::printf("generating the bench folder in %s ...\n", folder.c_str());
   fs::remove_all(folder);
-  const auto summary = kr::game_data::make_bench_database(folder / kr::game_data::DATABASE_FOLDER_NAME, shape);
-  std::printf("  %zu files, %zu ids, %.1f MB\n", summary.files, summary.ids, static_cast<double>(summary.bytes) / 1e6);
+  const auto summary =
+      kr::game_data::make_bench_database(folder / kr::game_data::DATABASE_FOLDER_NAME, shape);
+  std::printf("  %zu files, %zu ids, %.1f MB\n", summary.files, summary.ids,
+              static_cast<double>(summary.bytes) / 1e6);
   std::FILE* f = std::fopen(stamp.c_str(), "w");
   if (f) std::fclose(f);
   return folder;
@@ -83,7 +86,8 @@ int main(int argc, char** argv) {
   }
   if (program_folder.empty()) program_folder = prepared_program_folder();
 
-  const fs::path scratch = fs::temp_directory_path() / ("kr_bench_catalogue_cache-" + std::to_string(::getpid()));
+  const fs::path scratch =
+      fs::temp_directory_path() / ("kr_bench_catalogue_cache-" + std::to_string(::getpid()));
   fs::create_directories(scratch);
   CatalogueFiles files{program_folder / kr::game_data::DATABASE_FOLDER_NAME, scratch / "items_cache.json"};
 
@@ -105,19 +109,17 @@ int main(int argc, char** argv) {
     };
   };
   report("build, all threads (target < 150 ms)", repeat(runs, build({})));
-  report("  of which walk + parse + merge + sort", repeat(runs, [&] {
-           (void)kr::catalogue::scan_items_folder(files.items_folder());
-         }));
-  report("  of which walk (listing the folders)", repeat(runs, [&] {
-           (void)kr::catalogue::list_item_files(files.items_folder());
-         }));
+  report("  of which walk + parse + merge + sort",
+         repeat(runs, [&] { (void)kr::catalogue::scan_items_folder(files.items_folder()); }));
+  report("  of which walk (listing the folders)",
+         repeat(runs, [&] { (void)kr::catalogue::list_item_files(files.items_folder()); }));
   report("build, one thread", repeat(std::max(3, runs / 3), build({.threads = 1})));
 
   // The items cache as the last build wrote it.
   CatalogueState built;
   kr::catalogue::build_database_cache(files, built, {});
-  std::printf("items cache: %.1f KB, %zu records\n", static_cast<double>(fs::file_size(files.items_cache_file)) / 1e3,
-              built.catalogue().size());
+  std::printf("items cache: %.1f KB, %zu records\n",
+              static_cast<double>(fs::file_size(files.items_cache_file)) / 1e3, built.catalogue().size());
   report("load from the items cache (target < 30 ms)", repeat(runs * 3, [&] {
            CatalogueState state;
            kr::catalogue::load_item_database(files, state, {});

@@ -102,7 +102,8 @@ class ParallelParse {
 unsigned parsing_threads(const BuildOptions& options, std::size_t files) {
   unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
   const std::size_t useful = (files + FILES_PER_CLAIM - 1) / FILES_PER_CLAIM;
-  threads = static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), std::max<std::size_t>(useful, 1)));
+  threads =
+      static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), std::max<std::size_t>(useful, 1)));
   return threads;
 }
 

@@ -18,14 +18,18 @@ StatusText loaded_status(std::size_t count) {
   return {"База предметов: " + std::to_string(count) + " загружено", STATUS_COLOUR_READY};
 }
 
-StatusText indexing_status() { return {"База предметов: создание индекса...", STATUS_COLOUR_BUSY}; }
+StatusText indexing_status() {
+  return {"База предметов: создание индекса...", STATUS_COLOUR_BUSY};
+}
 
 StatusText progress_status(std::size_t checked, std::size_t found) {
   return {"База: проверено " + std::to_string(checked) + ", найдено " + std::to_string(found) + "...",
           STATUS_COLOUR_BUSY};
 }
 
-StatusText error_status() { return {"Ошибка базы предметов", STATUS_COLOUR_ERROR}; }
+StatusText error_status() {
+  return {"Ошибка базы предметов", STATUS_COLOUR_ERROR};
+}
 
 LoaderHooks posting_hooks(std::function<void(std::function<void()>)> post,
                           std::function<void(const StatusText&)> show_status, core::Dialogs& dialogs,
@@ -66,8 +70,8 @@ bool build_database_cache(const CatalogueFiles& files, CatalogueState& state, co
     show(hooks, progress_status(checked, found));
   });
   if (scan.records.empty()) {
-    database_error(hooks,
-                   "JSON-файлы найдены, но названия не распознаны.\nПроверено: " + std::to_string(scan.checked));
+    database_error(
+        hooks, "JSON-файлы найдены, но названия не распознаны.\nПроверено: " + std::to_string(scan.checked));
     return false;
   }
   state.publish(Catalogue(std::move(scan.records), std::move(scan.lower_names)));

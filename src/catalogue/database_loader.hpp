@@ -37,10 +37,10 @@ inline constexpr const char* STATUS_COLOUR_ERROR = "#ff6767";
 inline constexpr const char* DATABASE_STATUS_INITIAL = "База предметов: загрузка...";  // make_ui's text
 inline constexpr const char* DATABASE_ERROR_TITLE = "База предметов";
 
-StatusText loaded_status(std::size_t count);                        // "База предметов: N загружено"
-StatusText indexing_status();                                       // "База предметов: создание индекса..."
+StatusText loaded_status(std::size_t count);  // "База предметов: N загружено"
+StatusText indexing_status();  // "База предметов: создание индекса..."
 StatusText progress_status(std::size_t checked, std::size_t found);  // "База: проверено C, найдено F..."
-StatusText error_status();                                          // "Ошибка базы предметов"
+StatusText error_status();  // "Ошибка базы предметов"
 
 // What the loader hands to the GUI; every hook is called on the loader thread, and an empty hook is not
 // called.

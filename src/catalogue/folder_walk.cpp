@@ -16,7 +16,9 @@ struct Folder {
 
 // File names are bytes on this platform; a name that is not UTF-8 is kept readable rather than carried
 // into the catalogue's text as broken bytes.
-std::string name_text(const std::filesystem::path& name) { return core::replace_invalid_utf8(name.native()); }
+std::string name_text(const std::filesystem::path& name) {
+  return core::replace_invalid_utf8(name.native());
+}
 
 std::string category_text(std::string relative) {
   std::replace(relative.begin(), relative.end(), '\\', '/');
@@ -46,8 +48,7 @@ std::vector<ItemFile> list_item_files(const std::filesystem::path& items_folder)
       if (entry.is_directory(type_ec)) {
         if (!entry.is_symlink(type_ec)) {
           std::string name = name_text(entry.path().filename());
-          sub_folders.push_back(
-              {entry.path(), folder.relative == "." ? name : folder.relative + "/" + name});
+          sub_folders.push_back({entry.path(), folder.relative == "." ? name : folder.relative + "/" + name});
         }
         continue;
       }
@@ -56,7 +57,8 @@ std::vector<ItemFile> list_item_files(const std::filesystem::path& items_folder)
       files.push_back({entry.path(), std::move(file_name), category});
     }
     // Sub-folders in listing order: push them reversed so the first one is walked next.
-    for (auto sub = sub_folders.rbegin(); sub != sub_folders.rend(); ++sub) pending.push_back(std::move(*sub));
+    for (auto sub = sub_folders.rbegin(); sub != sub_folders.rend(); ++sub)
+      pending.push_back(std::move(*sub));
   }
   return files;
 }

@@ -22,27 +22,42 @@ std::optional<std::string> usable_text(const core::Json* value) {
 
 bool json_truthy(const core::Json& value) {
   switch (value.type()) {
-    case core::Json::value_t::null: return false;
-    case core::Json::value_t::boolean: return value.get<bool>();
-    case core::Json::value_t::number_integer: return value.get<std::int64_t>() != 0;
-    case core::Json::value_t::number_unsigned: return value.get<std::uint64_t>() != 0;
-    case core::Json::value_t::number_float: return value.get<double>() != 0.0;
-    case core::Json::value_t::string: return !value.get_ref<const std::string&>().empty();
+    case core::Json::value_t::null:
+      return false;
+    case core::Json::value_t::boolean:
+      return value.get<bool>();
+    case core::Json::value_t::number_integer:
+      return value.get<std::int64_t>() != 0;
+    case core::Json::value_t::number_unsigned:
+      return value.get<std::uint64_t>() != 0;
+    case core::Json::value_t::number_float:
+      return value.get<double>() != 0.0;
+    case core::Json::value_t::string:
+      return !value.get_ref<const std::string&>().empty();
     case core::Json::value_t::array:
-    case core::Json::value_t::object: return !value.empty();
-    default: return false;
+    case core::Json::value_t::object:
+      return !value.empty();
+    default:
+      return false;
   }
 }
 
 std::string json_text_form(const core::Json& value) {
   switch (value.type()) {
-    case core::Json::value_t::string: return value.get<std::string>();
-    case core::Json::value_t::number_integer: return std::to_string(value.get<std::int64_t>());
-    case core::Json::value_t::number_unsigned: return std::to_string(value.get<std::uint64_t>());
-    case core::Json::value_t::number_float: return core::python_float_repr(value.get<double>());
-    case core::Json::value_t::boolean: return value.get<bool>() ? "True" : "False";
-    case core::Json::value_t::null: return "None";
-    default: return core::dump_ascii(value);
+    case core::Json::value_t::string:
+      return value.get<std::string>();
+    case core::Json::value_t::number_integer:
+      return std::to_string(value.get<std::int64_t>());
+    case core::Json::value_t::number_unsigned:
+      return std::to_string(value.get<std::uint64_t>());
+    case core::Json::value_t::number_float:
+      return core::python_float_repr(value.get<double>());
+    case core::Json::value_t::boolean:
+      return value.get<bool>() ? "True" : "False";
+    case core::Json::value_t::null:
+      return "None";
+    default:
+      return core::dump_ascii(value);
   }
 }
 
@@ -89,7 +104,8 @@ std::optional<ItemRecord> item_record_from_json(const core::Json& value, std::st
   if (!name) return std::nullopt;
   record.name = std::move(*name);
   const core::Json* category = member(value, "category");
-  if (category != nullptr && category->is_string() && !core::is_blank(category->get_ref<const std::string&>()))
+  if (category != nullptr && category->is_string() &&
+      !core::is_blank(category->get_ref<const std::string&>()))
     record.category = category->get<std::string>();
   else
     record.category = std::string(folder);

@@ -1,12 +1,12 @@
 #include "catalogue/item_file.hpp"
 
 #include <fcntl.h>
+#include <simdjson.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <simdjson.h>
 
 #include "catalogue/item_fields.hpp"
 #include "core/json.hpp"
@@ -33,7 +33,9 @@ class FileDescriptor {
   int fd_;
 };
 
-bool starts_with_bom(std::string_view bytes) { return bytes.substr(0, 3) == "\xEF\xBB\xBF"; }
+bool starts_with_bom(std::string_view bytes) {
+  return bytes.substr(0, 3) == "\xEF\xBB\xBF";
+}
 
 // Deepest nesting of arrays and objects, strings skipped. A guard only: it does not validate.
 int nesting_depth(std::string_view bytes) {
@@ -132,7 +134,8 @@ IdForm extract_id(dom::element id, std::string& out) {
       if (!id.get_bool().value_unsafe()) return IdForm::from_file_name;
       out = "True";
       return IdForm::given;
-    case dom::element_type::NULL_VALUE: return IdForm::from_file_name;
+    case dom::element_type::NULL_VALUE:
+      return IdForm::from_file_name;
     case dom::element_type::ARRAY:
       return id.get_array().value_unsafe().size() == 0 ? IdForm::from_file_name : IdForm::needs_reference;
     case dom::element_type::OBJECT:
@@ -227,9 +230,12 @@ std::optional<ItemRecord> ItemFileReader::read(const ItemFile& file, ParseMode m
   if (error != simdjson::SUCCESS) return reference_record(*bytes, file);
   ItemRecord record;
   switch (fast_record(root, file, record)) {
-    case FastOutcome::record: return record;
-    case FastOutcome::skipped: return std::nullopt;
-    case FastOutcome::needs_reference: return reference_record(*bytes, file);
+    case FastOutcome::record:
+      return record;
+    case FastOutcome::skipped:
+      return std::nullopt;
+    case FastOutcome::needs_reference:
+      return reference_record(*bytes, file);
   }
   return std::nullopt;
 }

@@ -26,15 +26,16 @@ std::optional<std::vector<ItemRecord>> load_database_cache(const std::filesystem
     const auto name = element.find("name");
     if (id == element.end() || name == element.end() || !json_truthy(*id) || !json_truthy(*name)) continue;
     const auto category = element.find("category");
-    records.push_back({json_text_form(*id), json_text_form(*name),
-                       category != element.end() && category->is_string() ? category->get<std::string>()
-                                                                          : std::string()});
+    records.push_back(
+        {json_text_form(*id), json_text_form(*name),
+         category != element.end() && category->is_string() ? category->get<std::string>() : std::string()});
   }
   if (records.empty()) return std::nullopt;
   return add_known_market_items(std::move(records));
 }
 
-void write_items_cache(const std::filesystem::path& items_cache_file, const std::vector<ItemRecord>& records) {
+void write_items_cache(const std::filesystem::path& items_cache_file,
+                       const std::vector<ItemRecord>& records) {
   core::Json array = core::Json::array();
   for (const ItemRecord& r : records) {
     core::Json object = core::Json::object();

@@ -29,7 +29,8 @@ TEST_F(CatalogueBuild, LaterDuplicateWinsAtTheFirstPlace) {
   EXPECT_EQ(scan.checked, 3u);
   EXPECT_EQ(scan.found, 3u);
   // "dup" keeps the later record (БИНТ) at its first place, so it sorts before "other" among equal names.
-  EXPECT_EQ(scan.records, (std::vector<ItemRecord>{{"dup", "БИНТ", "medicine/late"}, {"other", "бинт", "sub"}}));
+  EXPECT_EQ(scan.records,
+            (std::vector<ItemRecord>{{"dup", "БИНТ", "medicine/late"}, {"other", "бинт", "sub"}}));
   EXPECT_EQ(scan.lower_names, (std::vector<std::string>{"бинт", "бинт"}));
 }
 
@@ -39,8 +40,8 @@ TEST_F(CatalogueBuild, SortsByLowerCasedCodePoints) {
   for (const char* name : names) write_item("i" + std::to_string(i++) + ".json", item_json("", name));
   const ItemsScan scan = scan_items_folder(items());
   // Digits, then Latin, Latin-1, Greek, Cyrillic (ё after я), then characters beyond the BMP.
-  EXPECT_EQ(names_of(scan.records), (std::vector<std::string>{"10 патронов", "alpha", "Zeta", "Ärger", "Ωмега",
-                                                              "Яблоко", "яд", "ёж", "😀 смайл"}));
+  EXPECT_EQ(names_of(scan.records), (std::vector<std::string>{"10 патронов", "alpha", "Zeta", "Ärger",
+                                                              "Ωмега", "Яблоко", "яд", "ёж", "😀 смайл"}));
 }
 
 TEST_F(CatalogueBuild, LeavesOutTheProtoartefactOnly) {
@@ -56,7 +57,8 @@ TEST_F(CatalogueBuild, LeavesOutTheProtoartefactOnly) {
 }
 
 TEST_F(CatalogueBuild, CountsCheckedAndFoundAndReportsEvery250thFile) {
-  for (int i = 0; i < 620; ++i) write_item("n" + std::to_string(i) + ".json", item_json("", "Н" + std::to_string(i)));
+  for (int i = 0; i < 620; ++i)
+    write_item("n" + std::to_string(i) + ".json", item_json("", "Н" + std::to_string(i)));
   write_item("skip.txt", "{}");
   // Damage the 250th file of the walk and one before the 500th.
   const std::vector<ItemFile> order = list_item_files(items());
@@ -64,9 +66,8 @@ TEST_F(CatalogueBuild, CountsCheckedAndFoundAndReportsEvery250thFile) {
   write_file(order[249].path, "{broken");
   write_file(order[300].path, R"({"name": "  "})");
   std::vector<std::pair<std::size_t, std::size_t>> reports;
-  const ItemsScan scan = scan_items_folder(items(), {}, [&](std::size_t checked, std::size_t found) {
-    reports.emplace_back(checked, found);
-  });
+  const ItemsScan scan = scan_items_folder(
+      items(), {}, [&](std::size_t checked, std::size_t found) { reports.emplace_back(checked, found); });
   EXPECT_EQ(scan.checked, 620u);
   EXPECT_EQ(scan.found, 618u);
   EXPECT_EQ(scan.records.size(), 618u);
@@ -75,7 +76,8 @@ TEST_F(CatalogueBuild, CountsCheckedAndFoundAndReportsEvery250thFile) {
 }
 
 TEST_F(CatalogueBuild, ParallelParsingGivesExactlyTheOneThreadResult) {
-  game_data::make_bench_database(files_.database_folder, {.files = 1500, .ids = 400, .average_bytes = 3000, .seed = 7});
+  game_data::make_bench_database(files_.database_folder,
+                                 {.files = 1500, .ids = 400, .average_bytes = 3000, .seed = 7});
   // Damaged and odd files among them, at several depths.
   write_item("weapon/pistol/broken.json", "{\"id\": \"zz01\", \"name\": ");
   write_item("weapon/pistol/variants/v0/array.json", "[1, 2]");
@@ -86,14 +88,14 @@ TEST_F(CatalogueBuild, ParallelParsingGivesExactlyTheOneThreadResult) {
 
   const ItemsScan one = scan_items_folder(items(), {.threads = 1});
   std::vector<std::pair<std::size_t, std::size_t>> reports_one, reports_many;
-  const ItemsScan many = scan_items_folder(items(), {.threads = 12}, [&](std::size_t c, std::size_t f) {
-    reports_many.emplace_back(c, f);
-  });
-  (void)scan_items_folder(items(), {.threads = 1}, [&](std::size_t c, std::size_t f) { reports_one.emplace_back(c, f); });
+  const ItemsScan many = scan_items_folder(
+      items(), {.threads = 12}, [&](std::size_t c, std::size_t f) { reports_many.emplace_back(c, f); });
+  (void)scan_items_folder(items(), {.threads = 1},
+                          [&](std::size_t c, std::size_t f) { reports_one.emplace_back(c, f); });
   const ItemsScan reference = scan_items_folder(items(), {.threads = 5, .mode = ParseMode::reference});
 
   EXPECT_EQ(one.checked, 1506u);
-  EXPECT_EQ(one.found, 1502u);  // the protoartefact counts as found
+  EXPECT_EQ(one.found, 1502u);              // the protoartefact counts as found
   EXPECT_EQ(one.records.size(), 400u + 1);  // the generated ids and the id taken from a file name
   EXPECT_EQ(many.records, one.records);
   EXPECT_EQ(many.lower_names, one.lower_names);

@@ -20,8 +20,8 @@ class TempProgramFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("kr_catalogue_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+    root_ = fs::temp_directory_path() / ("kr_catalogue_" + std::to_string(::getpid()) + "_" +
+                                         info->test_suite_name() + "_" + info->name());
     fs::remove_all(root_);
     fs::create_directories(root_);
     files_ = {root_ / "stalzone-database-main", root_ / "items_cache.json"};
@@ -67,8 +67,10 @@ struct HookLog {
 };
 
 // {"id": id, "name": name} with an optional category, as item-file text.
-inline std::string item_json(const std::string& id, const std::string& name, const std::string& category = {}) {
-  std::string text = "{\"id\": \"" + id + "\", \"name\": {\"lines\": {\"en\": \"x\", \"ru\": \"" + name + "\"}}";
+inline std::string item_json(const std::string& id, const std::string& name,
+                             const std::string& category = {}) {
+  std::string text =
+      "{\"id\": \"" + id + "\", \"name\": {\"lines\": {\"en\": \"x\", \"ru\": \"" + name + "\"}}";
   if (!category.empty()) text += ", \"category\": \"" + category + "\"";
   return text + ", \"stats\": [1, 2, 3]}";
 }

@@ -35,9 +35,9 @@ TEST_F(DatabaseLoader, BuildsFromTheFolderPublishesWritesTheCacheAndSearchesAgai
                                                    READY + "База предметов: 3 загружено", "search"}));
   ASSERT_TRUE(state_.database_ready());
   const Catalogue& catalogue = state_.catalogue();
-  EXPECT_EQ(catalogue.item_database(), (std::vector<ItemRecord>{{"c", "Антирад", "."},
-                                                               {"a1", "Аптечка", "medicine"},
-                                                               {"b1", "Бинт", "medicine/bandage"}}));
+  EXPECT_EQ(catalogue.item_database(),
+            (std::vector<ItemRecord>{
+                {"c", "Антирад", "."}, {"a1", "Аптечка", "medicine"}, {"b1", "Бинт", "medicine/bandage"}}));
   ASSERT_NE(catalogue.find("b1"), nullptr);
   EXPECT_EQ(catalogue.find("b1"), &catalogue.item_database()[2]);  // the same record, not a copy
   EXPECT_EQ(load_database_cache(files_.items_cache_file), catalogue.item_database());
@@ -45,8 +45,9 @@ TEST_F(DatabaseLoader, BuildsFromTheFolderPublishesWritesTheCacheAndSearchesAgai
 
 TEST_F(DatabaseLoader, UsableCacheWinsOverTheFolderWithoutSearchingAgain) {
   write_item("a.json", item_json("a1", "Из папки"));
-  write_file(files_.items_cache_file,
-             R"([{"id": "z", "name": "Я", "category": "c"}, {"id": 7, "name": "Семь"}, {"id": "z", "name": "Снова"}])");
+  write_file(
+      files_.items_cache_file,
+      R"([{"id": "z", "name": "Я", "category": "c"}, {"id": 7, "name": "Семь"}, {"id": "z", "name": "Снова"}])");
   load();
   EXPECT_EQ(log_.events, (std::vector<std::string>{READY + "База предметов: 3 загружено"}));
   ASSERT_TRUE(state_.database_ready());
@@ -76,7 +77,8 @@ TEST_F(DatabaseLoader, DamagedCacheFallsBackToTheFolderAndIsRewritten) {
 }
 
 TEST_F(DatabaseLoader, ReportsProgressWhileBuilding) {
-  for (int i = 0; i < 520; ++i) write_item("n" + std::to_string(i) + ".json", item_json("", "Н" + std::to_string(i)));
+  for (int i = 0; i < 520; ++i)
+    write_item("n" + std::to_string(i) + ".json", item_json("", "Н" + std::to_string(i)));
   load();
   EXPECT_EQ(log_.events, (std::vector<std::string>{BUSY + "База предметов: создание индекса...",
                                                    BUSY + "База: проверено 250, найдено 250...",
@@ -137,10 +139,10 @@ TEST(PostingHooks, PostEveryCallInOrderAndShowTheErrorThroughTheDialogs) {
   std::deque<std::function<void()>> queue;
   std::vector<std::string> shown;
   core::RecordingDialogs dialogs;
-  const LoaderHooks hooks = posting_hooks(
-      [&](std::function<void()> fn) { queue.push_back(std::move(fn)); },
-      [&](const StatusText& s) { shown.push_back(s.colour + " " + s.text); }, dialogs,
-      [&] { shown.push_back("search"); });
+  const LoaderHooks hooks =
+      posting_hooks([&](std::function<void()> fn) { queue.push_back(std::move(fn)); },
+                    [&](const StatusText& s) { shown.push_back(s.colour + " " + s.text); }, dialogs,
+                    [&] { shown.push_back("search"); });
   hooks.status(indexing_status());
   database_error(hooks, "Не найдена папка базы:\n\n/x");
   hooks.search_again();
@@ -148,9 +150,9 @@ TEST(PostingHooks, PostEveryCallInOrderAndShowTheErrorThroughTheDialogs) {
   EXPECT_TRUE(dialogs.shown().empty());
   ASSERT_EQ(queue.size(), 4u);
   for (auto& fn : queue) fn();
-  EXPECT_EQ(shown, (std::vector<std::string>{std::string(STATUS_COLOUR_BUSY) + " База предметов: создание индекса...",
-                                             std::string(STATUS_COLOUR_ERROR) + " Ошибка базы предметов",
-                                             "search"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       std::string(STATUS_COLOUR_BUSY) + " База предметов: создание индекса...",
+                       std::string(STATUS_COLOUR_ERROR) + " Ошибка базы предметов", "search"}));
   ASSERT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(dialogs.shown()[0].kind, core::RecordingDialogs::Kind::error);
   EXPECT_EQ(dialogs.shown()[0].title, "База предметов");

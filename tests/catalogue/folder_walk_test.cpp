@@ -32,7 +32,8 @@ void expected_walk(const fs::path& folder, const std::string& relative, std::vec
       out.push_back(relative + "|" + name);
   }
   for (const std::string& sub : folders)
-    if (!fs::is_symlink(folder / sub)) expected_walk(folder / sub, relative == "." ? sub : relative + "/" + sub, out);
+    if (!fs::is_symlink(folder / sub))
+      expected_walk(folder / sub, relative == "." ? sub : relative + "/" + sub, out);
 }
 
 std::vector<std::string> walked(const fs::path& items) {
@@ -63,7 +64,8 @@ TEST_F(FolderWalk, FilesOfAFolderBeforeItsSubFoldersDepthFirst) {
   ASSERT_EQ(got.size(), 12u + 12 * 3 * 3);
   EXPECT_EQ(got, expected);
   // Spelled out: every top-level file comes before any file of a sub-folder.
-  const auto first_nested = std::find_if(got.begin(), got.end(), [](const std::string& s) { return s[0] != '.'; });
+  const auto first_nested =
+      std::find_if(got.begin(), got.end(), [](const std::string& s) { return s[0] != '.'; });
   EXPECT_EQ(first_nested - got.begin(), 12);
 }
 
@@ -96,7 +98,9 @@ TEST_F(FolderWalk, PassesOverFoldersThatCannotBeListed) {
   EXPECT_EQ(got, (std::vector<std::string>{".|a.json", "open|c.json"}));
 }
 
-TEST_F(FolderWalk, MissingFolderGivesNothing) { EXPECT_TRUE(list_item_files(items() / "none").empty()); }
+TEST_F(FolderWalk, MissingFolderGivesNothing) {
+  EXPECT_TRUE(list_item_files(items() / "none").empty());
+}
 
 }  // namespace
 }  // namespace kr::catalogue

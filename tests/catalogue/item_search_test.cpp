@@ -13,9 +13,15 @@ std::vector<std::string> names(const std::vector<const ItemRecord*>& hits) {
 
 // In catalogue order (as a build sorts them, with one out-of-order name to show that order is kept).
 const std::vector<ItemRecord> RECORDS = {
-    {"1", "Армейская аптечка", "medicine"}, {"2", "Аптечка", "medicine"},  {"3", "Аптечка научная", ""},
-    {"4", "аптечка", "other"},              {"5", "Антирад", "medicine"}, {"6", "Ёж-рюкзак", "backpacks"},
-    {"7", "Еж", ""},                        {"8", "Патроны 5.45x39", "bullet"}, {"9", "Детектор Отклик", "device"},
+    {"1", "Армейская аптечка", "medicine"},
+    {"2", "Аптечка", "medicine"},
+    {"3", "Аптечка научная", ""},
+    {"4", "аптечка", "other"},
+    {"5", "Антирад", "medicine"},
+    {"6", "Ёж-рюкзак", "backpacks"},
+    {"7", "Еж", ""},
+    {"8", "Патроны 5.45x39", "bullet"},
+    {"9", "Детектор Отклик", "device"},
 };
 
 TEST(SearchItems, RanksExactThenPrefixThenSubstringInCatalogueOrder) {
@@ -26,12 +32,15 @@ TEST(SearchItems, RanksExactThenPrefixThenSubstringInCatalogueOrder) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"exact hits first, both cases, then prefix, then substring", "аптечка",
+      {"exact hits first, both cases, then prefix, then substring",
+       "аптечка",
        {"Аптечка", "аптечка", "Аптечка научная", "Армейская аптечка"}},
-      {"capitals and surrounding spaces fold", "  АПТЕЧКА\t", {"Аптечка", "аптечка", "Аптечка научная",
-                                                               "Армейская аптечка"}},
-      {"prefix before an earlier substring hit", "ап", {"Аптечка", "Аптечка научная", "аптечка",
-                                                        "Армейская аптечка"}},
+      {"capitals and surrounding spaces fold",
+       "  АПТЕЧКА\t",
+       {"Аптечка", "аптечка", "Аптечка научная", "Армейская аптечка"}},
+      {"prefix before an earlier substring hit",
+       "ап",
+       {"Аптечка", "Аптечка научная", "аптечка", "Армейская аптечка"}},
       {"ё and е stay different", "ёж", {"Ёж-рюкзак"}},
       {"е does not find ё", "еж", {"Еж"}},
       {"punctuation and inner spaces count", "5.45x", {"Патроны 5.45x39"}},
@@ -51,7 +60,8 @@ TEST(SearchItems, CutsToOneHundredByRankThenOrder) {
   std::vector<ItemRecord> records;
   for (int i = 0; i < 150; ++i) records.push_back({"p" + std::to_string(i), "бинт " + std::to_string(i), ""});
   for (int i = 0; i < 20; ++i) records.push_back({"s" + std::to_string(i), "старый бинт", ""});
-  for (int i = 0; i < 3; ++i) records.push_back({"e" + std::to_string(i), "Бинт", ""});  // exact, last in order
+  for (int i = 0; i < 3; ++i)
+    records.push_back({"e" + std::to_string(i), "Бинт", ""});  // exact, last in order
   const Catalogue catalogue{std::move(records)};
   const std::vector<const ItemRecord*> hits = search_items(catalogue, "бинт");
   ASSERT_EQ(hits.size(), SEARCH_RESULT_LIMIT);
@@ -70,8 +80,8 @@ TEST(SearchView, RowsAndStatusRows) {
 
   state.publish(Catalogue{std::vector<ItemRecord>(RECORDS)});
   const SearchView view = search_view(state, "аптечка");
-  EXPECT_EQ(view.rows, (std::vector<std::string>{"Аптечка   [medicine]", "аптечка   [other]", "Аптечка научная",
-                                                 "Армейская аптечка   [medicine]"}));
+  EXPECT_EQ(view.rows, (std::vector<std::string>{"Аптечка   [medicine]", "аптечка   [other]",
+                                                 "Аптечка научная", "Армейская аптечка   [medicine]"}));
   ASSERT_EQ(view.results.size(), 4u);
   EXPECT_EQ(view.results[2]->id, "3");
   const SearchView none = search_view(state, "zz");

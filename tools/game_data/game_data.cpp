@@ -65,16 +65,17 @@ constexpr std::array<Kind, 26> KINDS = {{
     {"armor/camouflage", "Камуфляж", "Camouflage"},
 }};
 
-constexpr std::array<std::string_view, 24> SYLLABLES_RU = {
-    "ва", "ро", "ми", "ка", "лу", "зе", "то", "бра", "ни", "со", "ге", "тру",
-    "да", "ле", "шо", "ры", "вё", "пя", "жу", "ко", "ст", "ар", "ил", "он"};
-constexpr std::array<std::string_view, 16> SYLLABLES_EN = {"va", "ro", "mi", "ka", "lu", "ze", "to", "bra",
+constexpr std::array<std::string_view, 24> SYLLABLES_RU = {"ва", "ро", "ми", "ка",  "лу", "зе", "то", "бра",
+                                                           "ни", "со", "ге", "тру", "да", "ле", "шо", "ры",
+                                                           "вё", "пя", "жу", "ко",  "ст", "ар", "ил", "он"};
+constexpr std::array<std::string_view, 16> SYLLABLES_EN = {"va", "ro", "mi", "ka",  "lu", "ze", "to",  "bra",
                                                            "ni", "so", "ge", "tru", "da", "le", "sho", "ry"};
-constexpr std::array<std::string_view, 12> WORDS_RU = {
-    "зона",      "выброс",  "аномалия", "сталкер", "лагерь", "болото",
-    "радиация", "периметр", "бункер",   "туман",   "следы",  "экспедиция"};
+constexpr std::array<std::string_view, 12> WORDS_RU = {"зона",   "выброс", "аномалия", "сталкер",
+                                                       "лагерь", "болото", "радиация", "периметр",
+                                                       "бункер", "туман",  "следы",    "экспедиция"};
 constexpr std::array<const char*, 6> LANGUAGES = {"ru", "en", "es", "fr", "de", "pt"};
-constexpr std::array<const char*, 6> STATS = {"weight", "durability", "damage", "range", "protection", "speed"};
+constexpr std::array<const char*, 6> STATS = {"weight", "durability", "damage",
+                                              "range",  "protection", "speed"};
 constexpr std::array<const char*, 5> COLOURS = {"DEFAULT", "RANK_NEWBIE", "RANK_STALKER", "RANK_VETERAN",
                                                 "RANK_MASTER"};
 
@@ -171,13 +172,19 @@ std::string item_file_text(const ItemSpec& item, Rng& rng, std::size_t target) {
       write_lines(w, rng, item.name_ru, item.name_en);
       w.close_object();
       break;
-    case ItemSpec::NameForm::plain_text: w.string(item.name_ru); break;
+    case ItemSpec::NameForm::plain_text:
+      w.string(item.name_ru);
+      break;
     case ItemSpec::NameForm::ru_key:
       w.open_object().key("ru").string(item.name_ru).key("en").string(item.name_en).close_object();
       break;
   }
   w.key("color").string(rng.pick(COLOURS));
-  w.key("status").open_object().key("state").string(rng.below(10) == 0 ? "NON_DROP" : "RELEASED").close_object();
+  w.key("status")
+      .open_object()
+      .key("state")
+      .string(rng.below(10) == 0 ? "NON_DROP" : "RELEASED")
+      .close_object();
   w.key("infoBlocks").open_array();
   std::size_t block = 0;
   while (out.size() + 1500 < target) {  // a block adds about 3 KB on average
@@ -205,14 +212,16 @@ std::string item_file_text(const ItemSpec& item, Rng& rng, std::size_t target) {
         w.close_object().key("value").open_object().key("type").string("number");
         w.key("value").decimal(static_cast<double>(rng.below(100000)) / 100.0);
         w.key("formatted").open_object().key("value").open_object();
-        write_lines(w, rng, std::to_string(rng.below(1000)) + " ед.", std::to_string(rng.below(1000)) + " u.");
+        write_lines(w, rng, std::to_string(rng.below(1000)) + " ед.",
+                    std::to_string(rng.below(1000)) + " u.");
         w.close_object().close_object().close_object().close_object();
       }
       w.close_array();
       w.key("stats").open_array();
       for (std::size_t row = 1 + rng.below(3); row > 0; --row) {
         w.open_array();
-        for (std::size_t k = 4 + rng.below(8); k > 0; --k) w.number(static_cast<std::int64_t>(rng.below(5000)));
+        for (std::size_t k = 4 + rng.below(8); k > 0; --k)
+          w.number(static_cast<std::int64_t>(rng.below(5000)));
         w.close_array();
       }
       w.close_array();
@@ -278,12 +287,16 @@ Summary make_bench_database(const std::filesystem::path& database_folder, const 
       if (spec.category.empty()) spec.category = folders[owner];
       const std::size_t k = variants_of[owner]++;  // distinct per id, so no two files share a path
       switch (k % 3) {
-        case 0: path = items / folders[owner] / "variants" / ("v" + std::to_string(k)); break;
+        case 0:
+          path = items / folders[owner] / "variants" / ("v" + std::to_string(k));
+          break;
         case 1:
           path = items / folders[owner] / "legacy" / ("season_" + std::to_string(1 + k % 5)) /
                  ("r" + std::to_string(k));
           break;
-        default: path = items / folders[owner] / "events" / ("event_" + std::to_string(k)); break;
+        default:
+          path = items / folders[owner] / "events" / ("event_" + std::to_string(k));
+          break;
       }
       path /= spec.id + ".json";
     }

@@ -35,8 +35,8 @@ struct DemoItem {
   std::string id;
   std::string name_ru;
   std::string name_en;
-  std::string folder;    // below ru/items, "/" between parts
-  bool with_category;    // the file names its category (the folder path); otherwise the folder serves
+  std::string folder;  // below ru/items, "/" between parts
+  bool with_category;  // the file names its category (the folder path); otherwise the folder serves
 };
 // The demo items in file-writing order.
 const std::vector<DemoItem>& demo_items();

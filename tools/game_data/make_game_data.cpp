@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
       }
       std::filesystem::remove_all(database);
     }
-    const kr::game_data::Summary s =
-        demo ? kr::game_data::make_demo_database(database) : kr::game_data::make_bench_database(database, shape);
+    const kr::game_data::Summary s = demo ? kr::game_data::make_demo_database(database)
+                                          : kr::game_data::make_bench_database(database, shape);
     std::printf("%s: %zu files, %zu distinct ids, %.1f MB\n", database.c_str(), s.files, s.ids,
                 static_cast<double>(s.bytes) / 1e6);
     return 0;
