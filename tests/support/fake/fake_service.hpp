@@ -85,11 +85,11 @@ struct FakeServiceOptions {
   std::string host = "127.0.0.1";
   int port = 0;                           // 0: any free port
   core::Clock* clock = nullptr;           // stamps recorded requests; the real steady clock by default
-  std::optional<std::int64_t> newest_sale;  // epoch seconds of the newest generated sale; default: start time
+  std::optional<std::int64_t> newest_sale{};  // epoch seconds of the newest generated sale; default: start time
   // Items with generated data; any other id answers empty lists. No value: every id has data.
-  std::optional<std::unordered_set<std::string>> items;
-  std::unordered_set<std::string> artefacts;  // ids whose data carries quality and upgrade level
-  std::optional<TestCa> ca;                 // made fresh when not given
+  std::optional<std::unordered_set<std::string>> items{};
+  std::unordered_set<std::string> artefacts{};  // ids whose data carries quality and upgrade level
+  std::optional<TestCa> ca{};                   // made fresh when not given
   // Subject alternative names of the server certificate.
   std::vector<std::string> server_dns_names = {"localhost"};
   std::vector<std::string> server_ip_addresses = {"127.0.0.1"};

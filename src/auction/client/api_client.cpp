@@ -1,0 +1,128 @@
+#include "auction/client/api_client.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/constants.hpp"
+#include "auction/client/endpoints.hpp"
+#include "core/failure.hpp"
+#include "core/numbers.hpp"
+#include "core/text.hpp"
+#include "net/https_client.hpp"
+
+namespace kr::auction {
+namespace {
+
+bool is_empty_detail(const Json& d) {
+  if (d.is_null()) return true;
+  if (d.is_boolean()) return !d.get<bool>();
+  if (d.is_number()) return d.get<double>() == 0.0;
+  if (d.is_string()) return d.get_ref<const std::string&>().empty();
+  if (d.is_array() || d.is_object()) return d.empty();
+  return false;
+}
+
+}  // namespace
+
+const char* const API_UNREACHABLE_MESSAGE = "Kovra Radar API недоступен. Проверь интернет или сервер.";
+
+std::string proxy_failure_message(long status, const std::optional<Json>& detail) {
+  if (detail && !is_empty_detail(*detail)) {
+    if (detail->is_string()) return detail->get<std::string>();
+    return detail->dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  return "Proxy HTTP " + std::to_string(status);
+}
+
+std::optional<Json> error_detail(std::string_view body) {
+  try {
+    const Json parsed = core::parse_json(core::replace_invalid_utf8(body));
+    if (!parsed.is_object()) return std::nullopt;
+    auto it = parsed.find("detail");
+    if (it == parsed.end()) return std::nullopt;
+    return *it;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+double backoff_seconds(const std::optional<std::string>& retry_after, int attempt) {
+  double delay = retry_delays[static_cast<std::size_t>(std::clamp(attempt, 0, 4))];
+  if (retry_after && !retry_after->empty())
+    if (auto seconds = core::parse_python_float(*retry_after)) delay = std::isnan(*seconds) ? 0.5 : *seconds;
+  return std::min(std::max(RETRY_AFTER_FLOOR, delay), RETRY_AFTER_CAP);
+}
+
+AuctionClient::AuctionClient(const net::HttpsClient& http, std::string service_base_url, core::Clock& clock)
+    : http_(http), api_base_(std::move(service_base_url) + app::API_PROXY_PATH), clock_(clock) {}
+
+double AuctionClient::next_request_at() {
+  std::lock_guard lock(api_rate_lock);
+  return api_next_request_at;
+}
+
+void AuctionClient::_wait_for_api_slot() { (void)take_slot(); }
+
+double AuctionClient::take_slot() {
+  std::lock_guard lock(api_rate_lock);
+  const double wait = api_next_request_at - clock_.now();
+  if (wait > 0) clock_.sleep(wait);
+  const double start = clock_.now();
+  api_next_request_at = start + api_request_interval;
+  return start;
+}
+
+Json AuctionClient::api_request(const std::string& endpoint, const std::optional<Json>& params) {
+  if (!is_safe_endpoint(endpoint))
+    throw core::runtime_error("Недопустимый адрес запроса: " + quoted_for_message(endpoint));
+  Json payload = Json::object();
+  payload["endpoint"] = endpoint;
+  payload["params"] = (params && !params->is_null() && !params->empty()) ? *params : Json::object();
+
+  net::HttpRequest request;
+  request.method = "POST";
+  request.url = api_base_;
+  request.headers = {{"Content-Type", "application/json"},
+                     {"Accept", "application/json"},
+                     {"User-Agent", std::string("Kovra-Auction-Radar/") + app::APP_VERSION}};
+  request.body = core::dump_ascii(payload);  // built once, sent unchanged with every attempt
+
+  for (int attempt = 0;; ) {
+    const double start = take_slot();
+    if (observer_) observer_(start);
+
+    long status = 0;
+    net::Headers headers;
+    std::string body;
+    try {
+      net::HttpResponse response = http_.send(request);
+      if (response.status >= 200 && response.status <= 299) return core::parse_json(response.body);
+      status = response.status;
+      headers = std::move(response.headers);
+      body = std::move(response.body);
+    } catch (const net::Unreachable&) {
+      throw core::runtime_error(API_UNREACHABLE_MESSAGE);
+    } catch (const net::BrokenAnswer& broken) {
+      // An error answer whose body could not be read whole is still an error answer (without a detail);
+      // a success answer that broke, or one that never came, reaches the caller as it is.
+      if (broken.status() == 0 || (broken.status() >= 200 && broken.status() <= 299)) throw;
+      status = broken.status();
+      headers = broken.headers();
+    }
+
+    const std::optional<Json> detail = body.empty() ? std::nullopt : error_detail(body);
+    if (status == 429 && attempt < static_cast<int>(retry_delays.size())) {
+      const double delay = backoff_seconds(headers.get("Retry-After"), attempt);
+      ++attempt;
+      {
+        std::lock_guard lock(api_rate_lock);
+        api_next_request_at = std::max(api_next_request_at, clock_.now() + delay);
+      }
+      clock_.sleep(delay);
+      continue;
+    }
+    throw core::runtime_error(proxy_failure_message(status, detail));
+  }
+}
+
+}  // namespace kr::auction
