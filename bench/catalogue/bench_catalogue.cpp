@@ -38,7 +38,7 @@ double seconds_of(const std::function<void()>& fn) {
 
 void report(const char* what, std::vector<double> times) {
   std::sort(times.begin(), times.end());
-  std::printf("%-44s min %8.1f ms   median %8.1f ms   (%zu runs)\n", what, times.front() * 1e3,
+  std::printf("%-50s min %8.1f ms   median %8.1f ms   (%zu runs)\n", what, times.front() * 1e3,
               times[times.size() / 2] * 1e3, times.size());
 }
 
@@ -111,8 +111,9 @@ int main(int argc, char** argv) {
   report("build, all threads (target < 150 ms)", repeat(runs, build({})));
   report("  of which walk + parse + merge + sort",
          repeat(runs, [&] { (void)kr::catalogue::scan_items_folder(files.items_folder()); }));
-  report("  of which walk (listing the folders)",
-         repeat(runs, [&] { (void)kr::catalogue::list_item_files(files.items_folder()); }));
+  report("  of which the walk (folders listed in parallel)", repeat(runs, [&] {
+           (void)kr::catalogue::list_item_files(files.items_folder(), std::thread::hardware_concurrency());
+         }));
   report("build, one thread", repeat(std::max(3, runs / 3), build({.threads = 1})));
 
   // The items cache as the last build wrote it.

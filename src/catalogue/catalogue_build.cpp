@@ -99,8 +99,12 @@ class ParallelParse {
 
 }  // namespace
 
+unsigned configured_threads(const BuildOptions& options) {
+  return std::max(options.threads != 0 ? options.threads : std::thread::hardware_concurrency(), 1u);
+}
+
 unsigned parsing_threads(const BuildOptions& options, std::size_t files) {
-  unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
+  unsigned threads = configured_threads(options);
   const std::size_t useful = (files + FILES_PER_CLAIM - 1) / FILES_PER_CLAIM;
   threads =
       static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), std::max<std::size_t>(useful, 1)));
@@ -118,7 +122,7 @@ std::vector<ItemRecord> add_known_market_items(std::vector<ItemRecord> items) {
 
 ItemsScan scan_items_folder(const std::filesystem::path& items_folder, const BuildOptions& options,
                             const ProgressFn& progress) {
-  const std::vector<ItemFile> files = list_item_files(items_folder);
+  const std::vector<ItemFile> files = list_item_files(items_folder, configured_threads(options));
   ItemsScan scan;
   scan.checked = files.size();
   std::vector<ParsedFile> parsed =

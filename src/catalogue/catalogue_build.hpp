@@ -43,6 +43,8 @@ bool is_protoartefact(const ItemRecord& item);
 // The same records in the same order, without the protoartefact records.
 std::vector<ItemRecord> add_known_market_items(std::vector<ItemRecord> items);
 
+// The number of threads `options` asks for (at least 1).
+unsigned configured_threads(const BuildOptions& options);
 // The number of parsing threads `options` gives for `files` item files (at least 1).
 unsigned parsing_threads(const BuildOptions& options, std::size_t files);
 

@@ -1,7 +1,12 @@
 #include "catalogue/folder_walk.hpp"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "catalogue/item_fields.hpp"
 #include "core/text.hpp"
@@ -9,9 +14,12 @@
 namespace kr::catalogue {
 namespace {
 
+// One folder of the tree: its item files and its sub-folders, both in listing order.
 struct Folder {
   std::filesystem::path path;
   std::string relative;  // "." for the items folder itself
+  std::vector<ItemFile> files;
+  std::vector<std::unique_ptr<Folder>> sub_folders;
 };
 
 // File names are bytes on this platform; a name that is not UTF-8 is kept readable rather than carried
@@ -20,45 +28,96 @@ std::string name_text(const std::filesystem::path& name) {
   return core::replace_invalid_utf8(name.native());
 }
 
-std::string category_text(std::string relative) {
-  std::replace(relative.begin(), relative.end(), '\\', '/');
-  return relative;
+// Lists one folder (not its sub-folders). A folder that cannot be listed stays empty.
+void list_folder(Folder& folder) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder.path, ec);
+  if (ec) return;
+  std::string category = folder.relative;
+  std::replace(category.begin(), category.end(), '\\', '/');
+  for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    const std::filesystem::directory_entry& entry = *it;
+    std::error_code type_ec;
+    // Like a directory listing in a scripting language: a link to a folder counts as a folder (and is
+    // not walked); anything else, a broken link included, counts as a file.
+    if (entry.is_directory(type_ec)) {
+      if (!entry.is_symlink(type_ec)) {
+        std::string name = name_text(entry.path().filename());
+        auto sub = std::make_unique<Folder>();
+        sub->path = entry.path();
+        sub->relative = folder.relative == "." ? std::move(name) : folder.relative + "/" + name;
+        folder.sub_folders.push_back(std::move(sub));
+      }
+      continue;
+    }
+    std::string file_name = name_text(entry.path().filename());
+    if (!is_item_file_name(file_name)) continue;
+    folder.files.push_back({entry.path(), std::move(file_name), category});
+  }
 }
+
+// Lists every folder of the tree below `root`, several at a time. Listing one folder does not depend on
+// when the others are listed, so the tree is the same as a listing on one thread.
+class ParallelListing {
+ public:
+  void run(Folder& root, unsigned threads) {
+    pending_.push_back(&root);
+    outstanding_ = 1;
+    std::vector<std::jthread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back([this] { work(); });
+    work();
+    for (std::jthread& helper : helpers) helper.join();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return !pending_.empty() || outstanding_ == 0; });
+      if (pending_.empty()) return;  // every folder is listed
+      Folder* folder = pending_.back();
+      pending_.pop_back();
+      lock.unlock();
+      try {
+        list_folder(*folder);
+      } catch (...) {
+        folder->sub_folders.clear();
+        std::lock_guard failure_lock(failure_mutex_);
+        if (!failure_) failure_ = std::current_exception();
+      }
+      lock.lock();
+      for (const auto& sub : folder->sub_folders) pending_.push_back(sub.get());
+      outstanding_ += folder->sub_folders.size();
+      --outstanding_;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Folder*> pending_;
+  std::size_t outstanding_ = 0;  // folders queued or being listed
+  std::mutex failure_mutex_;
+  std::exception_ptr failure_;
+};
 
 }  // namespace
 
-std::vector<ItemFile> list_item_files(const std::filesystem::path& items_folder) {
+std::vector<ItemFile> list_item_files(const std::filesystem::path& items_folder, unsigned threads) {
+  Folder root{items_folder, std::string(1, '.'), {}, {}};
+  ParallelListing().run(root, std::max(threads, 1u));
+
+  // Walk order: a folder's files, then each sub-folder the same way (an explicit stack, deepest last).
   std::vector<ItemFile> files;
-  std::vector<Folder> pending{{items_folder, "."}};  // a stack: the next folder to walk is at the back
-  std::vector<Folder> sub_folders;
-  while (!pending.empty()) {
-    Folder folder = std::move(pending.back());
-    pending.pop_back();
-    sub_folders.clear();
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder.path, ec);
-    if (ec) continue;
-    const std::string category = category_text(folder.relative);
-    for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
-      if (ec) break;
-      const std::filesystem::directory_entry& entry = *it;
-      std::error_code type_ec;
-      // Like a directory listing in a scripting language: a link to a folder counts as a folder (and is
-      // not walked); anything else, a broken link included, counts as a file.
-      if (entry.is_directory(type_ec)) {
-        if (!entry.is_symlink(type_ec)) {
-          std::string name = name_text(entry.path().filename());
-          sub_folders.push_back({entry.path(), folder.relative == "." ? name : folder.relative + "/" + name});
-        }
-        continue;
-      }
-      std::string file_name = name_text(entry.path().filename());
-      if (!is_item_file_name(file_name)) continue;
-      files.push_back({entry.path(), std::move(file_name), category});
-    }
-    // Sub-folders in listing order: push them reversed so the first one is walked next.
-    for (auto sub = sub_folders.rbegin(); sub != sub_folders.rend(); ++sub)
-      pending.push_back(std::move(*sub));
+  std::vector<Folder*> stack{&root};
+  while (!stack.empty()) {
+    Folder* folder = stack.back();
+    stack.pop_back();
+    std::move(folder->files.begin(), folder->files.end(), std::back_inserter(files));
+    for (auto sub = folder->sub_folders.rbegin(); sub != folder->sub_folders.rend(); ++sub)
+      stack.push_back(sub->get());
   }
   return files;
 }

@@ -15,7 +15,8 @@ struct ItemFile {
   std::string folder;     // folder below the items folder: "." at the top, else "weapon/rifle"
 };
 
-// Every file whose name ends in ".json" in any letter case (is_item_file_name), in walk order.
-std::vector<ItemFile> list_item_files(const std::filesystem::path& items_folder);
+// Every file whose name ends in ".json" in any letter case (is_item_file_name), in walk order. The folders
+// are listed on `threads` threads (the caller's included); the order does not depend on it.
+std::vector<ItemFile> list_item_files(const std::filesystem::path& items_folder, unsigned threads = 1);
 
 }  // namespace kr::catalogue

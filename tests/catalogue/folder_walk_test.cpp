@@ -36,9 +36,9 @@ void expected_walk(const fs::path& folder, const std::string& relative, std::vec
       expected_walk(folder / sub, relative == "." ? sub : relative + "/" + sub, out);
 }
 
-std::vector<std::string> walked(const fs::path& items) {
+std::vector<std::string> walked(const fs::path& items, unsigned threads = 1) {
   std::vector<std::string> out;
-  for (const ItemFile& f : list_item_files(items)) {
+  for (const ItemFile& f : list_item_files(items, threads)) {
     EXPECT_EQ(f.path.filename().string(), f.file_name);
     out.push_back(f.folder + "|" + f.file_name);
   }
@@ -63,6 +63,7 @@ TEST_F(FolderWalk, FilesOfAFolderBeforeItsSubFoldersDepthFirst) {
   const std::vector<std::string> got = walked(items());
   ASSERT_EQ(got.size(), 12u + 12 * 3 * 3);
   EXPECT_EQ(got, expected);
+  EXPECT_EQ(walked(items(), 8), expected);  // folders listed on several threads, same order
   // Spelled out: every top-level file comes before any file of a sub-folder.
   const auto first_nested =
       std::find_if(got.begin(), got.end(), [](const std::string& s) { return s[0] != '.'; });
