@@ -207,6 +207,8 @@ struct FakeService::Impl {
     {
       std::lock_guard l(lock);
       records.push_back(rec);
+      if (options.max_records && records.size() > options.max_records)
+        records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(records.size() / 2));
     }
     changed.notify_all();
 

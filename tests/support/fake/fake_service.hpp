@@ -90,6 +90,7 @@ struct FakeServiceOptions {
   std::optional<std::unordered_set<std::string>> items{};
   std::unordered_set<std::string> artefacts{};  // ids whose data carries quality and upgrade level
   std::optional<TestCa> ca{};                   // made fresh when not given
+  std::size_t max_records = 0;  // keep at most this many recorded requests (oldest dropped); 0: all
   // Subject alternative names of the server certificate.
   std::vector<std::string> server_dns_names = {"localhost"};
   std::vector<std::string> server_ip_addresses = {"127.0.0.1"};
