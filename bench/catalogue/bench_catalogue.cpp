@@ -51,9 +51,9 @@ std::vector<double> repeat(int runs, const std::function<void()>& fn) {
 fs::path prepared_program_folder() {
   const kr::game_data::BenchShape shape;
   const fs::path folder =
-      fs::temp_directory_path() /
-      ("kr_bench_catalogue-" + std::to_string(shape.files) + "-" + std::to_string(shape.ids) + "-" +
-       std::to_string(shape.average_bytes) + "-" + std::to_string(shape.seed));
+      fs::temp_directory_path() / ("kr_bench_catalogue-v" + std::to_string(kr::game_data::GENERATOR_VERSION) +
+                                   "-" + std::to_string(shape.files) + "-" + std::to_string(shape.ids) + "-" +
+                                   std::to_string(shape.average_bytes) + "-" + std::to_string(shape.seed));
   const fs::path stamp = folder / "complete";
   if (fs::exists(stamp)) return folder;
   std::printf("generating the bench folder in %s ...\n", folder.c_str());
@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
            (void)kr::catalogue::list_item_files(files.items_folder(), std::thread::hardware_concurrency());
          }));
   report("build, one thread", repeat(std::max(3, runs / 3), build({.threads = 1})));
+
+  report("build, one thread, core::parse_json only",
+         repeat(2, build({.threads = 1, .mode = kr::catalogue::ParseMode::reference})));
 
   // The items cache as the last build wrote it.
   CatalogueState built;

@@ -286,6 +286,11 @@ Summary make_bench_database(const std::filesystem::path& database_folder, const 
       spec = specs[owner];
       if (spec.category.empty()) spec.category = folders[owner];
       const std::size_t k = variants_of[owner]++;  // distinct per id, so no two files share a path
+      // Some re-releases carry a changed name, so which copy of an id wins shows in the catalogue.
+      if (k % 4 == 3) {
+        spec.name_ru += " (сезон " + std::to_string(1 + k % 5) + ")";
+        spec.name_en += " (season " + std::to_string(1 + k % 5) + ")";
+      }
       switch (k % 3) {
         case 0:
           path = items / folders[owner] / "variants" / ("v" + std::to_string(k));

@@ -44,6 +44,9 @@ const std::vector<DemoItem>& demo_items();
 // Writes the demo folder into `database_folder`.
 Summary make_demo_database(const std::filesystem::path& database_folder);
 
+// Changes whenever the generated content changes, so that cached bench folders are made again.
+inline constexpr int GENERATOR_VERSION = 2;
+
 // The name of the game-data folder inside a program folder.
 inline constexpr const char* DATABASE_FOLDER_NAME = "stalzone-database-main";
 
