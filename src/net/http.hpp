@@ -55,7 +55,8 @@ struct HttpResponse {
 // Kind "URLError"; reason is a short cause such as "certificate verify failed" or "connection refused".
 class Unreachable : public core::Failure {
  public:
-  Unreachable(std::string message, std::string reason) : Failure("URLError", std::move(message), std::move(reason)) {}
+  Unreachable(std::string message, std::string reason)
+      : Failure("URLError", std::move(message), std::move(reason)) {}
 };
 
 // The request was sent, then the exchange broke: kind "TimeoutError" (no data for the read time-out) or
@@ -63,7 +64,8 @@ class Unreachable : public core::Failure {
 // line and headers had already arrived, status() and headers() carry them; status() is 0 otherwise.
 class BrokenAnswer : public core::Failure {
  public:
-  BrokenAnswer(std::string kind, std::string message, std::string reason, long status = 0, Headers headers = {})
+  BrokenAnswer(std::string kind, std::string message, std::string reason, long status = 0,
+               Headers headers = {})
       : Failure(std::move(kind), std::move(message), std::move(reason)),
         status_(status),
         headers_(std::move(headers)) {}

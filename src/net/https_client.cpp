@@ -174,7 +174,8 @@ struct HttpsClient::Impl {
     idle.push_back(std::move(h));
   }
 
-  void configure(CURL* h, const HttpRequest& req, Transfer& t, curl_slist* headers, char* error_buffer) const {
+  void configure(CURL* h, const HttpRequest& req, Transfer& t, curl_slist* headers,
+                 char* error_buffer) const {
     curl_easy_reset(h);  // keeps the handle's open connections and TLS sessions
     curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
@@ -229,7 +230,9 @@ HttpsClient::HttpsClient(std::string ca_pem, HttpsOptions options) : impl_(std::
 
 HttpsClient::~HttpsClient() = default;
 
-const HttpsOptions& HttpsClient::options() const noexcept { return impl_->options; }
+const HttpsOptions& HttpsClient::options() const noexcept {
+  return impl_->options;
+}
 
 HttpResponse HttpsClient::send(const HttpRequest& request) const {
   Slist headers;

@@ -3,8 +3,8 @@
 // connect time-out or a read time-out (no data for that long). Safe to use from any number of threads.
 //
 //   net::HttpsClient client(ca_pem);
-//   auto answer = client.send({.method = "POST", .url = base + "/stalzone/proxy", .headers = {...}, .body = b});
-//   answer.status, answer.headers.get("Retry-After"), answer.body
+//   auto answer = client.send({.method = "POST", .url = base + "/stalzone/proxy", .headers = {...}, .body =
+//   b}); answer.status, answer.headers.get("Retry-After"), answer.body
 #pragma once
 
 #include <chrono>
@@ -17,7 +17,8 @@ namespace kr::net {
 
 struct HttpsOptions {
   std::chrono::milliseconds connect_timeout{40000};  // name lookup, TCP and TLS handshake together
-  std::chrono::milliseconds read_timeout{40000};     // longest silence once connected (checked about each second)
+  std::chrono::milliseconds read_timeout{
+      40000};  // longest silence once connected (checked about each second)
 };
 
 class HttpsClient {

@@ -52,8 +52,8 @@ void throw_transfer_failure(CURLcode code, const std::string& error_text, const 
     case CURLE_OPERATION_TIMEDOUT:
       throw BrokenAnswer("TimeoutError", "The read operation timed out", "", status, headers);
     case CURLE_GOT_NOTHING:
-      throw BrokenAnswer("ConnectionError", "Remote end closed connection without response", "connection closed",
-                         status, headers);
+      throw BrokenAnswer("ConnectionError", "Remote end closed connection without response",
+                         "connection closed", status, headers);
     case CURLE_PARTIAL_FILE: {
       std::string message = "Connection closed mid-answer";
       if (progress.body_expected >= 0)

@@ -16,8 +16,8 @@
 namespace kr::auction {
 namespace {
 
-using test::Fault;
 using test::FakeResponse;
+using test::Fault;
 
 constexpr double T0 = 1000.0;  // the manual clock's start
 const net::HttpsOptions QUICK{std::chrono::seconds(2), std::chrono::seconds(1)};
@@ -56,8 +56,8 @@ class ApiRequestTest : public ::testing::Test {
 // ---- the request -------------------------------------------------------------------------------------
 
 TEST_F(ApiRequestTest, SendsOneJsonPostWithTheFixedHeadersAndEscapedBody) {
-  const Json params = {{"limit", 200}, {"offset", 0}, {"sort", "buyout_price"}, {"order", "asc"},
-                       {"q", "Эльбрус 𝄞"}};
+  const Json params = {
+      {"limit", 200}, {"offset", 0}, {"sort", "buyout_price"}, {"order", "asc"}, {"q", "Эльбрус 𝄞"}};
   const Json answer = api.api_request(lots, params);
 
   const auto seen = svc.requests();
@@ -67,9 +67,10 @@ TEST_F(ApiRequestTest, SendsOneJsonPostWithTheFixedHeadersAndEscapedBody) {
   EXPECT_EQ(seen[0].header("Content-Type"), "application/json");
   EXPECT_EQ(seen[0].header("Accept"), "application/json");
   EXPECT_EQ(seen[0].header("User-Agent"), "Kovra-Auction-Radar/0.23.3");
-  EXPECT_EQ(seen[0].body,
-            R"({"endpoint": "/RU/auction/gdj6/lots", "params": {"limit": 200, "offset": 0, "sort": "buyout_price", )"
-            R"("order": "asc", "q": "\u042d\u043b\u044c\u0431\u0440\u0443\u0441 \ud834\udd1e"}})");
+  EXPECT_EQ(
+      seen[0].body,
+      R"({"endpoint": "/RU/auction/gdj6/lots", "params": {"limit": 200, "offset": 0, "sort": "buyout_price", )"
+      R"("order": "asc", "q": "\u042d\u043b\u044c\u0431\u0440\u0443\u0441 \ud834\udd1e"}})");
   EXPECT_EQ(api.api_base(), svc.base_url() + "/stalzone/proxy");
 
   // The proxy's answer comes back parsed, unchanged.
@@ -82,7 +83,8 @@ TEST_F(ApiRequestTest, MissingOrEmptyParamsAreSentAsAnEmptyRecord) {
   api.api_request(history_endpoint("RU", "a1"));
   api.api_request(history_endpoint("RU", "a1"), Json::object());
   api.api_request(history_endpoint("RU", "a1"), Json());
-  for (const auto& r : svc.requests()) EXPECT_EQ(r.body, R"({"endpoint": "/RU/auction/a1/history", "params": {}})");
+  for (const auto& r : svc.requests())
+    EXPECT_EQ(r.body, R"({"endpoint": "/RU/auction/a1/history", "params": {}})");
   EXPECT_EQ(svc.request_count(), 3u);
 }
 
@@ -108,7 +110,8 @@ TEST_F(ApiRequestTest, FailureTable) {
       {"500 with a detail text", Fault::status(500, "Сервер занят"), "RuntimeError", "Сервер занят"},
       {"500 with an HTML page", Fault::html(500), "RuntimeError", "Proxy HTTP 500"},
       {"502 JSON without detail", Fault::status(502), "RuntimeError", "Proxy HTTP 502"},
-      {"404 JSON that is not a record", Fault::raw(404, R"([{"detail": "x"}])"), "RuntimeError", "Proxy HTTP 404"},
+      {"404 JSON that is not a record", Fault::raw(404, R"([{"detail": "x"}])"), "RuntimeError",
+       "Proxy HTTP 404"},
       {"503 empty body", Fault::raw(503, ""), "RuntimeError", "Proxy HTTP 503"},
       {"detail empty text", Fault::status(500, ""), "RuntimeError", "Proxy HTTP 500"},
       {"detail null", Fault::status(500, Json()), "RuntimeError", "Proxy HTTP 500"},
@@ -119,21 +122,23 @@ TEST_F(ApiRequestTest, FailureTable) {
       {"detail empty record", Fault::status(500, Json::object()), "RuntimeError", "Proxy HTTP 500"},
       {"detail number", Fault::status(500, 42), "RuntimeError", "42"},
       {"detail true", Fault::status(500, true), "RuntimeError", "true"},
-      {"detail record: compact JSON", Fault::status(422, Json{{"loc", "limit"}, {"msg", "нет"}}), "RuntimeError",
-       R"({"loc":"limit","msg":"нет"})"},
+      {"detail record: compact JSON", Fault::status(422, Json{{"loc", "limit"}, {"msg", "нет"}}),
+       "RuntimeError", R"({"loc":"limit","msg":"нет"})"},
       {"detail list", Fault::status(422, Json::array({"a", 1})), "RuntimeError", R"(["a",1])"},
       {"detail with invalid UTF-8, replaced", Fault::raw(500, "{\"detail\": \"bad \xff!\"}"), "RuntimeError",
        "bad \xef\xbf\xbd!"},
-      {"redirect is not followed", Fault::raw(301, "", "text/html", {{"Location", "/elsewhere"}}), "RuntimeError",
-       "Proxy HTTP 301"},
-      {"error answer cut mid-body: no detail", Fault::close_mid_answer(cut_error), "RuntimeError", "Proxy HTTP 400"},
+      {"redirect is not followed", Fault::raw(301, "", "text/html", {{"Location", "/elsewhere"}}),
+       "RuntimeError", "Proxy HTTP 301"},
+      {"error answer cut mid-body: no detail", Fault::close_mid_answer(cut_error), "RuntimeError",
+       "Proxy HTTP 400"},
       {"error answer stalls past the read time-out", Fault::slow_body(3, cut_error), "RuntimeError",
        "Proxy HTTP 400"},
       {"200 not JSON", Fault::non_json_ok(), "JSONDecodeError", ""},
       {"200 invalid UTF-8", Fault::invalid_utf8_ok(), "UnicodeDecodeError",
        "'utf-8' codec can't decode byte 0xff in position 22: invalid start byte"},
       {"200 empty body", Fault::raw(200, ""), "JSONDecodeError", ""},
-      {"no answer within the read time-out", Fault::slow_headers(3), "TimeoutError", "The read operation timed out"},
+      {"no answer within the read time-out", Fault::slow_headers(3), "TimeoutError",
+       "The read operation timed out"},
       {"success answer stalls mid-body", Fault::slow_body(3), "TimeoutError", "The read operation timed out"},
       {"connection closed mid-answer", Fault::close_mid_answer(), "ConnectionError", ""},
   };
@@ -176,7 +181,8 @@ TEST_F(ApiRequestTest, AnUnsafeEndpointIsRefusedBeforeAnythingIsSent) {
   const core::Failure f = failure_of("/RU/auction/../../admin/lots");
   EXPECT_EQ(f.kind(), "RuntimeError");
   EXPECT_EQ(f.message(), "Недопустимый адрес запроса: \"/RU/auction/../../admin/lots\"");
-  EXPECT_EQ(failure_of("/RU/auction/a?b=1/lots").message(), "Недопустимый адрес запроса: \"/RU/auction/a?b=1/lots\"");
+  EXPECT_EQ(failure_of("/RU/auction/a?b=1/lots").message(),
+            "Недопустимый адрес запроса: \"/RU/auction/a?b=1/lots\"");
   EXPECT_EQ(failure_of("").message(), "Недопустимый адрес запроса: \"\"");
   EXPECT_EQ(svc.request_count(), 0u);
   EXPECT_DOUBLE_EQ(api.next_request_at(), 0.0);  // no slot taken
@@ -230,7 +236,8 @@ TEST_F(ApiRequestTest, SixTooManyRequestsInARowBackOffByTheTableThenFail) {
 
 TEST_F(ApiRequestTest, ARetryAfterATooManyRequestsAnswerCanSucceed) {
   svc.push_fault(lots, Fault::too_many_requests());
-  svc.push_fault(lots, Fault::close_mid_answer(FakeResponse{429, {{"Retry-After", "2"}}, std::string(100, ' ')}));
+  svc.push_fault(lots,
+                 Fault::close_mid_answer(FakeResponse{429, {{"Retry-After", "2"}}, std::string(100, ' ')}));
   const Json answer = api.api_request(lots);
   EXPECT_TRUE(answer.contains("lots"));
   EXPECT_EQ(clock.sleeps(), (std::vector<double>{1.5, 2.0}));  // a cut 429 still counts, with its header

@@ -10,7 +10,8 @@ namespace {
 TEST(Endpoints, BuildsTheTwoAuctionPaths) {
   EXPECT_EQ(lots_endpoint("RU", "gdj6"), "/RU/auction/gdj6/lots");
   EXPECT_EQ(history_endpoint("EU", "y3nmw"), "/EU/auction/y3nmw/history");
-  EXPECT_EQ(lots_endpoint("RU", "ид-1_a.b~"), "/RU/auction/ид-1_a.b~/lots");  // letters, dots inside: one segment
+  EXPECT_EQ(lots_endpoint("RU", "ид-1_a.b~"),
+            "/RU/auction/ид-1_a.b~/lots");  // letters, dots inside: one segment
 }
 
 TEST(Endpoints, RefusesSegmentsThatWouldChangeThePath) {
@@ -45,7 +46,7 @@ TEST(Endpoints, RefusesSegmentsThatWouldChangeThePath) {
   }
   EXPECT_TRUE(is_safe_path_segment("..."));  // only "." and ".." are special
   EXPECT_TRUE(is_safe_endpoint("/RU/auction/gdj6/lots"));
-  EXPECT_FALSE(is_safe_endpoint("RU/auction/gdj6/lots"));   // must start with "/"
+  EXPECT_FALSE(is_safe_endpoint("RU/auction/gdj6/lots"));    // must start with "/"
   EXPECT_FALSE(is_safe_endpoint("/RU/auction/gdj6/lots/"));  // empty last segment
   EXPECT_FALSE(is_safe_endpoint("/"));
 }
@@ -58,7 +59,8 @@ TEST(Endpoints, RefusalNamesTheValue) {
   const std::vector<Row> rows = {
       {"item id climbing up", "RU", "../../admin", "Недопустимый идентификатор предмета: \"../../admin\""},
       {"item id with a query", "RU", "x?a=1", "Недопустимый идентификатор предмета: \"x?a=1\""},
-      {"control character escaped in the message", "RU", "a\nb", "Недопустимый идентификатор предмета: \"a\\nb\""},
+      {"control character escaped in the message", "RU", "a\nb",
+       "Недопустимый идентификатор предмета: \"a\\nb\""},
       {"empty item id", "RU", "", "Недопустимый идентификатор предмета: \"\""},
       {"region with a slash", "RU/x", "gdj6", "Недопустимый регион: \"RU/x\""},
       {"empty region", "", "gdj6", "Недопустимый регион: \"\""},

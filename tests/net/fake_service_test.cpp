@@ -62,11 +62,12 @@ TEST(FakeAuctionData, SameItemSameDataAndDealsBelowTheMedian) {
 }
 
 TEST_F(FakeProxyTest, AnswersHaveTheAuctionShapes) {
-  const Json lots = ask_json("/RU/auction/gdj6/lots", {{"limit", 5}, {"offset", 0}, {"sort", "buyout_price"},
-                                                       {"order", "asc"}});
+  const Json lots = ask_json("/RU/auction/gdj6/lots",
+                             {{"limit", 5}, {"offset", 0}, {"sort", "buyout_price"}, {"order", "asc"}});
   EXPECT_EQ(lots["total"], svc.market("gdj6").lots.size());
   ASSERT_EQ(lots["lots"].size(), 5u);
-  for (std::size_t i = 1; i < 5; ++i) EXPECT_LE(lots["lots"][i - 1]["buyoutPrice"], lots["lots"][i]["buyoutPrice"]);
+  for (std::size_t i = 1; i < 5; ++i)
+    EXPECT_LE(lots["lots"][i - 1]["buyoutPrice"], lots["lots"][i]["buyoutPrice"]);
 
   const Json page1 = ask_json("/RU/auction/gdj6/history", {{"limit", 3}, {"offset", 0}});
   const Json page2 = ask_json("/RU/auction/gdj6/history", {{"limit", 3}, {"offset", 3}});
@@ -91,7 +92,8 @@ TEST_F(FakeProxyTest, AnswersHaveTheAuctionShapes) {
 
 TEST_F(FakeProxyTest, TestsOverrideItemsAddRoutesAndQueueFaultsPerKeyFirst) {
   svc.set_lots("x1", Json::parse(R"([{"buyoutPrice": "1 500", "amount": 2}, 7])"));
-  EXPECT_EQ(ask_json("/RU/auction/x1/lots")["lots"], Json::parse(R"([{"buyoutPrice": "1 500", "amount": 2}, 7])"));
+  EXPECT_EQ(ask_json("/RU/auction/x1/lots")["lots"],
+            Json::parse(R"([{"buyoutPrice": "1 500", "amount": 2}, 7])"));
 
   svc.add_route("GET", "/telegram/status", [](const RecordedRequest&) {
     return FakeResponse::json({{"bound", true}});

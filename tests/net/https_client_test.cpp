@@ -13,9 +13,9 @@
 namespace kr::net {
 namespace {
 
-using test::Fault;
 using test::FakeResponse;
 using test::FakeService;
+using test::Fault;
 
 // A TCP port on 127.0.0.1 that accepts connections into its backlog but never answers (nobody calls
 // accept), so a TLS handshake there hangs until the connect time-out.
@@ -56,13 +56,15 @@ class HttpsClientTest : public ::testing::Test {
 
 TEST_F(HttpsClientTest, PostSendsMethodHeadersAndBodyAndReturnsTheAnswer) {
   svc.add_route("POST", "/echo", [](const test::RecordedRequest& r) {
-    return FakeResponse{201, {{"Retry-After", "7"}, {"X-Seen", r.body}}, "answer \xd0\xbe\xd0\xba", "text/plain"};
+    return FakeResponse{
+        201, {{"Retry-After", "7"}, {"X-Seen", r.body}}, "answer \xd0\xbe\xd0\xba", "text/plain"};
   });
   HttpsClient client(svc.ca_pem());
-  const HttpResponse res = client.send({.method = "POST",
-                                        .url = svc.base_url() + "/echo",
-                                        .headers = {{"Content-Type", "application/json"}, {"User-Agent", "t/1"}},
-                                        .body = R"({"a": 1})"});
+  const HttpResponse res =
+      client.send({.method = "POST",
+                   .url = svc.base_url() + "/echo",
+                   .headers = {{"Content-Type", "application/json"}, {"User-Agent", "t/1"}},
+                   .body = R"({"a": 1})"});
   EXPECT_EQ(res.status, 201);
   EXPECT_EQ(res.body, "answer \xd0\xbe\xd0\xba");
   EXPECT_EQ(res.headers.get("retry-after"), "7");
@@ -155,8 +157,9 @@ TEST_F(HttpsClientTest, BodySinkReceivesTheBodyAndItsFailureReachesTheCaller) {
 }
 
 TEST(HttpsClientBundle, RefusesABundleWithoutCertificates) {
-  for (const std::string& pem : {std::string(), std::string("not a certificate"),
-                                std::string("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n")}) {
+  for (const std::string& pem :
+       {std::string(), std::string("not a certificate"),
+        std::string("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n")}) {
     try {
       HttpsClient client(pem);
       ADD_FAILURE() << "accepted: " << pem;
@@ -188,13 +191,16 @@ TEST_F(HttpsClientTest, FailuresBeforeSendingAreUnreachable) {
     std::string reason;
   };
   const std::vector<Row> rows = {
-      {"certificate of an untrusted CA", other_ca.cert_pem(), svc.base_url() + "/x", "certificate verify failed"},
-      {"certificate for another host", svc.ca_pem(), wrong_host.base_url() + "/x", "certificate verify failed"},
+      {"certificate of an untrusted CA", other_ca.cert_pem(), svc.base_url() + "/x",
+       "certificate verify failed"},
+      {"certificate for another host", svc.ca_pem(), wrong_host.base_url() + "/x",
+       "certificate verify failed"},
       {"refused connection", svc.ca_pem(), "https://127.0.0.1:" + std::to_string(refused) + "/x",
        "connection refused"},
-      {"TLS handshake never answered", svc.ca_pem(), "https://127.0.0.1:" + std::to_string(silent.port()) + "/x",
-       "connect timed out"},
-      {"name that does not resolve", svc.ca_pem(), "https://no-such-host.invalid/x", "name resolution failed"},
+      {"TLS handshake never answered", svc.ca_pem(),
+       "https://127.0.0.1:" + std::to_string(silent.port()) + "/x", "connect timed out"},
+      {"name that does not resolve", svc.ca_pem(), "https://no-such-host.invalid/x",
+       "name resolution failed"},
       {"plain http address", svc.ca_pem(), "http://127.0.0.1:" + std::to_string(svc.port()) + "/x",
        "unusable address"},
   };
@@ -229,8 +235,8 @@ TEST_F(HttpsClientTest, FailuresAfterSendingAreBrokenAnswers) {
       {"answer stalls mid-body", Fault::slow_body(3), "TimeoutError", "", 404},
       {"connection closed mid-answer", Fault::close_mid_answer(), "ConnectionError", "incomplete read", 404},
       {"error answer closed mid-body",
-       Fault::close_mid_answer(FakeResponse::json({{"detail", std::string(200, 'd')}}, 500)), "ConnectionError",
-       "incomplete read", 500},
+       Fault::close_mid_answer(FakeResponse::json({{"detail", std::string(200, 'd')}}, 500)),
+       "ConnectionError", "incomplete read", 500},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

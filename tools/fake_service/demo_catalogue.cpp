@@ -65,7 +65,8 @@ DemoCatalogue load_demo_catalogue(const fs::path& path) {
     std::string id = id_text(*record);
     if (id.empty()) id = it->path().stem().string();
     std::string category;
-    if (auto c = record->find("category"); c != record->end() && c->is_string()) category = c->get<std::string>();
+    if (auto c = record->find("category"); c != record->end() && c->is_string())
+      category = c->get<std::string>();
     if (category.find_first_not_of(" \t\r\n") == std::string::npos)
       category = fs::relative(it->path().parent_path(), items, ec).generic_string();
     add(out, id, category);

@@ -61,7 +61,9 @@ double AuctionClient::next_request_at() {
   return api_next_request_at;
 }
 
-void AuctionClient::_wait_for_api_slot() { (void)take_slot(); }
+void AuctionClient::_wait_for_api_slot() {
+  (void)take_slot();
+}
 
 double AuctionClient::take_slot() {
   std::lock_guard lock(api_rate_lock);
@@ -87,7 +89,7 @@ Json AuctionClient::api_request(const std::string& endpoint, const std::optional
                      {"User-Agent", std::string("Kovra-Auction-Radar/") + app::APP_VERSION}};
   request.body = core::dump_ascii(payload);  // built once, sent unchanged with every attempt
 
-  for (int attempt = 0;; ) {
+  for (int attempt = 0;;) {
     const double start = take_slot();
     if (observer_) observer_(start);
 

@@ -4,7 +4,8 @@
 //
 //   AuctionClient api(http, "https://host");   // API_BASE = "https://host/stalzone/proxy"
 //   Json lots = api.api_request(lots_endpoint("RU", "gdj6"),
-//                               Json{{"limit", 200}, {"offset", 0}, {"sort", "buyout_price"}, {"order", "asc"}});
+//                               Json{{"limit", 200}, {"offset", 0}, {"sort", "buyout_price"}, {"order",
+//                               "asc"}});
 #pragma once
 
 #include <array>
@@ -38,8 +39,8 @@ inline constexpr double RETRY_AFTER_CAP = 300.0;
 // "Proxy HTTP <status>".
 std::string proxy_failure_message(long status, const std::optional<Json>& detail);
 
-// The `detail` member of an error body (decoded with invalid UTF-8 replaced), or no value when the body is not
-// a JSON object or has none.
+// The `detail` member of an error body (decoded with invalid UTF-8 replaced), or no value when the body is
+// not a JSON object or has none.
 std::optional<Json> error_detail(std::string_view body);
 
 // The back-off after a 429: "Retry-After" as a number of seconds when it reads as one (NaN counts as 0.5),
@@ -70,7 +71,7 @@ class AuctionClient {
   void set_request_observer(std::function<void(double start)> observer) { observer_ = std::move(observer); }
 
   std::mutex api_rate_lock;
-  double api_next_request_at = 0.0;         // guarded by api_rate_lock
+  double api_next_request_at = 0.0;          // guarded by api_rate_lock
   const double api_request_interval = 0.18;  // seconds between two request starts, at least
 
  private:

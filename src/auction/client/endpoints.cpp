@@ -23,7 +23,8 @@ bool refused_code_point(char32_t cp) {
 }
 
 std::string build(std::string_view region, std::string_view item_id, std::string_view tail) {
-  if (!is_safe_path_segment(region)) throw core::runtime_error("Недопустимый регион: " + quoted_for_message(region));
+  if (!is_safe_path_segment(region))
+    throw core::runtime_error("Недопустимый регион: " + quoted_for_message(region));
   if (!is_safe_path_segment(item_id))
     throw core::runtime_error("Недопустимый идентификатор предмета: " + quoted_for_message(item_id));
   std::string out;
@@ -49,7 +50,8 @@ bool is_safe_endpoint(std::string_view endpoint) {
   std::size_t start = 1;
   while (true) {
     const std::size_t slash = endpoint.find('/', start);
-    const std::string_view segment = endpoint.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    const std::string_view segment =
+        endpoint.substr(start, slash == std::string_view::npos ? slash : slash - start);
     if (!is_safe_path_segment(segment)) return false;
     if (slash == std::string_view::npos) return true;
     start = slash + 1;

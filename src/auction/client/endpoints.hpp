@@ -3,7 +3,8 @@
 //
 //   lots_endpoint("RU", "gdj6")     -> "/RU/auction/gdj6/lots"
 //   history_endpoint("RU", "gdj6")  -> "/RU/auction/gdj6/history"
-//   lots_endpoint("RU", "../x")     -> Failure("RuntimeError", "Недопустимый идентификатор предмета: \"../x\"")
+//   lots_endpoint("RU", "../x")     -> Failure("RuntimeError", "Недопустимый идентификатор предмета:
+//   \"../x\"")
 #pragma once
 
 #include <string>

@@ -20,8 +20,8 @@ class Dice {
     for (unsigned char c : seed_text) h = (h ^ c) * 1099511628211ull;
     rng_.seed(h);
   }
-  double unit() { return static_cast<double>(rng_() >> 11) * 0x1.0p-53; }                 // [0, 1)
-  double between(double lo, double hi) { return lo + (hi - lo) * unit(); }                // [lo, hi)
+  double unit() { return static_cast<double>(rng_() >> 11) * 0x1.0p-53; }                  // [0, 1)
+  double between(double lo, double hi) { return lo + (hi - lo) * unit(); }                 // [lo, hi)
   long whole(long lo, long hi) { return lo + static_cast<long>(unit() * (hi - lo + 1)); }  // [lo, hi]
   bool chance(double p) { return unit() < p; }
   // Roughly normal around 0 with the given spread (sum of three uniforms).
@@ -31,7 +31,9 @@ class Dice {
   std::mt19937_64 rng_;
 };
 
-double round_to(double value, double step) { return std::max(step, std::round(value / step) * step); }
+double round_to(double value, double step) {
+  return std::max(step, std::round(value / step) * step);
+}
 
 struct Profile {
   double base = 0;     // per-piece price of an ordinary-quality piece
@@ -124,7 +126,8 @@ MarketData generate_market(std::string_view item_id, ItemKind kind, std::int64_t
     const double reference = kind == ItemKind::artefact ? p.base * quality_factor(additional) : median;
     const double per_piece = reference * factor;
     const auto buyout = static_cast<std::int64_t>(round_to(per_piece * static_cast<double>(amount), 1));
-    const auto start = static_cast<std::int64_t>(round_to(static_cast<double>(buyout) * dice.between(0.5, 0.8), 1));
+    const auto start =
+        static_cast<std::int64_t>(round_to(static_cast<double>(buyout) * dice.between(0.5, 0.8), 1));
     lot["itemId"] = std::string(item_id);
     lot["amount"] = amount;
     lot["startPrice"] = start;

@@ -20,12 +20,13 @@ namespace {
 
 using core::Json;
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return lower(x) == lower(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 // Pseudo-headers that the server library adds to every request.
@@ -65,7 +66,9 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
   return std::nullopt;
 }
 
-std::optional<Json> RecordedRequest::json() const { return parse_lenient(body); }
+std::optional<Json> RecordedRequest::json() const {
+  return parse_lenient(body);
+}
 
 std::string RecordedRequest::key() const {
   if (path == "/stalzone/proxy")
@@ -104,7 +107,8 @@ Fault Fault::status(int status, std::optional<Json> detail) {
 Fault Fault::html(int status) {
   return raw(status,
              "<!DOCTYPE html>\n<html><head><title>" + std::to_string(status) +
-                 "</title></head><body><h1>Error " + std::to_string(status) + "</h1><p>nginx</p></body></html>\n",
+                 "</title></head><body><h1>Error " + std::to_string(status) +
+                 "</h1><p>nginx</p></body></html>\n",
              "text/html; charset=utf-8");
 }
 
@@ -114,9 +118,13 @@ Fault Fault::raw(int status, std::string body, std::string content_type, FieldLi
   return f;
 }
 
-Fault Fault::non_json_ok() { return raw(200, "<html><body>maintenance</body></html>", "text/html"); }
+Fault Fault::non_json_ok() {
+  return raw(200, "<html><body>maintenance</body></html>", "text/html");
+}
 
-Fault Fault::invalid_utf8_ok() { return raw(200, "{\"lots\": [], \"note\": \"\xff\"}"); }
+Fault Fault::invalid_utf8_ok() {
+  return raw(200, "{\"lots\": [], \"note\": \"\xff\"}");
+}
 
 Fault Fault::slow_headers(double seconds) {
   Fault f;
@@ -248,14 +256,16 @@ FakeService::FakeService(FakeServiceOptions options) : impl_(std::make_unique<Im
   m.options = std::move(options);
   m.ca = m.options.ca ? *m.options.ca : TestCa::make();
   m.identity = m.ca.issue_server(m.options.server_dns_names, m.options.server_ip_addresses);
-  m.newest_sale = m.options.newest_sale ? *m.options.newest_sale : static_cast<std::int64_t>(std::time(nullptr));
+  m.newest_sale =
+      m.options.newest_sale ? *m.options.newest_sale : static_cast<std::int64_t>(std::time(nullptr));
 
   m.server = std::make_unique<httplib::SSLServer>([&m](SSL_CTX& ctx) {
     BIO* cert_bio = BIO_new_mem_buf(m.identity.cert_pem.data(), static_cast<int>(m.identity.cert_pem.size()));
     BIO* key_bio = BIO_new_mem_buf(m.identity.key_pem.data(), static_cast<int>(m.identity.key_pem.size()));
     X509* cert = PEM_read_bio_X509(cert_bio, nullptr, nullptr, nullptr);
     EVP_PKEY* key = PEM_read_bio_PrivateKey(key_bio, nullptr, nullptr, nullptr);
-    const bool ok = cert && key && SSL_CTX_use_certificate(&ctx, cert) == 1 && SSL_CTX_use_PrivateKey(&ctx, key) == 1;
+    const bool ok =
+        cert && key && SSL_CTX_use_certificate(&ctx, cert) == 1 && SSL_CTX_use_PrivateKey(&ctx, key) == 1;
     X509_free(cert);
     EVP_PKEY_free(key);
     BIO_free(cert_bio);
@@ -297,10 +307,18 @@ FakeService::~FakeService() {
   if (impl_->thread.joinable()) impl_->thread.join();
 }
 
-int FakeService::port() const { return impl_->port; }
-std::string FakeService::base_url() const { return "https://" + impl_->options.host + ":" + std::to_string(impl_->port); }
-const std::string& FakeService::ca_pem() const { return impl_->ca.cert_pem(); }
-const TestCa& FakeService::ca() const { return impl_->ca; }
+int FakeService::port() const {
+  return impl_->port;
+}
+std::string FakeService::base_url() const {
+  return "https://" + impl_->options.host + ":" + std::to_string(impl_->port);
+}
+const std::string& FakeService::ca_pem() const {
+  return impl_->ca.cert_pem();
+}
+const TestCa& FakeService::ca() const {
+  return impl_->ca;
+}
 
 void FakeService::set_lots(const std::string& item_id, Json lots) {
   std::lock_guard l(impl_->lock);

@@ -83,9 +83,10 @@ struct Fault {
 
 struct FakeServiceOptions {
   std::string host = "127.0.0.1";
-  int port = 0;                           // 0: any free port
-  core::Clock* clock = nullptr;           // stamps recorded requests; the real steady clock by default
-  std::optional<std::int64_t> newest_sale{};  // epoch seconds of the newest generated sale; default: start time
+  int port = 0;                  // 0: any free port
+  core::Clock* clock = nullptr;  // stamps recorded requests; the real steady clock by default
+  std::optional<std::int64_t>
+      newest_sale{};  // epoch seconds of the newest generated sale; default: start time
   // Items with generated data; any other id answers empty lists. No value: every id has data.
   std::optional<std::unordered_set<std::string>> items{};
   std::unordered_set<std::string> artefacts{};  // ids whose data carries quality and upgrade level
@@ -106,8 +107,8 @@ class FakeService {
   FakeService& operator=(const FakeService&) = delete;
 
   int port() const;
-  std::string base_url() const;        // "https://127.0.0.1:<port>"
-  const std::string& ca_pem() const;   // trust this to reach the service
+  std::string base_url() const;       // "https://127.0.0.1:<port>"
+  const std::string& ca_pem() const;  // trust this to reach the service
   const TestCa& ca() const;
 
   // ---- item data ----
