@@ -59,6 +59,7 @@ void KovraAuctionRadar::run_startup_sequence() {
   // after the watchlist is set and before the calculator window.
   calculator_items = load_calculator_items();
   calculator_window.reset();
+  auction_client = std::make_shared<app::AuctionConnection>(setup.ca_pem, setup.service_base_url);
   telegram_http = std::make_shared<const net::HttpsClient>(setup.ca_pem, notify::telegram_https_options());
   update_http = std::make_shared<const net::HttpsClient>(setup.ca_pem, update::manifest_https_options());
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/auction_connection.hpp"
 #include "app/window_poster.hpp"
 #include "app/window_setup.hpp"
 #include "auction/client/facts.hpp"
@@ -79,7 +80,8 @@ class KovraAuctionRadar {
     std::set<std::string> global_seen_deals;
   } scan;
   std::optional<std::string> global_scan_button;  // (2) set by make_ui
-  // api_rate_lock, api_next_request_at, api_request_interval: auction/client/ section below.
+  // (3) The one auction client: api_request with api_rate_lock, api_next_request_at and api_request_interval.
+  std::shared_ptr<app::AuctionConnection> auction_client;
   auction::AuctionFacts facts;  // (3) tradeability_cache and tradeability_dirty under their own mutex
 
   // ---- ui/main/: styles, banner, layout, cards, lots table -----------------------------------------

@@ -51,7 +51,7 @@ TEST_F(MainWindow, FirstStartWritesTheDefaultItemAndOpensItAfter250Ms) {
   EXPECT_GE(waited, 245);
   EXPECT_EQ(w.current_item_id, "gdj6");
   EXPECT_EQ(w.current_item_name, kElbrus);
-  EXPECT_TRUE(dialogs_.shown().empty());
+  EXPECT_TRUE(other_dialogs().empty());
 }
 
 TEST_F(MainWindow, AWatchlistThatGivesNoEntriesGetsTheDefaultItem) {
@@ -78,7 +78,7 @@ TEST_F(MainWindow, AWatchlistThatGivesNoEntriesGetsTheDefaultItem) {
     close_window();
     destroy_root_children();
   }
-  EXPECT_TRUE(dialogs_.shown().empty());
+  EXPECT_TRUE(other_dialogs().empty());
 }
 
 TEST_F(MainWindow, AWatchlistWithEntriesIsNotRewrittenAndItsFirstEntryOpens) {
@@ -140,7 +140,7 @@ TEST_F(MainWindow, StaysUsableWithTheServerUnreachable) {
   EXPECT_EQ(cget(w.ui_telegram_state, "-text"), "● Telegram: выключен");
   EXPECT_EQ(cget(w.ui_telegram_state, "-fg"), "#91a4b5");
   EXPECT_FALSE(w.telegram_enabled);
-  EXPECT_TRUE(dialogs_.shown().empty());
+  EXPECT_TRUE(other_dialogs().empty());
   // Still answers: the threshold reads back and the list box is alive.
   gui.set_var(w.threshold_var, "20%");
   w.on_threshold_change();
@@ -155,7 +155,7 @@ TEST_F(MainWindow, AManualCheckWithTheServerUnreachableShowsTheFailure) {
   w.check_for_updates_async();  // a second click while the check runs does nothing
   ASSERT_TRUE(pump_until([&] { return !w._update_check_running; }, 10000));
   EXPECT_EQ(cget(w.ui_update_state, "-text"), "Обновления: недоступны");
-  const auto shown = dialogs_.shown();
+  const auto shown = other_dialogs();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].title, "Обновления");
   EXPECT_EQ(shown[0].message.rfind("Не удалось проверить обновления:\n", 0), 0u) << shown[0].message;
@@ -169,7 +169,7 @@ TEST_F(MainWindow, NoTimerOrWorkerResultReachesAClosedWindow) {
   destroy_root_children();
   pump_for(3000);  // past every start-up timer; the refused connection has answered long before
   EXPECT_FALSE(called);
-  EXPECT_TRUE(dialogs_.shown().empty());
+  EXPECT_TRUE(other_dialogs().empty());
 }
 
 }  // namespace

@@ -96,6 +96,16 @@ class WindowTest : public GuiTest {
     return out;
   }
 
+  // The dialogs shown, leaving out the market view's load failure (title "Kovra Auction Radar"), which an
+  // unreachable service gives for the first watched item.
+  std::vector<core::RecordingDialogs::Shown> other_dialogs() const {
+    std::vector<core::RecordingDialogs::Shown> out;
+    for (auto& shown : dialogs_.shown()) {
+      if (shown.title != "Kovra Auction Radar") out.push_back(shown);
+    }
+    return out;
+  }
+
   core::RecordingDialogs dialogs_;
   std::unique_ptr<KovraAuctionRadar> window_;
   std::filesystem::path root_, app_dir_, data_dir_;
