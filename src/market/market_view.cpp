@@ -84,9 +84,9 @@ void KovraAuctionRadar::_show_market_labels(const market::MarketDisplay& display
 }
 
 market::ApiRequest KovraAuctionRadar::_market_api_request() const {
-  // Until the window holds its one auction client, every load fails with a plain text.
-  return [](const std::string&, const core::Json&) -> core::Json {
-    throw core::runtime_error("Kovra Radar API недоступен. Проверь интернет или сервер.");
+  return [connection = auction_client](const std::string& endpoint, const core::Json& params) {
+    if (!connection) throw core::runtime_error(auction::API_UNREACHABLE_MESSAGE);
+    return connection->api.api_request(endpoint, params);
   };
 }
 
