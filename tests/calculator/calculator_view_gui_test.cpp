@@ -1,0 +1,44 @@
+// Adding the market view's item to the calculator from the main window.
+#include <gtest/gtest.h>
+
+#include "app/window_fixture.hpp"
+
+namespace kr::test {
+namespace {
+
+using CalculatorAdd = WindowTest;
+
+TEST_F(CalculatorAdd, WithoutAnOpenItemItAsksForOne) {
+  write_data("watchlist.json", R"([5])");  // a first entry without an id opens nothing
+  KovraAuctionRadar& w = open_window();
+  w.add_current_to_calculator();
+  const auto shown = other_dialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, "Калькулятор");
+  EXPECT_EQ(shown[0].message, "Сначала выберите предмет.");
+  EXPECT_TRUE(w.calculator_items.empty());
+  EXPECT_FALSE(std::filesystem::exists(data_dir_ / "calculator.json"));
+}
+
+TEST_F(CalculatorAdd, TheOpenItemIsAddedOnceByIdOrCaseFoldedName) {
+  write_data("calculator.json", R"([{"id": "x1", "name": "АПТЕЧКА", "price": "120"}])");
+  KovraAuctionRadar& w = open_window();
+  ASSERT_EQ(w.calculator_items.size(), 1u);
+  ASSERT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
+  w.add_current_to_calculator();
+  ASSERT_EQ(w.calculator_items.size(), 2u);
+  EXPECT_EQ(w.calculator_items[1],
+            (calculator::CalculatorEntry{"gdj6", "Детектор узкого диапазона «Эльбрус»", "gdj6", "0"}));
+  const std::string file = read_data("calculator.json");
+  EXPECT_NE(file.find("\"image_id\": \"gdj6\""), std::string::npos);
+
+  w.add_current_to_calculator();
+  w.select_item("x2", "аптечка");
+  w.add_current_to_calculator();
+  EXPECT_EQ(w.calculator_items.size(), 2u);
+  EXPECT_EQ(read_data("calculator.json"), file);
+  EXPECT_TRUE(other_dialogs().empty());
+}
+
+}  // namespace
+}  // namespace kr::test
