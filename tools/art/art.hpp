@@ -13,8 +13,8 @@ struct Picture {
   std::vector<std::uint8_t> pixels;
 };
 
-Picture draw_banner();                // 2800 x 460, RGB
-Picture draw_protoartifact_icon();    // 99 x 77, RGBA
-Picture draw_loot_filter_icon();      // 100 x 98, RGBA
+Picture draw_banner();              // 2800 x 460, RGB
+Picture draw_protoartifact_icon();  // 99 x 77, RGBA
+Picture draw_loot_filter_icon();    // 100 x 98, RGBA
 
 }  // namespace kr::art

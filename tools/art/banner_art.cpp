@@ -23,12 +23,18 @@ const Rgb kAmber = hex("#e6b85c");
 const Rgb kRed = hex("#ff6767");
 
 // Ground heights (y grows downwards) of the three ridges.
-float far_ridge(float x) { return 262 - 70 * fbm(x / 210 + 3.1f, 0.5f, 5); }
-float mid_ridge(float x) { return 318 - 34 * fbm(x / 150 + 9.7f, 2.5f, 5); }
-float near_ground(float x) { return 392 - 16 * fbm(x / 90 + 1.3f, 7.5f, 4); }
+float far_ridge(float x) {
+  return 262 - 70 * fbm(x / 210 + 3.1f, 0.5f, 5);
+}
+float mid_ridge(float x) {
+  return 318 - 34 * fbm(x / 150 + 9.7f, 2.5f, 5);
+}
+float near_ground(float x) {
+  return 392 - 16 * fbm(x / 90 + 1.3f, 7.5f, 4);
+}
 
 struct Radar {
-  float cx = 590, cy = 232, radius = 168;
+  float cx = 470, cy = 232, radius = 168;
   float sweep = -0.62f;  // leading edge, radians (0 = east, negative = up)
 };
 const Radar kRadar;
@@ -51,9 +57,12 @@ const std::array<Blip, 7> kBlips = {{
 struct Pylon {
   float x, height;
 };
-const std::array<Pylon, 6> kPylons = {{{250, 120}, {372, 138}, {520, 150}, {700, 158}, {880, 150}, {1250, 140}}};
+const std::array<Pylon, 6> kPylons = {
+    {{230, 116}, {340, 132}, {470, 148}, {625, 156}, {840, 150}, {1250, 140}}};
 
-float line_cover(float d, float width) { return clamp01(width * 0.5f + 0.5f - d); }
+float line_cover(float d, float width) {
+  return clamp01(width * 0.5f + 0.5f - d);
+}
 
 float pylon_cover(float x, float y, const Pylon& p, float ground) {
   float top = ground - p.height;
@@ -64,7 +73,8 @@ float pylon_cover(float x, float y, const Pylon& p, float ground) {
     return p.x + side * (half_base + (half_top - half_base) * t);
   };
   float d = 1e9f;
-  for (float side : {-1.0f, 1.0f}) d = std::min(d, segment_distance(x, y, leg_x(ground, side), ground, leg_x(top, side), top));
+  for (float side : {-1.0f, 1.0f})
+    d = std::min(d, segment_distance(x, y, leg_x(ground, side), ground, leg_x(top, side), top));
   // Cross-bracing between levels.
   const int levels = 6;
   for (int i = 0; i < levels; ++i) {
@@ -101,7 +111,7 @@ float wire_cover(float x, float y) {
 }
 
 float cooling_tower_cover(float x, float y, float ground) {
-  const float cx = 985, top = 176, waist_y = 246, waist = 27;
+  const float cx = 745, top = 176, waist_y = 246, waist = 27;
   if (y < top || y > ground + 2 || std::fabs(x - cx) > 60) return 0;
   float dy = (y - waist_y) / 58.0f;
   float half = waist * std::sqrt(1 + dy * dy) * (y < waist_y ? 1.0f : 1.08f);
@@ -118,8 +128,8 @@ float chimney_cover(float x, float y, float ground, float cx, float top, float h
 // glow of a lit window when the point is inside one.
 float ruins_cover(float x, float y, float ground, float& window) {
   window = 0;
-  if (x < 1080 || x > 1333) return 0;
-  int block = int((x - 1080) / 34);
+  if (x < 880 || x > 1333) return 0;
+  int block = int((x - 880) / 34);
   float height = 50 + 70 * hash2(block, 17);
   float jag = 10 * fbm(x / 6.0f, float(block), 3);
   float top = ground - height + jag;
@@ -169,7 +179,8 @@ Rgb radar_glow(float x, float y) {
   if (r >= 1.0f) return c;
   // Dashed crosshair.
   float dash = std::fmod(std::fabs(x - kRadar.cx) + std::fabs(y - kRadar.cy), 10.0f) < 6 ? 1.0f : 0.0f;
-  c = c + kCyan * (0.22f * dash * (line_cover(std::fabs(x - kRadar.cx), 1.0f) + line_cover(std::fabs(y - kRadar.cy), 1.0f)));
+  c = c + kCyan * (0.22f * dash *
+                   (line_cover(std::fabs(x - kRadar.cx), 1.0f) + line_cover(std::fabs(y - kRadar.cy), 1.0f)));
   // The sweep: a bright leading edge and a fading wedge behind it (counter-clockwise trail).
   float behind = std::fmod(angle - kRadar.sweep + 4 * kPi, 2 * kPi);  // 0 at the edge, grows behind
   if (behind < 1.4f) c = c + kAccent * (0.6f * std::exp(-behind * 2.2f) * smoothstep(0.0f, 0.12f, r));
@@ -192,19 +203,20 @@ Rgb scene(float x, float y) {
   Rgb c = sky(x, y);
   // Far ridge in haze.
   float far = far_ridge(x);
-  if (y > far) c = mix(c, mix(hex("#0b2a35"), hex("#0d3440"), smoothstep(far, far + 80, y)), clamp01(y - far + 0.5f));
+  if (y > far)
+    c = mix(c, mix(hex("#0b2a35"), hex("#0d3440"), smoothstep(far, far + 80, y)), clamp01(y - far + 0.5f));
   // Chimney smoke drifting to the right.
   float smoke = fbm(x / 26 - y / 40, y / 18, 4);
-  float plume = smoothstep(60, 0, std::fabs(y - 120 - (x - 1068) * 0.25f)) * smoothstep(1060, 1080, x) *
-                smoothstep(1333, 1150, x);
+  float plume = smoothstep(60, 0, std::fabs(y - 120 - (x - 806) * 0.25f)) * smoothstep(798, 818, x) *
+                smoothstep(1333, 1000, x);
   c = mix(c, hex("#1b3f49"), 0.45f * plume * smoothstep(0.45f, 0.75f, smoke));
   // Mid ridge with its buildings, then fog over it.
   float mid = mid_ridge(x);
   const Rgb silhouette = hex("#041017");
   float cover = clamp01(y - mid + 0.5f);
   cover = std::max(cover, cooling_tower_cover(x, y, mid));
-  cover = std::max(cover, chimney_cover(x, y, mid, 1062, 150, 5));
-  cover = std::max(cover, chimney_cover(x, y, mid, 1090, 172, 4));
+  cover = std::max(cover, chimney_cover(x, y, mid, 800, 150, 5));
+  cover = std::max(cover, chimney_cover(x, y, mid, 828, 172, 4));
   float window = 0;
   cover = std::max(cover, ruins_cover(x, y, mid, window));
   for (const Pylon& p : kPylons) cover = std::max(cover, pylon_cover(x, y, p, mid_ridge(p.x)));
@@ -212,12 +224,13 @@ Rgb scene(float x, float y) {
   c = mix(c, silhouette, cover);
   if (window > 0) c = mix(c, kAmber * 0.85f, window * cover);
   // Aviation lights on the chimneys.
-  for (auto [lx, ly] : {std::array<float, 2>{1062, 152}, std::array<float, 2>{1090, 174}}) {
+  for (auto [lx, ly] : {std::array<float, 2>{800, 152}, std::array<float, 2>{828, 174}}) {
     float d = std::hypot(x - lx, y - ly);
     c = c + kRed * (0.9f * std::exp(-d * d / 3.0f) + 0.18f * std::exp(-d / 7.0f));
   }
   float fog = fbm(x / 120, y / 14 + 4, 4);
-  c = mix(c, hex("#123c47"), 0.38f * smoothstep(0.4f, 0.75f, fog) * smoothstep(270, 320, y) * smoothstep(380, 330, y));
+  c = mix(c, hex("#123c47"),
+          0.38f * smoothstep(0.4f, 0.75f, fog) * smoothstep(270, 320, y) * smoothstep(380, 330, y));
   // Near ground with a perspective grid running to the radar's horizon.
   float near = near_ground(x);
   if (y > near - 1) {

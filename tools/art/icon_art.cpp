@@ -54,7 +54,8 @@ Rgba protoartifact(float x, float y) {
   float angle = std::atan2(dy, dx);
   float wobble = 1 + 0.07f * std::sin(angle * 5 + 0.6f) + 0.04f * std::sin(angle * 9 + 2.0f);
   float r = std::sqrt(dx * dx + dy * dy) / wobble;
-  Rgba halo{hex("#32d9e6"), 0.55f * std::exp(-sq(std::max(0.0f, r - 0.9f) * 3.2f)) * (r > 0.9f ? 1.0f : 0.0f)};
+  Rgba halo{hex("#32d9e6"),
+            0.55f * std::exp(-sq(std::max(0.0f, r - 0.9f) * 3.2f)) * (r > 0.9f ? 1.0f : 0.0f)};
   // Sparks orbiting the stone.
   for (int i = 0; i < 5; ++i) {
     float a = 0.7f + i * 1.3f, rr = 1.18f + 0.08f * (i % 2);
@@ -109,13 +110,17 @@ Rgba loot_filter(float x, float y) {
         c = metal(t, hex("#6b4e16"), hex("#e6b85c"));
         if (u > 24.5f && u < 27.5f) c = c * 0.45f;
       }
-      float aa = clamp01((1 - std::fabs(t)) * half) * clamp01(y - (top - e) + 0.5f) * clamp01(bottom + e - y + 0.5f);
+      float aa =
+          clamp01((1 - std::fabs(t)) * half) * clamp01(y - (top - e) + 0.5f) * clamp01(bottom + e - y + 0.5f);
       out = over({c, aa}, out);
     }
   }
   // Top cap face.
   float cap = sq((x - cx) / half) + sq((y - top) / ry);
-  if (cap < 1) out = over({mix(hex("#9aa982"), hex("#56623f"), clamp01((y - top + ry) / (2 * ry))), clamp01((1 - cap) * 8)}, out);
+  if (cap < 1)
+    out = over(
+        {mix(hex("#9aa982"), hex("#56623f"), clamp01((y - top + ry) / (2 * ry))), clamp01((1 - cap) * 8)},
+        out);
   // Threaded neck on the cap.
   float tn = (x - cx) / neck_half;
   if (std::fabs(tn) < 1) {
@@ -133,7 +138,11 @@ Rgba loot_filter(float x, float y) {
 
 }  // namespace
 
-Picture draw_protoartifact_icon() { return render(99, 77, protoartifact); }
-Picture draw_loot_filter_icon() { return render(100, 98, loot_filter); }
+Picture draw_protoartifact_icon() {
+  return render(99, 77, protoartifact);
+}
+Picture draw_loot_filter_icon() {
+  return render(100, 98, loot_filter);
+}
 
 }  // namespace kr::art

@@ -12,8 +12,12 @@ struct Rgb {
   float r = 0, g = 0, b = 0;
 };
 
-inline Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-inline Rgb operator*(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
+inline Rgb operator+(Rgb a, Rgb b) {
+  return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+inline Rgb operator*(Rgb a, float k) {
+  return {a.r * k, a.g * k, a.b * k};
+}
 
 // "#08a7b9" -> 0..1 channels.
 constexpr Rgb hex(std::string_view h) {
@@ -22,14 +26,22 @@ constexpr Rgb hex(std::string_view h) {
   return {byte(1), byte(3), byte(5)};
 }
 
-inline float sq(float v) { return v * v; }
-inline float cube(float v) { return v * v * v; }
-inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline float sq(float v) {
+  return v * v;
+}
+inline float cube(float v) {
+  return v * v * v;
+}
+inline float clamp01(float v) {
+  return std::clamp(v, 0.0f, 1.0f);
+}
 inline float smoothstep(float e0, float e1, float x) {
   float t = clamp01((x - e0) / (e1 - e0));
   return t * t * (3 - 2 * t);
 }
-inline Rgb mix(Rgb a, Rgb b, float t) { return a * (1 - t) + b * t; }
+inline Rgb mix(Rgb a, Rgb b, float t) {
+  return a * (1 - t) + b * t;
+}
 
 // Deterministic hash of two integers to 0..1.
 inline float hash2(int x, int y) {

@@ -1,0 +1,169 @@
+// The content area right of the side bar: the item panel with the banner and its two buttons, the four
+// statistics cards, the signal line and the table of active lots.
+#include <array>
+
+#include "app/kovra_auction_radar.hpp"
+#include "ui/main/sort_keys.hpp"
+#include "ui/main/widget_paths.hpp"
+#include "ui/main/widgets.hpp"
+
+namespace kr {
+
+using tk::Obj;
+using ui::font;
+using ui::pair;
+using ui::Weight;
+namespace paths = ui::paths;
+
+namespace {
+
+const char* const kContent = "#06131c";
+const char* const kPanel = "#071923";
+
+struct ColumnLook {
+  std::string_view key;
+  int width;
+};
+constexpr std::array<ColumnLook, 6> kColumnWidths = {
+    {{"number", 50}, {"amount", 90}, {"bid", 160}, {"buyout", 170}, {"per_item", 170}, {"deviation", 120}}};
+
+struct RowTag {
+  const char* name;
+  const char* background;
+  const char* foreground;  // nullptr: the style's text colour
+};
+constexpr std::array<RowTag, 5> kRowTags = {{{"odd", "#0a1e2a", nullptr},
+                                             {"even", "#102a38", nullptr},
+                                             {"expensive", "#1d191d", "#e8dfe3"},
+                                             {"good", "#183d2c", "#dff8e8"},
+                                             {"very_good", "#12603f", "#ffffff"}}};
+
+}  // namespace
+
+void KovraAuctionRadar::_make_content() {
+  gui.call({"frame", paths::content, "-bg", kContent});
+  gui.call({"pack", paths::content, "-side", "left", "-fill", "both", "-expand", 1});
+  _make_item_panel();
+
+  gui.call({"frame", paths::stats, "-bg", kContent});
+  for (int col = 0; col < 4; ++col) gui.call({"grid", "columnconfigure", paths::stats, col, "-weight", 1});
+  gui.call({"pack", paths::stats, "-fill", "x", "-padx", 15, "-pady", 5});
+  const std::string stats(paths::stats);
+  cheapest_value = card(stats, 0, "САМЫЙ ДЕШЁВЫЙ ЛОТ");
+  median_value = card(stats, 1, "МЕДИАНА ПРОДАЖ");
+  deviation_value = card(stats, 2, "ОТКЛОНЕНИЕ ОТ МЕДИАНЫ");
+  difference_value = card(stats, 3, "РАЗНИЦА С МЕДИАНОЙ");
+
+  signal_label = std::string(paths::signal_label);
+  gui.call({"label", signal_label, "-text", "Выберите предмет.", "-font", font(9, Weight::bold), "-fg",
+            "#91a4b5", "-bg", kContent, "-anchor", "w"});
+  gui.call({"pack", signal_label, "-fill", "x", "-padx", 22, "-pady", pair(10, 13)});
+  _make_lots_table();
+}
+
+void KovraAuctionRadar::_make_item_panel() {
+  gui.call({"frame", paths::item_panel, "-bg", kPanel, "-height", 230, "-highlightthickness", 1,
+            "-highlightbackground", "#175061", "-highlightcolor", "#175061"});
+  gui.call({"pack", "propagate", paths::item_panel, 0});
+  gui.call({"pack", paths::item_panel, "-fill", "x", "-padx", 20, "-pady", pair(20, 12)});
+
+  gui.call({"frame", paths::left_panel, "-bg", kPanel, "-width", 480});
+  gui.call({"pack", "propagate", paths::left_panel, 0});
+  gui.call({"pack", paths::left_panel, "-side", "left", "-fill", "y"});
+  gui.call({"frame", paths::accent_bar, "-bg", "#16cedc", "-width", 3});
+  gui.call({"pack", paths::accent_bar, "-side", "left", "-fill", "y"});
+  gui.call({"frame", paths::item_text, "-bg", kPanel});
+  gui.call({"pack", paths::item_text, "-side", "left", "-fill", "x", "-padx", 24, "-pady", 56});
+  gui.call({"label", paths::item_caption, "-text", "ПРЕДМЕТ АУКЦИОНА", "-font", font(9, Weight::bold), "-fg",
+            "#32d9e6", "-bg", kPanel});
+  gui.call({"pack", paths::item_caption, "-anchor", "w", "-pady", pair(0, 10)});
+  item_name_label = std::string(paths::item_name_label);
+  gui.call({"label", item_name_label, "-text", "Выберите предмет", "-font", font(17, Weight::bold), "-fg",
+            "#f2f7fa", "-bg", kPanel, "-anchor", "w", "-wraplength", 405, "-justify", "left"});
+  gui.call({"pack", item_name_label, "-anchor", "w"});
+  item_info_label = std::string(paths::item_info_label);
+  gui.call({"label", item_info_label, "-text", "Регион: " + region, "-font", font(9), "-fg", "#8fa2b2", "-bg",
+            kPanel});
+  gui.call({"pack", item_info_label, "-anchor", "w", "-pady", pair(2, 0)});
+
+  const std::string art(paths::art_panel);
+  gui.call({"frame", art, "-bg", kPanel});
+  gui.call({"pack", art, "-side", "left", "-fill", "both", "-expand", 1});
+  zone_banner(art);  // first, so the buttons below lie above the picture
+  refresh_button = std::string(paths::refresh_button);
+  ui::make_button(gui, refresh_button, ui::action(gui, "kr_refresh", art, [this] { refresh(); }),
+                  {"-text", "ОБНОВИТЬ", "-font", font(9, Weight::bold), "-bg", "#08a7b9", "-fg", "white",
+                   "-activebackground", "#19c6d5", "-activeforeground", "white", "-padx", 18, "-pady", 7});
+  gui.call({"pack", refresh_button, "-side", "right", "-padx", pair(4, 20), "-pady", 15});
+  ui::make_button(
+      gui, paths::add_calculator_button,
+      ui::action(gui, "kr_add_current_to_calculator", art, [this] { add_current_to_calculator(); }),
+      {"-text", "+ В КАЛЬКУЛЯТОР", "-font", font(8, Weight::bold), "-bg", "#123a4a", "-fg", "white",
+       "-activebackground", "#123a4a", "-activeforeground", "white", "-padx", 10, "-pady", 7});
+  gui.call({"pack", paths::add_calculator_button, "-side", "right", "-padx", 4, "-pady", 15});
+}
+
+std::string KovraAuctionRadar::card(const std::string& parent, int col, const std::string& title) {
+  const std::string frame = parent + ".card" + std::to_string(col);
+  gui.call({"frame", frame, "-bg", "#0d2431", "-padx", 18, "-pady", 17, "-highlightthickness", 1,
+            "-highlightbackground", "#175061", "-highlightcolor", "#175061"});
+  gui.call({"grid", frame, "-row", 0, "-column", col, "-sticky", "nsew", "-padx", 4});
+  gui.call({"label", frame + ".title", "-text", title, "-font", font(9, Weight::bold), "-fg", "#a8c6d2",
+            "-bg", "#0d2431"});
+  gui.call({"pack", frame + ".title", "-anchor", "w"});
+  const std::string value = frame + ".value";
+  gui.call(
+      {"label", value, "-text", "—", "-font", font(19, Weight::bold), "-fg", "#f3f8fb", "-bg", "#0d2431"});
+  gui.call({"pack", value, "-anchor", "w", "-pady", pair(9, 0)});
+  return value;
+}
+
+void KovraAuctionRadar::_make_lots_table() {
+  gui.call({"frame", paths::table_frame, "-bg", kContent});
+  gui.call({"pack", paths::table_frame, "-fill", "both", "-expand", 1, "-padx", 20, "-pady", pair(0, 20)});
+  gui.call({"label", paths::table_title, "-text", "АКТИВНЫЕ ЛОТЫ", "-font", font(12, Weight::bold), "-fg",
+            "#dce9f1", "-bg", kContent});
+  gui.call({"pack", paths::table_title, "-anchor", "w", "-pady", pair(0, 10)});
+  gui.call({"frame", paths::table_holder, "-bg", kContent});
+  gui.call({"pack", paths::table_holder, "-fill", "both", "-expand", 1});
+
+  std::vector<Obj> keys;
+  for (const ui::LotsColumn& column : ui::LOTS_COLUMNS) keys.emplace_back(column.key);
+  tree = std::string(paths::tree);
+  gui.call({"ttk::treeview", tree, "-columns", Obj::list(keys), "-show", "headings"});
+
+  main_tree_headings.clear();
+  for (const ui::LotsColumn& column : ui::LOTS_COLUMNS)
+    main_tree_headings.emplace_back(std::string(column.key), std::string(column.title));
+  const std::string table(paths::table_holder);
+  gui.command(
+      "kr_sort_main_table",
+      [this](tk::Args args) {
+        sort_main_table(ui::arg(args, 0).str());
+        return Obj();
+      },
+      table);
+  for (std::size_t i = 0; i < ui::LOTS_COLUMNS.size(); ++i) {
+    const ui::LotsColumn& column = ui::LOTS_COLUMNS[i];
+    // Each heading's command carries its own key as a separate word.
+    gui.call({tree, "heading", column.key, "-text", column.title, "-command",
+              Obj::list({"kr_sort_main_table", column.key})});
+    gui.call({tree, "column", column.key, "-width", kColumnWidths[i].width, "-anchor", "center"});
+  }
+
+  gui.call({"ttk::scrollbar", paths::tree_scroll, "-orient", "vertical", "-style", "Vertical.TScrollbar",
+            "-command", Obj::list({tree, "yview"})});
+  gui.call({tree, "configure", "-yscrollcommand", Obj::list({paths::tree_scroll, "set"})});
+  gui.call({"pack", tree, "-side", "left", "-fill", "both", "-expand", 1});
+  gui.call({"pack", paths::tree_scroll, "-side", "right", "-fill", "y"});
+
+  for (const RowTag& tag : kRowTags) {
+    if (tag.foreground)
+      gui.call(
+          {tree, "tag", "configure", tag.name, "-background", tag.background, "-foreground", tag.foreground});
+    else
+      gui.call({tree, "tag", "configure", tag.name, "-background", tag.background});
+  }
+}
+
+}  // namespace kr

@@ -1,0 +1,82 @@
+// make_ui and its first rows: the header bar (logo, title, database state, update button) and the status
+// strip below it.
+#include "app/kovra_auction_radar.hpp"
+#include "ui/main/widget_paths.hpp"
+#include "ui/main/widgets.hpp"
+
+namespace kr {
+
+using tk::Obj;
+using ui::font;
+using ui::pair;
+using ui::Weight;
+namespace paths = ui::paths;
+
+void KovraAuctionRadar::make_ui() {
+  _make_header();
+  _make_status_strip();
+  gui.call({"frame", paths::main, "-bg", "#06131c"});
+  gui.call({"pack", paths::main, "-fill", "both", "-expand", 1});
+  _make_sidebar();
+  _make_content();
+  for (std::string_view part : {paths::header, paths::status_strip, paths::main})
+    ui::blend_focus_rings(gui, std::string(part));
+}
+
+void KovraAuctionRadar::_make_header() {
+  const std::string bg = "#071923";
+  gui.call({"frame", paths::header, "-bg", bg, "-height", 78});
+  gui.call({"pack", "propagate", paths::header, 0});
+  gui.call({"pack", paths::header, "-fill", "x"});
+
+  gui.call({"canvas", paths::logo, "-width", 36, "-height", 36, "-bg", bg, "-highlightthickness", 0});
+  gui.call({"pack", paths::logo, "-side", "left", "-padx", pair(20, 12)});
+  gui.call({paths::logo, "create", "rectangle", 2, 2, 34, 34, "-fill", "#08a7b9", "-outline", "#32d9e6",
+            "-width", 1});
+  gui.call({paths::logo, "create", "text", 18, 18, "-text", "K", "-fill", "white", "-font",
+            font(16, Weight::bold)});
+
+  gui.call({"frame", paths::brand, "-bg", bg});
+  gui.call({"pack", paths::brand, "-side", "left", "-pady", 13});
+  gui.call({"label", paths::brand_title, "-text", "KOVRA AUCTION RADAR", "-font", font(19, Weight::bold),
+            "-fg", "#f4f8fb", "-bg", bg});
+  gui.call({"pack", paths::brand_title, "-anchor", "w"});
+  gui.call({"label", paths::brand_subtitle, "-text", "АНАЛИТИКА АУКЦИОНА  •  STALZONE", "-font",
+            font(9, Weight::bold), "-fg", "#93bdcc", "-bg", bg});
+  gui.call({"pack", paths::brand_subtitle, "-anchor", "w", "-pady", pair(1, 0)});
+
+  database_status = std::string(paths::database_status);
+  gui.call({"label", database_status, "-text", "База предметов: загрузка...", "-font", font(10), "-fg",
+            "#e6b85c", "-bg", bg});
+  gui.call({"pack", database_status, "-side", "right", "-padx", 24});
+
+  update_button = std::string(paths::update_button);
+  ui::make_button(
+      gui, update_button,
+      ui::action(gui, "kr_check_for_updates", std::string(paths::header),
+                 [this] { check_for_updates_async(); }),
+      {"-text", "ПРОВЕРИТЬ ОБНОВЛЕНИЯ", "-font", font(9, Weight::bold), "-bg", "#123a4a", "-fg", "white",
+       "-activebackground", "#123a4a", "-activeforeground", "white", "-padx", 12, "-pady", 6});
+  gui.call({"pack", update_button, "-side", "right", "-padx", pair(0, 8)});
+}
+
+void KovraAuctionRadar::_make_status_strip() {
+  const std::string bg = "#0a1d28";
+  gui.call({"frame", paths::status_strip, "-bg", bg, "-height", 34});
+  gui.call({"pack", "propagate", paths::status_strip, 0});
+  gui.call({"pack", paths::status_strip, "-fill", "x"});
+  auto state_label = [&](std::string_view path, const char* text) {
+    gui.call({"label", path, "-text", text, "-font", font(8, Weight::bold), "-fg", "#91a4b5", "-bg", bg});
+    return std::string(path);
+  };
+  ui_api_state = state_label(paths::ui_api_state, "● API: ожидание");
+  gui.call({"pack", ui_api_state, "-side", "left", "-padx", pair(20, 18)});
+  ui_telegram_state = state_label(paths::ui_telegram_state, "● Telegram: выключен");
+  gui.call({"pack", ui_telegram_state, "-side", "left", "-padx", pair(0, 18)});
+  ui_radar_state = state_label(paths::ui_radar_state, "● Авто-радар: выключен");
+  gui.call({"pack", ui_radar_state, "-side", "left"});
+  ui_update_state = state_label(paths::ui_update_state, "Обновления: ожидание");
+  gui.call({"pack", ui_update_state, "-side", "right", "-padx", 20});
+}
+
+}  // namespace kr

@@ -1,0 +1,148 @@
+// The side bar: a canvas that scrolls its content frame vertically (scroll bar and mouse wheel), the item
+// search, the watch list, and the frames of the radar and deals boxes (filled in layout_radar_box.cpp).
+#include "app/kovra_auction_radar.hpp"
+#include "ui/main/sidebar_wheel.hpp"
+#include "ui/main/widget_paths.hpp"
+#include "ui/main/widgets.hpp"
+
+namespace kr {
+
+using tk::Obj;
+using ui::font;
+using ui::pair;
+using ui::Weight;
+namespace paths = ui::paths;
+
+namespace {
+const char* const kBar = "#0a1d28";
+const char* const kBox = "#0d2431";
+}  // namespace
+
+void KovraAuctionRadar::_make_sidebar() {
+  gui.call({"frame", paths::sidebar_outer, "-bg", kBar, "-width", 330});
+  gui.call({"pack", "propagate", paths::sidebar_outer, 0});
+  gui.call({"pack", paths::sidebar_outer, "-side", "left", "-fill", "y"});
+  gui.call({"frame", paths::upper, "-bg", kBar});
+  gui.call({"pack", paths::upper, "-side", "top", "-fill", "both", "-expand", 1});
+  // Width 0: the canvas takes what the scroll bar leaves, instead of its default 10 cm that would push the
+  // scroll bar out of the 330-pixel side bar.
+  gui.call({"canvas", paths::sidebar_canvas, "-bg", kBar, "-highlightthickness", 0, "-width", 0});
+  gui.call({"ttk::scrollbar", paths::sidebar_scroll, "-orient", "vertical", "-style", "Vertical.TScrollbar",
+            "-command", Obj::list({paths::sidebar_canvas, "yview"})});
+  gui.call(
+      {paths::sidebar_canvas, "configure", "-yscrollcommand", Obj::list({paths::sidebar_scroll, "set"})});
+  gui.call({"pack", paths::sidebar_canvas, "-side", "left", "-fill", "both", "-expand", 1});
+  gui.call({"pack", paths::sidebar_scroll, "-side", "right", "-fill", "y"});
+
+  gui.call({"frame", paths::sidebar, "-bg", kBar});
+  Obj scroll_window =
+      gui.call({paths::sidebar_canvas, "create", "window", 0, 0, "-window", paths::sidebar, "-anchor", "nw"});
+  const std::string canvas(paths::sidebar_canvas);
+  // The scrollable height follows the content; the content spans the canvas's width.
+  ui::action(gui, "kr_sidebar_scroll_region", canvas, [this, canvas] {
+    gui.call({canvas, "configure", "-scrollregion", gui.call({canvas, "bbox", "all"})});
+  });
+  gui.call({"bind", paths::sidebar, "<Configure>", "kr_sidebar_scroll_region"});
+  gui.command(
+      "kr_sidebar_canvas_width",
+      [this, canvas, scroll_window](tk::Args args) {
+        gui.call({canvas, "itemconfigure", scroll_window, "-width", ui::arg(args, 0)});
+        return Obj();
+      },
+      canvas);
+  gui.call({"bind", paths::sidebar_canvas, "<Configure>", "kr_sidebar_canvas_width %w"});
+
+  // The wheel scrolls the side bar only while the pointer is inside it.
+  ui::action(gui, "kr_bind_wheel", canvas, [this] { bind_wheel(); });
+  ui::action(gui, "kr_unbind_wheel", canvas, [this] { unbind_wheel(); });
+  gui.command(
+      "kr_sidebar_wheel",
+      [this](tk::Args args) {
+        sidebar_wheel(long(ui::arg(args, 0).as_int()));
+        return Obj();
+      },
+      canvas);
+  gui.call({"bind", paths::upper, "<Enter>", "kr_bind_wheel"});
+  gui.call({"bind", paths::upper, "<Leave>", "kr_unbind_wheel"});
+
+  _make_search_section();
+  _make_radar_box();
+  _make_deals_box();
+  _make_watch_panel();
+}
+
+void KovraAuctionRadar::bind_wheel() {
+  gui.call({"bind", "all", "<MouseWheel>", "kr_sidebar_wheel %D"});
+  // X11 delivers the wheel as buttons 4 and 5.
+  gui.call({"bind", "all", "<Button-4>", "kr_sidebar_wheel " + std::to_string(ui::WHEEL_BUTTON_4_DELTA)});
+  gui.call({"bind", "all", "<Button-5>", "kr_sidebar_wheel " + std::to_string(ui::WHEEL_BUTTON_5_DELTA)});
+}
+
+void KovraAuctionRadar::unbind_wheel() {
+  for (const char* event : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) gui.call({"bind", "all", event, ""});
+}
+
+void KovraAuctionRadar::sidebar_wheel(int delta) {
+  gui.call({paths::sidebar_canvas, "yview", "scroll", ui::sidebar_wheel_units(delta), "units"});
+}
+
+void KovraAuctionRadar::_make_search_section() {
+  gui.call({"label", paths::search_title, "-text", "ПОИСК ПРЕДМЕТА", "-font", font(10, Weight::bold), "-fg",
+            "#b7d2dc", "-bg", kBar});
+  gui.call({"pack", paths::search_title, "-anchor", "w", "-padx", 16, "-pady", pair(20, 9)});
+
+  search_entry = std::string(paths::search_entry);
+  gui.call({"entry", search_entry, "-font", font(12), "-bg", "#102c3b", "-fg", "#f3f7fa", "-insertbackground",
+            "white", "-relief", "flat"});
+  gui.call({"pack", search_entry, "-fill", "x", "-padx", 16, "-ipady", 8});
+  gui.call({"bind", search_entry, "<KeyRelease>",
+            ui::action(gui, "kr_on_search", search_entry, [this] { on_search(); })});
+
+  search_listbox = std::string(paths::search_listbox);
+  gui.call({"listbox", search_listbox, "-height", 7, "-font", font(10), "-bg", kBox, "-fg", "#e8f0f5",
+            "-selectbackground", "#08a7b9", "-selectforeground", "white", "-relief", "flat", "-activestyle",
+            "none"});
+  gui.call({"pack", search_listbox, "-fill", "x", "-padx", 16, "-pady", pair(8, 7)});
+  const std::string add = ui::action(gui, "kr_add_search_result", std::string(paths::sidebar),
+                                     [this] { add_selected_search_result(); });
+  gui.call({"bind", search_listbox, "<Double-Button-1>", add});
+
+  ui::make_button(gui, paths::add_button, add,
+                  {"-text", "+ ДОБАВИТЬ В ОТСЛЕЖИВАНИЕ", "-font", font(9, Weight::bold), "-bg", "#08a7b9",
+                   "-fg", "white", "-activebackground", "#19c6d5", "-activeforeground", "white", "-pady", 7});
+  gui.call({"pack", paths::add_button, "-fill", "x", "-padx", 14, "-pady", pair(2, 12)});
+
+  // Packed now, filled last: it shows between the add button and the radar box.
+  gui.call({"frame", paths::watch_panel, "-bg", kBar});
+  gui.call({"pack", paths::watch_panel, "-fill", "x", "-pady", pair(0, 12)});
+  for (std::string_view box : {paths::radar_box, paths::deals_box}) {
+    gui.call({"frame", box, "-bg", kBox, "-highlightthickness", 1, "-highlightbackground", "#175061",
+              "-highlightcolor", "#175061"});
+    gui.call({"pack", box, "-fill", "x", "-padx", 16, "-pady", pair(0, 12)});
+  }
+}
+
+void KovraAuctionRadar::_make_watch_panel() {
+  gui.call({"frame", paths::watch_rule, "-bg", "#175061", "-height", 1});
+  gui.call({"pack", paths::watch_rule, "-fill", "x", "-padx", 16});
+  gui.call({"label", paths::watch_title, "-text", "ОТСЛЕЖИВАЕМЫЕ", "-font", font(10, Weight::bold), "-fg",
+            "#b7d2dc", "-bg", kBar});
+  gui.call({"pack", paths::watch_title, "-anchor", "w", "-padx", 16, "-pady", pair(12, 9)});
+
+  watchlist_listbox = std::string(paths::watchlist_listbox);
+  gui.call({"listbox", watchlist_listbox, "-height", 7, "-font", font(10), "-bg", kBox, "-fg", "#e8f0f5",
+            "-selectbackground", "#0a7d91", "-selectforeground", "white", "-relief", "flat", "-activestyle",
+            "none"});
+  gui.call({"pack", watchlist_listbox, "-fill", "x", "-padx", 16, "-pady", pair(0, 8)});
+  gui.call({"bind", watchlist_listbox, "<<ListboxSelect>>",
+            ui::action(gui, "kr_on_watchlist_select", watchlist_listbox, [this] { on_watchlist_select(); })});
+
+  ui::make_button(gui, paths::remove_button,
+                  ui::action(gui, "kr_remove_watchlist", std::string(paths::watch_panel),
+                             [this] { remove_selected_watchlist(); }),
+                  {"-text", "УДАЛИТЬ ИЗ СПИСКА", "-font", font(9, Weight::bold), "-bg", "#3b2024", "-fg",
+                   "#ff8d8d", "-activebackground", "#542b31", "-activeforeground", "white", "-pady", 7});
+  gui.call({"pack", paths::remove_button, "-fill", "x", "-padx", 14, "-pady", pair(0, 14)});
+}
+
+}  // namespace kr

@@ -1,0 +1,54 @@
+// Widget helpers of the main window.
+#include "ui/main/widgets.hpp"
+
+#include <stdexcept>
+#include <vector>
+
+namespace kr::ui {
+
+tk::Obj font(int points, Weight weight) {
+  if (weight == Weight::bold) return tk::Obj::list({"Segoe UI", points, "bold"});
+  return tk::Obj::list({"Segoe UI", points});
+}
+
+tk::Obj pair(int a, int b) {
+  return tk::Obj::list({a, b});
+}
+
+std::string action(tk::Tk& gui, const std::string& name, const std::string& owner_window,
+                   std::function<void()> fn) {
+  return gui.command(
+      name,
+      [fn = std::move(fn)](tk::Args) {
+        fn();
+        return tk::Obj();
+      },
+      owner_window);
+}
+
+const tk::Obj& arg(tk::Args args, std::size_t index) {
+  if (index >= args.size()) throw std::out_of_range("wrong # args");
+  return args[index];
+}
+
+void make_button(tk::Tk& gui, std::string_view path, const std::string& command,
+                 std::initializer_list<tk::Obj> options) {
+  std::vector<tk::Obj> words{"button", path, "-relief", "flat", "-cursor", "hand2", "-command", command};
+  words.insert(words.end(), options.begin(), options.end());
+  gui.call(words);
+}
+
+void blend_focus_rings(tk::Tk& gui, const std::string& root) {
+  for (const tk::Obj& child : gui.call({"winfo", "children", root}).elements()) {
+    const std::string path = child.str();
+    const std::string cls = gui.call({"winfo", "class", path}).str();
+    if ((cls == "Button" || cls == "Entry" || cls == "Listbox") &&
+        gui.call({path, "cget", "-highlightthickness"}).as_int() > 0) {
+      tk::Obj parent_bg = gui.call({gui.call({"winfo", "parent", path}), "cget", "-background"});
+      gui.call({path, "configure", "-highlightbackground", parent_bg, "-highlightcolor", "#175061"});
+    }
+    blend_focus_rings(gui, path);
+  }
+}
+
+}  // namespace kr::ui

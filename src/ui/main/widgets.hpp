@@ -1,0 +1,35 @@
+// Small helpers for the main window's widget code: fonts, packer pairs and C++ commands for buttons and
+// bindings. Every Tcl word stays its own object.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "tk/tk.hpp"
+
+namespace kr::ui {
+
+enum class Weight { normal, bold };
+
+// ("Segoe UI", points[, "bold"]) as a Tk font description.
+tk::Obj font(int points, Weight weight = Weight::normal);
+// A packer or padding pair {a b}.
+tk::Obj pair(int a, int b);
+// Registers a command without arguments under `name`, deleted with `owner_window`. Returns the name,
+// which is also the (constant) script to give -command or bind.
+std::string action(tk::Tk& gui, const std::string& name, const std::string& owner_window,
+                   std::function<void()> fn);
+// Word `index` of a command's arguments; throws std::out_of_range (a Tcl error for the caller) if missing.
+const tk::Obj& arg(tk::Args args, std::size_t index);
+// A plain Tk button in the program's look: relief flat, cursor hand2, command `command`, plus `options`.
+void make_button(tk::Tk& gui, std::string_view path, const std::string& command,
+                 std::initializer_list<tk::Obj> options);
+
+// X11 draws the unfocused highlight ring of plain buttons, entries and list boxes in light grey. Gives
+// every such widget below `root` (where its ring is on) its parent's background for the unfocused ring and
+// the outline colour #175061 for the focused one, so the rings blend into the dark panels.
+void blend_focus_rings(tk::Tk& gui, const std::string& root);
+
+}  // namespace kr::ui

@@ -1,0 +1,79 @@
+// The theme and named ttk styles the main window sets for every window of the program.
+#include <gtest/gtest.h>
+
+#include "main_window_fixture.hpp"
+
+namespace kr {
+namespace {
+
+using StylesTest = test::MainWindowTest;
+
+TEST_F(StylesTest, ThemeIsClam) {
+  EXPECT_EQ(gui.call({"ttk::style", "theme", "use"}).str(), "clam");
+}
+
+TEST_F(StylesTest, ConfiguredOptions) {
+  struct Case {
+    const char* style;
+    const char* option;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"Treeview", "-background", "#0a1e2a"},
+      {"Treeview", "-foreground", "#eaf2f8"},
+      {"Treeview", "-fieldbackground", "#0a1e2a"},
+      {"Treeview", "-rowheight", "38"},
+      {"Treeview", "-font", "{Segoe UI} 11"},
+      {"Treeview", "-borderwidth", "0"},
+      {"Treeview.Heading", "-background", "#123748"},
+      {"Treeview.Heading", "-foreground", "#d0dce5"},
+      {"Treeview.Heading", "-font", "{Segoe UI} 10 bold"},
+      {"Treeview.Heading", "-relief", "flat"},
+      {"Treeview.Heading", "-padding", "12 12"},
+      {"TCombobox", "-padding", "6"},
+      {"TCombobox", "-fieldbackground", "#102c3b"},
+      {"TCombobox", "-background", "#123a4a"},
+      {"TCombobox", "-foreground", "#eef5fa"},
+      {"TCombobox", "-arrowsize", "14"},
+      {"Vertical.TScrollbar", "-background", "#263544"},
+      {"Vertical.TScrollbar", "-troughcolor", "#0a1e2a"},
+      {"Vertical.TScrollbar", "-bordercolor", "#0a1e2a"},
+      {"Vertical.TScrollbar", "-arrowcolor", "#9fb0bf"},
+      {"Radar.Horizontal.TProgressbar", "-troughcolor", "#102c3b"},
+      {"Radar.Horizontal.TProgressbar", "-background", "#08a7b9"},
+      {"Radar.Horizontal.TProgressbar", "-bordercolor", "#175061"},
+      {"Radar.Horizontal.TProgressbar", "-lightcolor", "#08a7b9"},
+      {"Radar.Horizontal.TProgressbar", "-darkcolor", "#08a7b9"},
+      {"Radar.Horizontal.TProgressbar", "-thickness", "14"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(gui.call({"ttk::style", "configure", c.style, c.option}).str(), c.value)
+        << c.style << " " << c.option;
+}
+
+TEST_F(StylesTest, StateMapsOnlyForTheListedStates) {
+  struct Case {
+    const char* style;
+    const char* option;
+    const char* map;
+  };
+  const Case cases[] = {
+      {"Treeview", "-background", "selected #0a8295"},
+      {"Treeview", "-foreground", "selected white"},
+      {"TCombobox", "-fieldbackground", "readonly #102c3b"},
+      {"TCombobox", "-foreground", "readonly #eef5fa"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(gui.call({"ttk::style", "map", c.style, c.option}).str(), c.map) << c.style << " " << c.option;
+  // What a widget in that state shows.
+  EXPECT_EQ(gui.call({"ttk::style", "lookup", "Treeview", "-background", "selected"}).str(), "#0a8295");
+  EXPECT_EQ(gui.call({"ttk::style", "lookup", "TCombobox", "-fieldbackground", "readonly"}).str(), "#102c3b");
+}
+
+TEST_F(StylesTest, AProgressBarThatDoesNotNameTheRadarStyleKeepsTheThemesLook) {
+  EXPECT_EQ(gui.call({"ttk::style", "configure", "Horizontal.TProgressbar", "-background"}).str(), "");
+  EXPECT_NE(gui.call({"ttk::style", "lookup", "Horizontal.TProgressbar", "-background"}).str(), "#08a7b9");
+}
+
+}  // namespace
+}  // namespace kr
