@@ -1,0 +1,173 @@
+// Prints figures for the main window's market view (needs an X display, e.g. Xvfb):
+//   1. showing a loaded market of 200 lots (cards, signal line, table fill) and re-sorting the table by each
+//      column in both directions, min / median / max over many runs;
+//   2. the longest time the GUI event loop is blocked while 20 market loads of 200 lots run against the
+//      local fake service over HTTPS, measured as the largest gap between firings of a 1 ms repeating
+//      timer.
+// Targets: a fill or a re-sort of 200 rows under 20 ms; no stall of the event loop above 20 ms.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/kovra_auction_radar.hpp"
+#include "core/dialogs.hpp"
+#include "core/json.hpp"
+#include "market/summary.hpp"
+#include "support/fake/fake_service.hpp"
+#include "ui/main/sort_keys.hpp"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Figures {
+  std::vector<double> ms;
+  void print(const char* what) {
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-34s min %6.2f ms   median %6.2f ms   max %6.2f ms   (%zu runs)\n", what, ms.front(),
+                ms[ms.size() / 2], ms.back(), ms.size());
+  }
+};
+
+// 200 lots with bids on every other one and prices spread around a median of 10 000.
+kr::core::Json bench_lots() {
+  kr::core::Json lots = kr::core::Json::array();
+  for (int i = 0; i < 200; ++i) {
+    kr::core::Json lot = {{"buyoutPrice", 7000 + (i * 7919) % 7000}, {"amount", 1 + i % 3}};
+    if (i % 2 == 0) lot["currentPrice"] = 5000 + i * 10;
+    lots.push_back(lot);
+  }
+  return lots;
+}
+
+kr::core::Json bench_sales() {
+  kr::core::Json sales = kr::core::Json::array();
+  for (int i = 0; i < 200; ++i) sales.push_back({{"price", 9000 + (i * 37) % 2000}});
+  return sales;
+}
+
+kr::app::WindowSetup bench_setup(const std::filesystem::path& root, const kr::test::FakeService& svc) {
+  const auto program = root / "program", data = root / "data";
+  std::filesystem::create_directories(program);
+  std::filesystem::create_directories(data);
+  kr::core::write_json_file(program / "items_cache.json",
+                            kr::core::Json::array({{{"id", "bench"}, {"name", "Bench item"}, {"category", "x"}}}));
+  kr::core::write_json_file(data / "watchlist.json", kr::core::Json::array({{{"id", "bench"}, {"name", "Bench item"}}}));
+  kr::app::WindowSetup s;
+  s.app_dir = program;
+  s.app_data_dir = data;
+  s.database_folder = program / "stalzone-database-main";
+  s.items_cache_file = program / "items_cache.json";
+  s.tradeability_cache_file = data / "tradeability_cache.json";
+  s.auction_errors_file = data / "auction_errors.json";
+  s.market_items_file = data / "market_items.json";
+  s.watchlist_file = data / "watchlist.json";
+  s.calculator_file = data / "calculator.json";
+  s.trade_journal_file = data / "trade_journal.json";
+  s.market_snapshots_file = data / "market_snapshots.jsonl";
+  s.config_file = data / "config.ini";
+  s.service_base_url = svc.base_url();
+  s.ca_pem = svc.ca_pem();
+  return s;
+}
+
+}  // namespace
+
+int main() {
+  kr::tk::Tk tk;
+  kr::test::FakeService svc;
+  svc.set_lots("bench", bench_lots());
+  svc.set_sales("bench", bench_sales());
+  const auto root = std::filesystem::temp_directory_path() / ("kr_bench_market_view_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  kr::core::RecordingDialogs dialogs;
+  {
+    kr::KovraAuctionRadar w(tk, bench_setup(root, svc), dialogs);
+    tk.call({"wm", "geometry", ".", "1500x860+0+0"});
+    tk.pump_until([&] { return w.current_item_id.has_value() && !w.is_loading; }, 10000);
+    if (w.gui.call({w.tree, "children", ""}).elements().size() != 200) {
+      std::fprintf(stderr, "the first load did not show 200 rows\n");
+      return 1;
+    }
+    const kr::market::MarketSummary summary = kr::market::calculate_market(bench_lots(), bench_sales());
+
+    std::printf("1. Table of 200 rows\n");
+    Figures fill;
+    for (int run = 0; run < 50; ++run) {
+      w.main_table_sort_col.reset();
+      w.is_loading = true;
+      const auto start = Clock::now();
+      w.finish_market_load("bench", summary);
+      tk.call({"update", "idletasks"});
+      fill.ms.push_back(ms_since(start));
+    }
+    fill.print("show market (cards + 200 rows)");
+    for (const kr::ui::LotsColumn& column : kr::ui::LOTS_COLUMNS) {
+      Figures sort;
+      for (int run = 0; run < 40; ++run) {  // alternately ascending and descending
+        const auto start = Clock::now();
+        w.sort_main_table(std::string(column.key));
+        tk.call({"update", "idletasks"});
+        sort.ms.push_back(ms_since(start));
+      }
+      sort.print(("re-sort by " + std::string(column.key)).c_str());
+    }
+    Figures restored;
+    w.main_table_sort_col = "per_item";
+    w.main_table_sort_reverse = true;
+    for (int run = 0; run < 50; ++run) {
+      w.is_loading = true;
+      const auto start = Clock::now();
+      w.finish_market_load("bench", summary);
+      tk.call({"update", "idletasks"});
+      restored.ms.push_back(ms_since(start));
+    }
+    restored.print("show market + restored sort");
+
+    std::printf("2. Event loop during 20 market loads against the fake service\n");
+    constexpr int loads = 20;
+    double longest_gap = 0, gap_sum = 0;
+    long ticks = 0;
+    Clock::time_point last = Clock::now();
+    bool measuring = true;
+    std::function<void()> tick = [&] {
+      const Clock::time_point now = Clock::now();
+      const double gap = std::chrono::duration<double, std::milli>(now - last).count();
+      longest_gap = std::max(longest_gap, gap);
+      gap_sum += gap;
+      ++ticks;
+      last = now;
+      if (measuring) tk.after(1, tick);
+    };
+    int started = 0;
+    const auto begin = Clock::now();
+    last = Clock::now();
+    tk.after(1, tick);
+    while (started < loads || w.is_loading) {
+      if (!w.is_loading && started < loads) {
+        w.refresh();
+        ++started;
+      }
+      tk.do_one_event(true);
+    }
+    measuring = false;
+    const double total = ms_since(begin);
+    std::printf("%d loads of 200 lots in %.0f ms (paced: 2 requests each, 0.18 s apart)\n", loads, total);
+    std::printf("1 ms timer: %ld firings, mean gap %.2f ms, longest gap %.2f ms\n", ticks, gap_sum / ticks,
+                longest_gap);
+    std::printf("dialogs shown: %zu\n", dialogs.shown().size());
+  }
+  std::filesystem::remove_all(root);
+  std::fflush(stdout);
+  std::_Exit(0);  // load threads are daemon threads: end without waiting for them
+}
