@@ -104,7 +104,8 @@ void KovraAuctionRadar::start_catalogue_thread() {
                     state = catalogue_state, hooks] { catalogue::load_item_database(files, *state, hooks); });
 }
 
-void KovraAuctionRadar::set_label(const std::string& path, const std::string& text, const std::string& colour) {
+void KovraAuctionRadar::set_label(const std::string& path, const std::string& text,
+                                  const std::string& colour) {
   if (path.empty()) return;
   gui.call({path, "configure", "-text", text, "-fg", colour});
 }

@@ -18,7 +18,9 @@ std::string replace_first_pre001(std::string text) {
   return text;
 }
 
-bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool starts_with(const std::string& text, const std::string& prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
 
 bool present_and_truthy(const Json& object, const char* key) {
   const auto it = object.find(key);
@@ -85,11 +87,13 @@ std::vector<CalculatorEntry> read_calculator_file(const std::filesystem::path& p
     const std::string stored_id = json_text(element["id"]);
     entry.name = json_text(element["name"]);
     const bool named_filter = core::casefold(entry.name) == core::casefold("фильтр");
-    entry.id = named_filter && starts_with(stored_id, "custom:") ? LOOT_FILTER_ID : replace_first_pre001(stored_id);
+    entry.id =
+        named_filter && starts_with(stored_id, "custom:") ? LOOT_FILTER_ID : replace_first_pre001(stored_id);
     if (named_filter) {
       entry.image_id = LOOT_FILTER_ID;
     } else {
-      const std::string image = present_and_truthy(element, "image_id") ? json_text(element["image_id"]) : stored_id;
+      const std::string image =
+          present_and_truthy(element, "image_id") ? json_text(element["image_id"]) : stored_id;
       entry.image_id = replace_first_pre001(image);
     }
     const auto price = element.find("price");

@@ -22,7 +22,8 @@ void KovraAuctionRadar::refresh_telegram_status_async(TelegramStatusCallback cal
   });
 }
 
-void KovraAuctionRadar::_set_telegram_state(bool bound, const std::string& username, const std::string& bound_at) {
+void KovraAuctionRadar::_set_telegram_state(bool bound, const std::string& username,
+                                            const std::string& bound_at) {
   telegram_enabled = bound;
   telegram_username = username;
   telegram_bound_at = bound_at;

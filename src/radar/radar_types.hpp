@@ -13,8 +13,8 @@ namespace kr::radar {
 
 // The last check of one watched item.
 struct RadarResult {
-  bool artifact = false;          // artefacts are not checked
-  std::string error;              // "<kind>: <message>" of a failed check, else empty
+  bool artifact = false;            // artefacts are not checked
+  std::string error;                // "<kind>: <message>" of a failed check, else empty
   std::optional<double> deviation;  // percent of the cheapest lot above the median
 };
 
@@ -25,8 +25,8 @@ struct RadarDeal {
   std::optional<double> cheapest;  // per piece
   std::optional<double> median;    // per piece
   std::optional<double> deviation;
-  std::optional<double> amount;    // pieces of the cheapest lot
-  bool limit_signal = false;       // the lot is at or below the personal limit
+  std::optional<double> amount;  // pieces of the cheapest lot
+  bool limit_signal = false;     // the lot is at or below the personal limit
   std::optional<double> custom_limit;
 };
 
@@ -36,9 +36,9 @@ struct RadarState {
   std::map<std::string, RadarResult> radar_results;  // item id -> last result
   std::vector<RadarDeal> radar_deals;  // current deals in the order they were first put in, one per id
   std::set<std::string> radar_alerted;
-  int radar_threshold = 15;  // percent
+  int radar_threshold = 15;                     // percent
   std::optional<std::uint64_t> radar_after_id;  // a tk::TimerId
-  std::vector<RadarDeal> _deal_rows;  // the deals in the order of the deals list's rows
+  std::vector<RadarDeal> _deal_rows;            // the deals in the order of the deals list's rows
 };
 
 }  // namespace kr::radar

@@ -64,7 +64,8 @@ void KovraAuctionRadar::refresh_watchlist_ui() {
       const auto found = radar.radar_results.find(*id);
       if (found != radar.radar_results.end()) result = &found->second;
     }
-    gui.call({watchlist_listbox, "insert", "end", radar::watch_row_text(item, result, radar.radar_threshold)});
+    gui.call(
+        {watchlist_listbox, "insert", "end", radar::watch_row_text(item, result, radar.radar_threshold)});
   }
 }
 
@@ -72,7 +73,8 @@ void KovraAuctionRadar::refresh_deals_ui() {
   radar._deal_rows = radar::order_deals(radar.radar_deals);
   if (!deals_listbox.empty()) {
     gui.call({deals_listbox, "delete", 0, "end"});
-    for (const auto& deal : radar._deal_rows) gui.call({deals_listbox, "insert", "end", radar::deal_row_text(deal)});
+    for (const auto& deal : radar._deal_rows)
+      gui.call({deals_listbox, "insert", "end", radar::deal_row_text(deal)});
   }
   const radar::HintLook hint = radar::deals_hint(radar._deal_rows.size());
   set_label(deals_hint, hint.text, hint.colour);

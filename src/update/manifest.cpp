@@ -15,7 +15,9 @@ namespace {
 constexpr std::int64_t kUpdateMaxBytes = 209715200;
 constexpr std::size_t kNotesLimit = 800;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 struct SplitUrl {
   std::string scheme, authority, path, query, fragment;

@@ -1,12 +1,11 @@
 // The main window's start-up sequence on real Tk: look of the root window, the watchlist at first and
 // later starts, the config dialog before the layout, a server that cannot be reached, and timers and
 // worker results that must not outlive the window.
-#include "app/kovra_auction_radar.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 
+#include "app/kovra_auction_radar.hpp"
 #include "app/window_fixture.hpp"
 #include "ui/main/widget_paths.hpp"
 
@@ -82,11 +81,13 @@ TEST_F(MainWindow, AWatchlistThatGivesNoEntriesGetsTheDefaultItem) {
 }
 
 TEST_F(MainWindow, AWatchlistWithEntriesIsNotRewrittenAndItsFirstEntryOpens) {
-  const std::string file = R"([{"id":"b7","name":"Бинт","max_buy_price":1500.75,"note":1},{"id":"gdj6","name":"E"}])";
+  const std::string file =
+      R"([{"id":"b7","name":"Бинт","max_buy_price":1500.75,"note":1},{"id":"gdj6","name":"E"}])";
   write_data("watchlist.json", file);
   KovraAuctionRadar& w = open_window();
   EXPECT_EQ(read_data("watchlist.json"), file);
-  EXPECT_EQ(rows(w.watchlist_listbox), (std::vector<std::string>{"Бинт  [лимит ≤ 1 501 ₽]", "E"}));
+  EXPECT_EQ(rows(w.watchlist_listbox),
+            (std::vector<std::string>{"Бинт  [лимит ≤ 1 501 ₽]", "E"}));
   ASSERT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
   EXPECT_EQ(w.current_item_id, "b7");
   EXPECT_EQ(w.current_item_name, "Бинт");
@@ -135,7 +136,8 @@ TEST_F(MainWindow, ReadsTheRegionFromConfig) {
 TEST_F(MainWindow, StaysUsableWithTheServerUnreachable) {
   KovraAuctionRadar& w = open_window();
   EXPECT_EQ(cget(w.ui_update_state, "-text"), "Обновления: ожидание");
-  ASSERT_TRUE(pump_until([&] { return cget(w.ui_update_state, "-text") == "Обновления: недоступны"; }, 10000));
+  ASSERT_TRUE(
+      pump_until([&] { return cget(w.ui_update_state, "-text") == "Обновления: недоступны"; }, 10000));
   EXPECT_FALSE(w._update_check_running);
   EXPECT_EQ(cget(w.ui_telegram_state, "-text"), "● Telegram: выключен");
   EXPECT_EQ(cget(w.ui_telegram_state, "-fg"), "#91a4b5");
@@ -164,7 +166,8 @@ TEST_F(MainWindow, AManualCheckWithTheServerUnreachableShowsTheFailure) {
 TEST_F(MainWindow, NoTimerOrWorkerResultReachesAClosedWindow) {
   KovraAuctionRadar& w = open_window();
   bool called = false;
-  w.refresh_telegram_status_async([&](std::optional<core::Json>, std::optional<std::string>) { called = true; });
+  w.refresh_telegram_status_async(
+      [&](std::optional<core::Json>, std::optional<std::string>) { called = true; });
   close_window();
   destroy_root_children();
   pump_for(3000);  // past every start-up timer; the refused connection has answered long before

@@ -71,7 +71,8 @@ class WindowTest : public GuiTest {
                                  const std::string& ca_pem = some_ca_pem()) {
     return open_window_with(dialogs_, service_base_url, ca_pem);
   }
-  KovraAuctionRadar& open_window_with(core::Dialogs& dialogs, const std::string& service_base_url = UNREACHABLE_SERVICE,
+  KovraAuctionRadar& open_window_with(core::Dialogs& dialogs,
+                                      const std::string& service_base_url = UNREACHABLE_SERVICE,
                                       const std::string& ca_pem = some_ca_pem()) {
     window_ = std::make_unique<KovraAuctionRadar>(gui, make_setup(service_base_url, ca_pem), dialogs);
     return *window_;
@@ -86,7 +87,9 @@ class WindowTest : public GuiTest {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  void write_data(const std::string& name, const std::string& bytes) const { write_file(data_dir_ / name, bytes); }
+  void write_data(const std::string& name, const std::string& bytes) const {
+    write_file(data_dir_ / name, bytes);
+  }
   std::string read_data(const std::string& name) const { return read_file(data_dir_ / name); }
 
   // The rows of a list box.

@@ -48,20 +48,25 @@ TEST_F(CalculatorFile, ConvertsOlderStoredForms) {
     CalculatorEntry expected;
   };
   const Case cases[] = {
-      {"bare protoartifact id", R"({"id": "pre001", "name": "Протоартефакт"})",
+      {"bare protoartifact id",
+       R"({"id": "pre001", "name": "Протоартефакт"})",
        {PROTOARTIFACT_ID, "Протоартефакт", PROTOARTIFACT_ID, "0"}},
       {"quality variant of the protoartifact",
        R"({"id": "pre001:qlt:Редкий", "name": "Протоартефакт — Редкий", "image_id": "pre001", "price": "5"})",
        {"calculator:protoartifact:qlt:Редкий", "Протоартефакт — Редкий", PROTOARTIFACT_ID, "5"}},
-      {"only the first pre001 is replaced", R"({"id": "pre001pre001", "name": "X"})",
+      {"only the first pre001 is replaced",
+       R"({"id": "pre001pre001", "name": "X"})",
        {"calculator:protoartifactpre001", "X", "calculator:protoartifactpre001", "0"}},
-      {"a custom filter in capitals becomes the built-in filter", R"({"id": "custom:ab12", "name": "ФИЛЬТР"})",
+      {"a custom filter in capitals becomes the built-in filter",
+       R"({"id": "custom:ab12", "name": "ФИЛЬТР"})",
        {LOOT_FILTER_ID, "ФИЛЬТР", LOOT_FILTER_ID, "0"}},
-      {"a named filter keeps another id but gets the filter icon", R"({"id": "f7", "name": "Фильтр"})",
+      {"a named filter keeps another id but gets the filter icon",
+       R"({"id": "f7", "name": "Фильтр"})",
        {"f7", "Фильтр", LOOT_FILTER_ID, "0"}},
       {"an empty stored price stays empty", R"({"id": "a", "name": "A", "price": ""})", {"a", "A", "a", ""}},
       {"a numeric price becomes text", R"({"id": "a", "name": "A", "price": 1500})", {"a", "A", "a", "1500"}},
-      {"an empty image_id falls back to the id", R"({"id": "a", "name": "A", "image_id": ""})",
+      {"an empty image_id falls back to the id",
+       R"({"id": "a", "name": "A", "image_id": ""})",
        {"a", "A", "a", "0"}},
   };
   for (const auto& c : cases) {
@@ -75,9 +80,10 @@ TEST_F(CalculatorFile, WritesTheFourKeysInOrder) {
   write_calculator_file(path_, {{"gdj6", "Детектор «Эльбрус»", "gdj6", "0"}});
   std::ifstream in(path_, std::ios::binary);
   const std::string text(std::istreambuf_iterator<char>(in), {});
-  EXPECT_EQ(text,
-            "[\n  {\n    \"id\": \"gdj6\",\n    \"name\": \"Детектор «Эльбрус»\",\n    \"image_id\": \"gdj6\",\n"
-            "    \"price\": \"0\"\n  }\n]");
+  EXPECT_EQ(
+      text,
+      "[\n  {\n    \"id\": \"gdj6\",\n    \"name\": \"Детектор «Эльбрус»\",\n    \"image_id\": \"gdj6\",\n"
+      "    \"price\": \"0\"\n  }\n]");
   EXPECT_EQ(read_calculator_file(path_).size(), 1u);
 }
 

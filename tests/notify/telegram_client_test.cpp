@@ -20,7 +20,8 @@ TEST(TelegramStatus, ReadsTheThreeFieldsOfAnAnswer) {
   };
   const Case cases[] = {
       {"linked with a user name", R"({"telegram_bound": true, "telegram_username": "trader",
-         "telegram_bound_at": "2024-05-01T12:00:00Z", "other": 1})", true, "trader", "2024-05-01T12:00:00Z"},
+         "telegram_bound_at": "2024-05-01T12:00:00Z", "other": 1})",
+       true, "trader", "2024-05-01T12:00:00Z"},
       {"linked without a user name", R"({"telegram_bound": true})", true, "", ""},
       {"a null user name is empty", R"({"telegram_bound": true, "telegram_username": null})", true, "", ""},
       {"bound absent", R"({"telegram_username": "kept"})", false, "kept", ""},
@@ -96,7 +97,9 @@ TEST_F(TelegramApi, FailureTexts) {
       {"422 with an empty detail list", test::FakeResponse::json(Json::parse(R"({"detail": []})"), 422),
        "HTTP 422"},
       {"502 with a JSON list", test::FakeResponse::json(Json::parse(R"([1])"), 502), "HTTP 502"},
-      {"a redirect is not followed", {302, {{"Location", "https://elsewhere/"}}, "", "text/plain"}, "HTTP 302"},
+      {"a redirect is not followed",
+       {302, {{"Location", "https://elsewhere/"}}, "", "text/plain"},
+       "HTTP 302"},
   };
   for (const auto& c : cases) {
     test::FakeService service;

@@ -21,7 +21,8 @@ class TelegramState : public WindowTest {
 };
 
 TEST_F(TelegramState, TheStartUpCheckShowsALinkedAccount) {
-  answer_status(R"({"telegram_bound": true, "telegram_username": "trader", "telegram_bound_at": "2024-05-01"})");
+  answer_status(
+      R"({"telegram_bound": true, "telegram_username": "trader", "telegram_bound_at": "2024-05-01"})");
   KovraAuctionRadar& w = open();
   EXPECT_EQ(cget(w.ui_telegram_state, "-text"), "● Telegram: выключен");
   ASSERT_TRUE(pump_until([&] { return w.telegram_enabled.load(); }, 5000));

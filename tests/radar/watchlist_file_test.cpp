@@ -45,7 +45,8 @@ TEST_F(WatchlistFile, ReadsEachKindOfContent) {
       {"bad JSON empties the list", "[{", WatchlistRead::Status::damaged, 0},
       {"bad UTF-8 empties the list", "[\"\xff\"]", WatchlistRead::Status::damaged, 0},
       {"an empty array loads as empty", "[]", WatchlistRead::Status::loaded, 0},
-      {"entries are taken unchecked", R"([{"id": "a", "name": "A"}, 5, "x"])", WatchlistRead::Status::loaded, 3},
+      {"entries are taken unchecked", R"([{"id": "a", "name": "A"}, 5, "x"])", WatchlistRead::Status::loaded,
+       3},
   };
   for (const auto& c : cases) {
     fs::remove(path_);

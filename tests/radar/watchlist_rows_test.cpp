@@ -21,7 +21,8 @@ TEST(WatchRow, ShowsTheRadarMarkThenTheLimit) {
   const Case cases[] = {
       {"not yet checked", kElbrus, std::nullopt, "Детектор узкого диапазона «Эльбрус»"},
       {"not yet checked, with limit", limited, std::nullopt,
-       "Детектор узкого диапазона «Эльбрус»  [лимит ≤ 25 000 000 ₽]"},
+       "Детектор узкого диапазона «Эльбрус»  [лимит ≤ 25 000 000 "
+       "₽]"},
       {"-15.0 at threshold 15 is on fire", kElbrus, RadarResult{false, "", -15.0},
        "Детектор узкого диапазона «Эльбрус»   🔥 [-15.0%]"},
       {"-14.96 shows as -15.0 without fire", kElbrus, RadarResult{false, "", -14.96},
@@ -29,9 +30,11 @@ TEST(WatchRow, ShowsTheRadarMarkThenTheLimit) {
       {"a positive deviation has its plus sign", kElbrus, RadarResult{false, "", 5.0},
        "Детектор узкого диапазона «Эльбрус»   [+5.0%]"},
       {"deviation and limit", limited, RadarResult{false, "", -23.4},
-       "Детектор узкого диапазона «Эльбрус»   🔥 [-23.4%]  [лимит ≤ 25 000 000 ₽]"},
+       "Детектор узкого диапазона «Эльбрус»   🔥 [-23.4%]  [лимит ≤ 25 000 000 "
+       "₽]"},
       {"an artefact before an error", limited, RadarResult{true, "RuntimeError: x", -30.0},
-       "Детектор узкого диапазона «Эльбрус»   [АРТЕФАКТ]  [лимит ≤ 25 000 000 ₽]"},
+       "Детектор узкого диапазона «Эльбрус»   [АРТЕФАКТ]  [лимит ≤ 25 000 000 "
+       "₽]"},
       {"an error before the deviation", kElbrus, RadarResult{false, "RuntimeError: x", -30.0},
        "Детектор узкого диапазона «Эльбрус»   [ОШИБКА]"},
       {"no deviation, no mark", kElbrus, RadarResult{}, "Детектор узкого диапазона «Эльбрус»"},
@@ -60,7 +63,8 @@ TEST(DealRows, OrderByDeviationWithMissingLastAndStable) {
 TEST(DealRows, JoinTheFieldsThatArePresent) {
   RadarDeal full{"gdj6", "Детектор узкого диапазона «Эльбрус»", 1200000, 1566667, -23.4, 3, true, 1300000};
   EXPECT_EQ(deal_row_text(full),
-            "Детектор узкого диапазона «Эльбрус» | 1 200 000 ₽ | -23.4% | разница 366 667 ₽/шт. | "
+            "Детектор узкого диапазона «Эльбрус» | 1 200 000 ₽ | -23.4% | разница 366 667 ₽/шт. "
+            "| "
             "3 шт. → 1 100 001 ₽ | лимит ≤ 1 300 000 ₽");
   RadarDeal one{"a", "A", 100, 150, -33.3, 1, false, 200};
   EXPECT_EQ(deal_row_text(one), "A | 100 ₽ | -33.3% | разница 50 ₽/шт.");

@@ -25,10 +25,13 @@ class WatchlistView : public WindowTest {
   }
   std::string limit_text() { return gui.get_var(window_->custom_limit_var).str(); }
   void type_limit(const std::string& text) { gui.set_var(window_->custom_limit_var, text); }
-  std::size_t selected_rows() { return gui.call({window_->watchlist_listbox, "curselection"}).elements().size(); }
+  std::size_t selected_rows() {
+    return gui.call({window_->watchlist_listbox, "curselection"}).elements().size();
+  }
 };
 
-const char* kTwo = R"([{"id": "a1", "name": "Аптечка"}, {"id": "b7", "name": "Бинт", "max_buy_price": 1500.75}])";
+const char* kTwo =
+    R"([{"id": "a1", "name": "Аптечка"}, {"id": "b7", "name": "Бинт", "max_buy_price": 1500.75}])";
 
 TEST_F(WatchlistView, SavingALimitStoresItWritesTheFileAndShowsIt) {
   KovraAuctionRadar& w = open_with(kTwo);
@@ -170,8 +173,10 @@ TEST_F(WatchlistView, TheDealsListShowsTheDealsDeepestFirstAndOpensOne) {
   radar::RadarDeal deep{"x9", "Бронежилет", 700, 1000, -30.0, 1, false, std::nullopt};
   w.radar.radar_deals = {shallow, deep};
   w.refresh_deals_ui();
-  EXPECT_EQ(rows(w.deals_listbox), (std::vector<std::string>{"Бронежилет | 700 ₽ | -30.0% | разница 300 ₽/шт.",
-                                                             "Аптечка | 900 ₽ | -10.0% | разница 100 ₽/шт."}));
+  EXPECT_EQ(
+      rows(w.deals_listbox),
+      (std::vector<std::string>{"Бронежилет | 700 ₽ | -30.0% | разница 300 ₽/шт.",
+                                "Аптечка | 900 ₽ | -10.0% | разница 100 ₽/шт."}));
   EXPECT_EQ(cget(w.deals_hint, "-text"), "Найдено: 2 • двойной клик — открыть предмет");
   EXPECT_EQ(cget(w.deals_hint, "-fg"), "#32d9e6");
   gui.call({w.deals_listbox, "selection", "set", 0});

@@ -25,7 +25,8 @@ std::string manifest_body(std::size_t size) {
 class ManifestFetch : public testing::Test {
  protected:
   void answer(test::FakeResponse response) {
-    service_.add_route("GET", "/updates/windows/latest", [response](const test::RecordedRequest&) { return response; });
+    service_.add_route("GET", "/updates/windows/latest",
+                       [response](const test::RecordedRequest&) { return response; });
   }
   std::string failure_of() {
     try {

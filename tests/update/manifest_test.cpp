@@ -15,7 +15,8 @@ const std::string kDigest(64, 'a');
 Json valid_manifest() {
   return Json::parse(R"({"version": "0.24.0",
     "url": "https://radar.example/updates/windows/KovraAuctionRadar_Setup_v0.24.0.exe",
-    "sha256": ")" + kDigest + R"(", "size": 1000, "notes": "Новое"})");
+    "sha256": ")" + kDigest +
+                     R"(", "size": 1000, "notes": "Новое"})");
 }
 
 std::string refusal(const Json& data) {
@@ -68,11 +69,12 @@ TEST(ValidateManifest, RefusesWithTheFirstFailingChecksText) {
   };
   const Case cases[] = {
       {"version as a number", "version", Json(24), "Неверный номер версии в ответе сервера."},
-      {"port on the host", "url", "https://radar.example:443/updates/windows/KovraAuctionRadar_Setup_v0.24.0.exe",
-       address},
+      {"port on the host", "url",
+       "https://radar.example:443/updates/windows/KovraAuctionRadar_Setup_v0.24.0.exe", address},
       {"host in capitals", "url", "https://RADAR.example/updates/windows/KovraAuctionRadar_Setup_v0.24.0.exe",
        address},
-      {"plain http", "url", "http://radar.example/updates/windows/KovraAuctionRadar_Setup_v0.24.0.exe", address},
+      {"plain http", "url", "http://radar.example/updates/windows/KovraAuctionRadar_Setup_v0.24.0.exe",
+       address},
       {"a query", "url", base + "?x=1", address},
       {"a fragment", "url", base + "#top", address},
       {"another file name", "url", "https://radar.example/updates/windows/Other.exe", address},

@@ -22,7 +22,8 @@ Json manifest(const std::string& version, const std::string& notes = "") {
 class UpdateCheck : public WindowTest {
  protected:
   void answer(FakeResponse response) {
-    service_.add_route("GET", "/updates/windows/latest", [response](const RecordedRequest&) { return response; });
+    service_.add_route("GET", "/updates/windows/latest",
+                       [response](const RecordedRequest&) { return response; });
   }
   KovraAuctionRadar& open() { return open_window(service_.base_url(), service_.ca_pem()); }
   std::string update_label() { return cget(window_->ui_update_state, "-text"); }
@@ -63,7 +64,8 @@ TEST_F(UpdateCheck, ANewerVersionIsOfferedEvenWhenSilent) {
   EXPECT_EQ(shown[0].kind, core::RecordingDialogs::Kind::yes_no);
   EXPECT_EQ(shown[0].title, "Обновление программы");
   EXPECT_EQ(shown[0].message,
-            "Доступна новая версия Kovra Auction Radar: 0.24.0\nСейчас установлена: 0.23.3\n\nБыстрее сканирует.\n\n"
+            "Доступна новая версия Kovra Auction Radar: 0.24.0\nСейчас установлена: 0.23.3\n\nБыстрее "
+            "сканирует.\n\n"
             "Скачать и установить сейчас?");
   // "No": the status stays and the next check asks again.
   window_->check_for_updates_async();
