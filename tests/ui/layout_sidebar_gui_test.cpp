@@ -139,6 +139,14 @@ TEST_F(SidebarTest, OutsideTheSideBarTheWheelDoesNotScrollItAndInsideAgainItDoes
   EXPECT_GT(top(), start);
 }
 
+TEST_F(SidebarTest, ASideBarThatGoesTakesItsGlobalWheelBindingAlong) {
+  make_scrollable();
+  ASSERT_NE(gui.call({"bind", "all", "<MouseWheel>"}).str(), "");
+  gui.call({"destroy", paths::main});
+  for (const char* event : {"<MouseWheel>", "<Button-4>", "<Button-5>"})
+    EXPECT_EQ(gui.call({"bind", "all", event}).str(), "") << event;
+}
+
 TEST_F(SidebarTest, ContentOrderAndPlacement) {
   EXPECT_EQ(slaves(paths::sidebar),
             (std::vector<std::string>{std::string(paths::search_title), std::string(paths::search_entry),

@@ -16,6 +16,10 @@ namespace paths = ui::paths;
 namespace {
 const char* const kBar = "#0a1d28";
 const char* const kBox = "#0d2431";
+
+void remove_wheel_bindings(tk::Tk& gui) {
+  for (const char* event : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) gui.call({"bind", "all", event, ""});
+}
 }  // namespace
 
 void KovraAuctionRadar::_make_sidebar() {
@@ -64,6 +68,13 @@ void KovraAuctionRadar::_make_sidebar() {
       canvas);
   gui.call({"bind", paths::upper, "<Enter>", "kr_bind_wheel"});
   gui.call({"bind", paths::upper, "<Leave>", "kr_unbind_wheel"});
+  // A side bar that goes while the pointer is in it takes its global binding along (the binding's
+  // command goes with the canvas).
+  gui.command("kr_sidebar_gone", [&gui = gui](tk::Args) {
+    remove_wheel_bindings(gui);
+    return Obj();
+  });
+  gui.call({"bind", paths::sidebar_canvas, "<Destroy>", "kr_sidebar_gone"});
 
   _make_search_section();
   _make_radar_box();
@@ -79,7 +90,7 @@ void KovraAuctionRadar::bind_wheel() {
 }
 
 void KovraAuctionRadar::unbind_wheel() {
-  for (const char* event : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) gui.call({"bind", "all", event, ""});
+  remove_wheel_bindings(gui);
 }
 
 void KovraAuctionRadar::sidebar_wheel(int delta) {
