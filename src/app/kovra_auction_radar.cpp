@@ -32,7 +32,14 @@ auction::AuctionFactsPaths facts_paths(const app::WindowSetup& setup) {
 
 KovraAuctionRadar::KovraAuctionRadar(tk::Tk& tk, app::WindowSetup window_setup, core::Dialogs& dialog_box)
     : gui(tk), dialogs(dialog_box), setup(std::move(window_setup)), facts(facts_paths(setup)) {
-  run_startup_sequence();
+  try {
+    run_startup_sequence();
+  } catch (...) {
+    // No destructor runs for a half-built object: silence what the steps so far have scheduled.
+    alive_->alive = false;
+    for (tk::TimerId id : timers_) gui.cancel(id);
+    throw;
+  }
 }
 
 KovraAuctionRadar::~KovraAuctionRadar() {

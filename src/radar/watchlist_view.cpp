@@ -148,8 +148,10 @@ void KovraAuctionRadar::remove_selected_watchlist() {
   if (!row || *row >= watchlist.size()) return;
   const core::Json item = watchlist[*row];
   if (!dialogs.ask_yes_no("Удаление", "Удалить из отслеживания?\n\n" + radar::watch_item_name(item))) return;
-  // The dialog ran an event loop: find the record again rather than trusting the row.
-  const auto at = std::find(watchlist.begin(), watchlist.end(), item);
+  // The dialog ran an event loop: make sure the row still holds that record, else find it again.
+  auto at = *row < watchlist.size() && watchlist[*row] == item
+                ? watchlist.begin() + static_cast<std::ptrdiff_t>(*row)
+                : std::find(watchlist.begin(), watchlist.end(), item);
   if (at == watchlist.end()) return;
   watchlist.erase(at);
   save_watchlist();
