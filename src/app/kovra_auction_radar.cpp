@@ -48,11 +48,19 @@ KovraAuctionRadar::~KovraAuctionRadar() {
 }
 
 tk::TimerId KovraAuctionRadar::after(int milliseconds, std::function<void()> fn) {
-  const tk::TimerId id = gui.after(milliseconds, [liveness = alive_, fn = std::move(fn)] {
-    if (liveness->alive) fn();
+  auto id = std::make_shared<tk::TimerId>(0);
+  *id = gui.after(milliseconds, [this, liveness = alive_, id, fn = std::move(fn)] {
+    if (!liveness->alive) return;
+    timers_.erase(*id);
+    fn();
   });
-  timers_.push_back(id);
-  return id;
+  timers_.insert(*id);
+  return *id;
+}
+
+void KovraAuctionRadar::cancel_timer(tk::TimerId id) {
+  timers_.erase(id);
+  gui.cancel(id);
 }
 
 void KovraAuctionRadar::run_startup_sequence() {

@@ -47,6 +47,8 @@ class KovraAuctionRadar {
   app::WindowPoster poster() const { return app::WindowPoster(gui.poster(), alive_); }
   // A one-shot GUI timer that the destructor cancels; its callback never runs after destruction.
   tk::TimerId after(int milliseconds, std::function<void()> fn);
+  // Cancels a timer made by after(); a fired or unknown one is ignored.
+  void cancel_timer(tk::TimerId id);
 
   tk::Tk& gui;              // the one interpreter; gui.call({...})
   core::Dialogs& dialogs;
@@ -229,7 +231,7 @@ class KovraAuctionRadar {
  private:
   // app/
   std::shared_ptr<app::WindowLiveness> alive_ = std::make_shared<app::WindowLiveness>();
-  std::vector<tk::TimerId> timers_;
+  std::set<tk::TimerId> timers_;  // made by after(), not yet fired or cancelled
   void run_startup_sequence();
   void start_catalogue_thread();
   void set_label(const std::string& path, const std::string& text, const std::string& colour);

@@ -175,5 +175,18 @@ TEST_F(MainWindow, NoTimerOrWorkerResultReachesAClosedWindow) {
   EXPECT_TRUE(other_dialogs().empty());
 }
 
+TEST_F(MainWindow, ACancelledTimerNeverRuns) {
+  KovraAuctionRadar& w = open_window();
+  int fired = 0, cancelled = 0;
+  const tk::TimerId id = w.after(20, [&] { ++cancelled; });
+  w.after(40, [&] { ++fired; });
+  w.cancel_timer(id);
+  w.cancel_timer(id);  // twice is harmless
+  ASSERT_TRUE(pump_until([&] { return fired == 1; }));
+  pump_for(50);
+  EXPECT_EQ(cancelled, 0);
+  EXPECT_EQ(fired, 1);
+}
+
 }  // namespace
 }  // namespace kr::test
