@@ -182,6 +182,8 @@ struct HttpsClient::Impl {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // Connect directly: the program reads no proxy settings from the environment.
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
 
     // Trust exactly the given bundle: the blob, and no default file or folder of the system.
