@@ -60,9 +60,11 @@ kr::app::WindowSetup bench_setup(const std::filesystem::path& root, const kr::te
   const auto program = root / "program", data = root / "data";
   std::filesystem::create_directories(program);
   std::filesystem::create_directories(data);
-  kr::core::write_json_file(program / "items_cache.json",
-                            kr::core::Json::array({{{"id", "bench"}, {"name", "Bench item"}, {"category", "x"}}}));
-  kr::core::write_json_file(data / "watchlist.json", kr::core::Json::array({{{"id", "bench"}, {"name", "Bench item"}}}));
+  kr::core::write_json_file(
+      program / "items_cache.json",
+      kr::core::Json::array({{{"id", "bench"}, {"name", "Bench item"}, {"category", "x"}}}));
+  kr::core::write_json_file(data / "watchlist.json",
+                            kr::core::Json::array({{{"id", "bench"}, {"name", "Bench item"}}}));
   kr::app::WindowSetup s;
   s.app_dir = program;
   s.app_data_dir = data;
@@ -88,7 +90,8 @@ int main() {
   kr::test::FakeService svc;
   svc.set_lots("bench", bench_lots());
   svc.set_sales("bench", bench_sales());
-  const auto root = std::filesystem::temp_directory_path() / ("kr_bench_market_view_" + std::to_string(::getpid()));
+  const auto root =
+      std::filesystem::temp_directory_path() / ("kr_bench_market_view_" + std::to_string(::getpid()));
   std::filesystem::remove_all(root);
   kr::core::RecordingDialogs dialogs;
   {

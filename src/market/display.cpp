@@ -79,11 +79,17 @@ LabelLook signal_look(const MarketSummary& summary) {
   if (!summary.median) return {"Недостаточно истории продаж для расчёта медианы.", kWarning};
   if (!summary.cheapest) return {tail + " Активных лотов с ценой выкупа нет.", kWarning};
   if (!summary.deviation)  // a median of 0 or below: nothing to measure the lots against
-    return {"Медиана продаж не выше 0 ₽, отклонение не рассчитывается. " + tail, kWarning};
+    return {
+        "Медиана продаж не выше 0 ₽, отклонение не "
+        "рассчитывается. " +
+            tail,
+        kWarning};
   const double d = *summary.deviation;
-  if (d <= -15) return {"🔥 Минимальный лот на " + one_decimal(std::fabs(d)) + "% ДЕШЕВЛЕ медианы. " + tail, kCyan};
+  if (d <= -15)
+    return {"🔥 Минимальный лот на " + one_decimal(std::fabs(d)) + "% ДЕШЕВЛЕ медианы. " + tail, kCyan};
   if (d < 0) return {"Минимальный лот дешевле медианы на " + one_decimal(std::fabs(d)) + "%. " + tail, kGrey};
-  if (d > 0) return {"Минимальный активный лот сейчас на " + one_decimal(d) + "% ДОРОЖЕ медианы. " + tail, kGrey};
+  if (d > 0)
+    return {"Минимальный активный лот сейчас на " + one_decimal(d) + "% ДОРОЖЕ медианы. " + tail, kGrey};
   return {"Минимальный лот примерно равен медиане. " + tail, kGrey};
 }
 
@@ -91,9 +97,9 @@ MarketDisplay market_display(const MarketSummary& summary) {
   MarketDisplay display;
   display.cheapest = {app::money(summary.cheapest), std::nullopt};
   display.median = {app::money(summary.median), std::nullopt};
-  display.deviation = summary.deviation
-                          ? LabelLook{deviation_text(*summary.deviation), deviation_colour(*summary.deviation)}
-                          : LabelLook{kDash, "white"};
+  display.deviation =
+      summary.deviation ? LabelLook{deviation_text(*summary.deviation), deviation_colour(*summary.deviation)}
+                        : LabelLook{kDash, "white"};
   display.difference = difference_look(summary.difference);
   display.signal = signal_look(summary);
   const std::size_t count = std::min(summary.lots.size(), MAX_TABLE_ROWS);

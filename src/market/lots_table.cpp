@@ -15,8 +15,8 @@ using tk::Obj;
 void KovraAuctionRadar::_fill_lots_table(const std::vector<market::LotRow>& rows) {
   gui.call({tree, "delete", gui.call({tree, "children", ""})});
   for (const market::LotRow& row : rows) {
-    const Obj values = Obj::list({row.values[0], row.values[1], row.values[2], row.values[3], row.values[4],
-                                  row.values[5]});
+    const Obj values =
+        Obj::list({row.values[0], row.values[1], row.values[2], row.values[3], row.values[4], row.values[5]});
     gui.call({tree, "insert", "", "end", "-values", values, "-tags", Obj::list({row.tag})});
   }
 }

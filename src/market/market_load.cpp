@@ -21,8 +21,9 @@ std::string failure_text(std::exception_ptr failure) {
 MarketLoadResult load_market_data(const ApiRequest& api_request, std::string_view region,
                                   std::string_view item_id) {
   try {
-    const core::Json lots_answer = api_request(auction::lots_endpoint(region, item_id),
-                                               {{"limit", 200}, {"offset", 0}, {"sort", "buyout_price"}, {"order", "asc"}});
+    const core::Json lots_answer =
+        api_request(auction::lots_endpoint(region, item_id),
+                    {{"limit", 200}, {"offset", 0}, {"sort", "buyout_price"}, {"order", "asc"}});
     const core::Json sales_answer =
         api_request(auction::history_endpoint(region, item_id), {{"limit", 200}, {"offset", 0}});
     return {calculate_market(auction::extract_list(lots_answer, auction::LOT_LIST_KEYS),

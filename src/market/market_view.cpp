@@ -29,17 +29,17 @@ void KovraAuctionRadar::refresh() {
   if (!current_item_id || current_item_id->empty() || is_loading) return;
   is_loading = true;
   gui.call({refresh_button, "configure", "-state", "disabled", "-text", "ЗАГРУЗКА..."});
-  tk::start_worker([this, post = poster(), api = _market_api_request(), region = region,
-                    item_id = *current_item_id] {
-    market::MarketLoadResult outcome = market::load_market_data(api, region, item_id);
-    // `this` is reached only inside the post, which is dropped once the window is gone.
-    post([this, item_id, outcome = std::move(outcome)] {
-      if (outcome.summary)
-        finish_market_load(item_id, *outcome.summary);
-      else
-        show_error(item_id, outcome.error.value_or(""));
-    });
-  });
+  tk::start_worker(
+      [this, post = poster(), api = _market_api_request(), region = region, item_id = *current_item_id] {
+        market::MarketLoadResult outcome = market::load_market_data(api, region, item_id);
+        // `this` is reached only inside the post, which is dropped once the window is gone.
+        post([this, item_id, outcome = std::move(outcome)] {
+          if (outcome.summary)
+            finish_market_load(item_id, *outcome.summary);
+          else
+            show_error(item_id, outcome.error.value_or(""));
+        });
+      });
 }
 
 void KovraAuctionRadar::clear_market_display() {
@@ -55,7 +55,8 @@ void KovraAuctionRadar::show_error(const std::string& requested_id, const std::s
   dialogs.show_error(market::ERROR_DIALOG_TITLE, market::error_dialog_text(error));
 }
 
-void KovraAuctionRadar::finish_market_load(const std::string& requested_id, const market::MarketSummary& result) {
+void KovraAuctionRadar::finish_market_load(const std::string& requested_id,
+                                           const market::MarketSummary& result) {
   _end_market_loading();
   if (current_item_id != requested_id) return refresh();
   set_label(ui_api_state, market::API_CONNECTED_TEXT, market::API_CONNECTED_COLOUR);
@@ -72,8 +73,10 @@ void KovraAuctionRadar::_end_market_loading() {
 
 void KovraAuctionRadar::_show_market_labels(const market::MarketDisplay& display) {
   const std::pair<const std::string*, const market::LabelLook*> labels[] = {
-      {&cheapest_value, &display.cheapest},   {&median_value, &display.median},
-      {&deviation_value, &display.deviation}, {&difference_value, &display.difference},
+      {&cheapest_value, &display.cheapest},
+      {&median_value, &display.median},
+      {&deviation_value, &display.deviation},
+      {&difference_value, &display.difference},
       {&signal_label, &display.signal}};
   for (const auto& [path, look] : labels) {
     if (look->colour)

@@ -14,7 +14,9 @@ namespace paths = ui::paths;
 class SearchViewTest : public MarketViewTest {
  protected:
   // Replaces the one-record items cache of the fixture.
-  void write_items_cache(const core::Json& records) { write_file(app_dir_ / "items_cache.json", records.dump()); }
+  void write_items_cache(const core::Json& records) {
+    write_file(app_dir_ / "items_cache.json", records.dump());
+  }
 
   KovraAuctionRadar& open() {
     KovraAuctionRadar& w = open_window(svc.base_url(), svc.ca_pem());
@@ -52,9 +54,9 @@ core::Json item(const std::string& id, const std::string& name, const std::strin
 }
 
 TEST_F(SearchViewTest, RanksExactThenPrefixThenSubstringInCatalogueOrder) {
-  write_items_cache(core::Json::array({item("1", "Армейская аптечка", "medicine"), item("2", "Антирад", "medicine"),
-                                       item("3", "аптечка научная"), item("4", "Аптечка", "medicine"),
-                                       item("5", "АПТЕЧКА", "other")}));
+  write_items_cache(core::Json::array({item("1", "Армейская аптечка", "medicine"),
+                                       item("2", "Антирад", "medicine"), item("3", "аптечка научная"),
+                                       item("4", "Аптечка", "medicine"), item("5", "АПТЕЧКА", "other")}));
   KovraAuctionRadar& w = open();
   type("  АпТеЧкА ");
   EXPECT_EQ(hits(), (std::vector<std::string>{"Аптечка   [medicine]", "АПТЕЧКА   [other]", "аптечка научная",
@@ -75,7 +77,8 @@ TEST_F(SearchViewTest, RanksExactThenPrefixThenSubstringInCatalogueOrder) {
 
 TEST_F(SearchViewTest, ShowsAtMost100HitsByRank) {
   core::Json records = core::Json::array();
-  for (int i = 0; i < 40; ++i) records.push_back(item("s" + std::to_string(i), "Большой ящик " + std::to_string(i)));
+  for (int i = 0; i < 40; ++i)
+    records.push_back(item("s" + std::to_string(i), "Большой ящик " + std::to_string(i)));
   for (int i = 0; i < 150; ++i) records.push_back(item("p" + std::to_string(i), "Ящик " + std::to_string(i)));
   for (int i = 0; i < 3; ++i) records.push_back(item("e" + std::to_string(i), "ящик"));
   write_items_cache(records);

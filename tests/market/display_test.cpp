@@ -35,7 +35,8 @@ TEST(MarketDisplay, WorkedExample) {
   EXPECT_EQ(d.median, (LabelLook{"650 ₽", std::nullopt}));
   EXPECT_EQ(d.deviation, (LabelLook{"-20.0%", "#32d9e6"}));
   EXPECT_EQ(d.difference, (LabelLook{"-130 ₽", "#32d9e6"}));
-  EXPECT_EQ(d.signal, (LabelLook{"🔥 Минимальный лот на 20.0% ДЕШЕВЛЕ медианы. История: 4 продаж.", "#32d9e6"}));
+  EXPECT_EQ(d.signal,
+            (LabelLook{"🔥 Минимальный лот на 20.0% ДЕШЕВЛЕ медианы. История: 4 продаж.", "#32d9e6"}));
   const std::vector<LotRow> rows = {
       {{"1", "1", "500 ₽", "520 ₽", "520 ₽", "-20.0%"}, "very_good"},
       {{"2", "1", "—", "520 ₽", "520 ₽", "-20.0%"}, "very_good"},
@@ -66,8 +67,8 @@ const Boundary kBoundaries[] = {
      "Минимальный лот дешевле медианы на 15.0%. История: 7 продаж.", "#9ca7b5", "odd"},
     {"-0.04 is below the median", -0.04, "-0.0%", "#e6c75c",
      "Минимальный лот дешевле медианы на 0.0%. История: 7 продаж.", "#9ca7b5", "odd"},
-    {"0 equals the median", 0.0, "+0.0%", "#f3f8fb", "Минимальный лот примерно равен медиане. История: 7 продаж.",
-     "#9ca7b5", "odd"},
+    {"0 equals the median", 0.0, "+0.0%", "#f3f8fb",
+     "Минимальный лот примерно равен медиане. История: 7 продаж.", "#9ca7b5", "odd"},
     {"+0.04 is above the median", 0.04, "+0.0%", "#f3f8fb",
      "Минимальный активный лот сейчас на 0.0% ДОРОЖЕ медианы. История: 7 продаж.", "#9ca7b5", "odd"},
     {"14.99 is plain", 14.99, "+15.0%", "#f3f8fb",
@@ -152,8 +153,9 @@ TEST(MarketDisplay, MedianAtOrBelowZeroWithLots) {
   EXPECT_EQ(d.median.text, "0 ₽");
   EXPECT_EQ(d.deviation, (LabelLook{"—", "white"}));
   EXPECT_EQ(d.difference.text, "—");
-  EXPECT_EQ(d.signal,
-            (LabelLook{"Медиана продаж не выше 0 ₽, отклонение не рассчитывается. История: 3 продаж.", "#e6a23c"}));
+  EXPECT_EQ(d.signal, (LabelLook{"Медиана продаж не выше 0 ₽, отклонение не рассчитывается. История: 3 "
+                                 "продаж.",
+                                 "#e6a23c"}));
   EXPECT_EQ(d.rows[0].tag, "odd");
   EXPECT_EQ(d.rows[1].tag, "even");
   // Without lots the missing-lots text still applies.

@@ -34,7 +34,8 @@ struct ScriptedApi {
 
 TEST(LoadMarketData, AsksForLotsThenSalesAndSummarises) {
   ScriptedApi api;
-  api.lots = core::Json::parse(R"({"total": 2, "lots": [{"buyoutPrice": 900}, {"buyoutPrice": 1000, "amount": 2}]})");
+  api.lots = core::Json::parse(
+      R"({"total": 2, "lots": [{"buyoutPrice": 900}, {"buyoutPrice": 1000, "amount": 2}]})");
   api.sales = core::Json::parse(R"({"total": 2, "prices": [{"price": 1000}, {"price": 1200}]})");
   const MarketLoadResult result = load_market_data(api.request(), "EU", "gdj6");
   ASSERT_TRUE(result.summary);
@@ -98,7 +99,8 @@ TEST(LoadMarketData, FailedSalesRequestFailsTheLoad) {
   ScriptedApi api;
   api.lots = core::Json::parse(R"({"lots": []})");
   api.fail = [](const std::string& endpoint) {
-    if (endpoint.ends_with("/history")) throw core::runtime_error("Kovra Radar API недоступен. Проверь интернет или сервер.");
+    if (endpoint.ends_with("/history"))
+      throw core::runtime_error("Kovra Radar API недоступен. Проверь интернет или сервер.");
   };
   const MarketLoadResult result = load_market_data(api.request(), "RU", "x");
   EXPECT_EQ(result.error, "RuntimeError: Kovra Radar API недоступен. Проверь интернет или сервер.");

@@ -50,8 +50,8 @@ class MarketViewTest : public WindowTest {
     // last, which would part B and G, equal at 520, from the order the example lists them in.
     svc.add_route("POST", "/stalzone/proxy", [this](const RecordedRequest& r) {
       RecordedRequest unsorted = r;
-      if (auto body = r.json(); body && body->is_object() && body->contains("params") &&
-                                (*body)["params"].is_object()) {
+      if (auto body = r.json();
+          body && body->is_object() && body->contains("params") && (*body)["params"].is_object()) {
         (*body)["params"].erase("sort");
         unsorted.body = body->dump();
       }

@@ -44,9 +44,11 @@ TEST_F(MarketViewTest, ShowsTheWorkedExampleExactly) {
   // Lots first, then sales, each with its own parameters.
   const std::vector<RecordedRequest> requests = proxy_requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].json()->dump(),
-            R"({"endpoint":"/RU/auction/gdj6/lots","params":{"limit":200,"offset":0,"sort":"buyout_price","order":"asc"}})");
-  EXPECT_EQ(requests[1].json()->dump(), R"({"endpoint":"/RU/auction/gdj6/history","params":{"limit":200,"offset":0}})");
+  EXPECT_EQ(
+      requests[0].json()->dump(),
+      R"({"endpoint":"/RU/auction/gdj6/lots","params":{"limit":200,"offset":0,"sort":"buyout_price","order":"asc"}})");
+  EXPECT_EQ(requests[1].json()->dump(),
+            R"({"endpoint":"/RU/auction/gdj6/history","params":{"limit":200,"offset":0}})");
 }
 
 TEST_F(MarketViewTest, AnItemOpenedWhileAnotherLoadsIsShownAndTheFirstResultDropped) {
@@ -56,13 +58,15 @@ TEST_F(MarketViewTest, AnItemOpenedWhileAnotherLoadsIsShownAndTheFirstResultDrop
 
   svc.push_fault("/RU/auction/a1/lots", Fault::slow_headers(0.8));
   w.select_item("a1", "Первый (не в списке)");
+  EXPECT_EQ(gui.call({std::string(paths::watchlist_listbox), "curselection"}).str(), "0");  // kept as it was
   ASSERT_TRUE(pump_until([&] { return !proxy_requests().empty(); }, 3000));
   w.select_item("b2", "Второй");
   // B shows at once, with dashes and the waiting signal, while A's load still runs.
   EXPECT_EQ(text(paths::item_name_label), "Второй");
   EXPECT_EQ(text(paths::item_info_label), "ID: b2   |   Регион: RU");
   EXPECT_EQ(gui.call({std::string(paths::watchlist_listbox), "curselection"}).str(), "1");
-  for (auto card : {paths::cheapest_value, paths::median_value, paths::deviation_value, paths::difference_value})
+  for (auto card :
+       {paths::cheapest_value, paths::median_value, paths::deviation_value, paths::difference_value})
     EXPECT_EQ(text(card), "—");
   EXPECT_EQ(text(paths::signal_label), "Получаю данные...");
   EXPECT_EQ(colour(paths::signal_label), "#9ca7b5");
@@ -92,7 +96,8 @@ TEST_F(MarketViewTest, AFailedReloadKeepsTheMarketAndShowsTheDialog) {
   };
   const Case cases[] = {
       {"502 without detail", Fault::status(502), "RuntimeError: Proxy HTTP 502", true},
-      {"500 with a detail", Fault::status(500, core::Json("Сервер занят")), "RuntimeError: Сервер занят", true},
+      {"500 with a detail", Fault::status(500, core::Json("Сервер занят")), "RuntimeError: Сервер занят",
+       true},
       {"an answer that is not JSON", Fault::non_json_ok(), "JSONDecodeError: ", false},
   };
   serve_example("gdj6");
