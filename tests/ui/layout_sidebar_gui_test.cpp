@@ -362,5 +362,23 @@ TEST_F(SidebarTest, CommandsReachTheirOperations) {
   EXPECT_EQ(window->global_scan_button, std::optional<std::string>(paths::global_scan_button));
 }
 
+TEST_F(SidebarTest, SelectingInOneListOrEntryKeepsTheOtherListsSelection) {
+  // Tk's default would hand the X selection from box to box, clearing the watchlist row that the personal
+  // limit buttons act on.
+  gui.call({paths::search_listbox, "insert", "end", "a", "b"});
+  gui.call({paths::watchlist_listbox, "selection", "clear", 0, "end"});
+  gui.call({paths::watchlist_listbox, "selection", "set", 0});
+  gui.call({paths::search_listbox, "selection", "set", 1});
+  gui.call({paths::deals_listbox, "insert", "end", "deal"});
+  gui.call({paths::deals_listbox, "selection", "set", 0});
+  gui.call({paths::custom_limit_entry, "insert", 0, "123"});
+  gui.call({paths::custom_limit_entry, "selection", "range", 0, "end"});
+  gui.call({paths::search_entry, "insert", 0, "ab"});
+  gui.call({paths::search_entry, "selection", "range", 0, "end"});
+  EXPECT_EQ(gui.call({paths::watchlist_listbox, "curselection"}).str(), "0");
+  EXPECT_EQ(gui.call({paths::search_listbox, "curselection"}).str(), "1");
+  EXPECT_EQ(gui.call({paths::deals_listbox, "curselection"}).str(), "0");
+}
+
 }  // namespace
 }  // namespace kr

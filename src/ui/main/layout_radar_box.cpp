@@ -45,7 +45,7 @@ void KovraAuctionRadar::_make_radar_box() {
   gui.set_var(custom_limit_var, "");
   custom_limit_entry = std::string(paths::custom_limit_entry);
   gui.call({"entry", custom_limit_entry, "-textvariable", custom_limit_var, "-width", 10, "-font", font(8),
-            "-bg", "#171e26", "-fg", "white", "-insertbackground", "white", "-relief", "flat"});
+            "-bg", "#171e26", "-fg", "white", "-insertbackground", "white", "-relief", "flat", "-exportselection", 0});
   gui.call({"pack", custom_limit_entry, "-side", "right"});
 
   gui.call({"frame", paths::limit_buttons, "-bg", kBox});
@@ -115,7 +115,7 @@ void KovraAuctionRadar::_make_deals_box() {
   deals_listbox = std::string(paths::deals_listbox);
   gui.call({"listbox", deals_listbox, "-height", 5, "-font", font(8), "-bg", "#0e1923", "-fg", "#edf5f8",
             "-selectbackground", "#087f8c", "-selectforeground", "white", "-relief", "flat",
-            "-highlightthickness", 0});
+            "-highlightthickness", 0, "-exportselection", 0});
   gui.call({"pack", deals_listbox, "-fill", "x", "-padx", 8, "-pady", pair(0, 5)});
   gui.call({"bind", deals_listbox, "<Double-Button-1>",
             ui::action(gui, "kr_open_selected_deal", std::string(paths::deals_box),

@@ -104,7 +104,7 @@ void KovraAuctionRadar::_make_search_section() {
 
   search_entry = std::string(paths::search_entry);
   gui.call({"entry", search_entry, "-font", font(12), "-bg", "#102c3b", "-fg", "#f3f7fa", "-insertbackground",
-            "white", "-relief", "flat"});
+            "white", "-relief", "flat", "-exportselection", 0});
   gui.call({"pack", search_entry, "-fill", "x", "-padx", 16, "-ipady", 8});
   gui.call({"bind", search_entry, "<KeyRelease>",
             ui::action(gui, "kr_on_search", search_entry, [this] { on_search(); })});
@@ -112,7 +112,7 @@ void KovraAuctionRadar::_make_search_section() {
   search_listbox = std::string(paths::search_listbox);
   gui.call({"listbox", search_listbox, "-height", 7, "-font", font(10), "-bg", kBox, "-fg", "#e8f0f5",
             "-selectbackground", "#08a7b9", "-selectforeground", "white", "-relief", "flat", "-activestyle",
-            "none"});
+            "none", "-exportselection", 0});
   gui.call({"pack", search_listbox, "-fill", "x", "-padx", 16, "-pady", pair(8, 7)});
   const std::string add = ui::action(gui, "kr_add_search_result", std::string(paths::sidebar),
                                      [this] { add_selected_search_result(); });
@@ -143,7 +143,7 @@ void KovraAuctionRadar::_make_watch_panel() {
   watchlist_listbox = std::string(paths::watchlist_listbox);
   gui.call({"listbox", watchlist_listbox, "-height", 7, "-font", font(10), "-bg", kBox, "-fg", "#e8f0f5",
             "-selectbackground", "#0a7d91", "-selectforeground", "white", "-relief", "flat", "-activestyle",
-            "none"});
+            "none", "-exportselection", 0});
   gui.call({"pack", watchlist_listbox, "-fill", "x", "-padx", 16, "-pady", pair(0, 8)});
   gui.call({"bind", watchlist_listbox, "<<ListboxSelect>>",
             ui::action(gui, "kr_on_watchlist_select", watchlist_listbox, [this] { on_watchlist_select(); })});
