@@ -1,7 +1,6 @@
 #include "calculator/calculator_file.hpp"
 
 #include "core/failure.hpp"
-#include "core/numbers.hpp"
 #include "core/text.hpp"
 
 namespace kr::calculator {
@@ -24,7 +23,7 @@ bool starts_with(const std::string& text, const std::string& prefix) {
 
 bool present_and_truthy(const Json& object, const char* key) {
   const auto it = object.find(key);
-  return it != object.end() && json_truthy(*it);
+  return it != object.end() && core::is_truthy(*it);
 }
 
 }  // namespace
@@ -38,41 +37,8 @@ Json CalculatorEntry::to_json() const {
   return out;
 }
 
-bool json_truthy(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return false;
-    case Json::value_t::boolean:
-      return value.get<bool>();
-    case Json::value_t::number_integer:
-      return value.get<std::int64_t>() != 0;
-    case Json::value_t::number_unsigned:
-      return value.get<std::uint64_t>() != 0;
-    case Json::value_t::number_float:
-      return value.get<double>() != 0.0;
-    case Json::value_t::string:
-      return !value.get_ref<const std::string&>().empty();
-    case Json::value_t::array:
-    case Json::value_t::object:
-      return !value.empty();
-    default:
-      return false;
-  }
-}
-
 std::string json_text(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::string:
-      return value.get<std::string>();
-    case Json::value_t::null:
-      return "None";
-    case Json::value_t::boolean:
-      return value.get<bool>() ? "True" : "False";
-    case Json::value_t::number_float:
-      return core::python_float_repr(value.get<double>());
-    default:
-      return value.dump();  // integers, and the JSON text of arrays and objects
-  }
+  return value.is_structured() ? value.dump() : core::text_form(value);
 }
 
 std::vector<CalculatorEntry> read_calculator_file(const std::filesystem::path& path) {

@@ -25,9 +25,8 @@ struct CalculatorEntry {
   bool operator==(const CalculatorEntry&) const = default;
 };
 
-// Python's truth of a JSON value: null, false, 0, "", [] and {} are false.
-bool json_truthy(const core::Json& value);
-// Python's str() of a stored member: text as it is, numbers as Python prints them, True/False/None.
+// The text of a stored member: core::text_form for text, numbers, booleans and null; arrays and objects
+// as their compact JSON text with non-ASCII as it is (["a",1], {"ж":1}), unlike core::text_form.
 std::string json_text(const core::Json& value);
 
 // The entries of the file, normalised. Missing, unreadable, invalid or not an array: no entries.

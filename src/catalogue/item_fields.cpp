@@ -1,6 +1,5 @@
 #include "catalogue/item_fields.hpp"
 
-#include "core/numbers.hpp"
 #include "core/text.hpp"
 
 namespace kr::catalogue {
@@ -19,47 +18,6 @@ std::optional<std::string> usable_text(const core::Json* value) {
 }
 
 }  // namespace
-
-bool json_truthy(const core::Json& value) {
-  switch (value.type()) {
-    case core::Json::value_t::null:
-      return false;
-    case core::Json::value_t::boolean:
-      return value.get<bool>();
-    case core::Json::value_t::number_integer:
-      return value.get<std::int64_t>() != 0;
-    case core::Json::value_t::number_unsigned:
-      return value.get<std::uint64_t>() != 0;
-    case core::Json::value_t::number_float:
-      return value.get<double>() != 0.0;
-    case core::Json::value_t::string:
-      return !value.get_ref<const std::string&>().empty();
-    case core::Json::value_t::array:
-    case core::Json::value_t::object:
-      return !value.empty();
-    default:
-      return false;
-  }
-}
-
-std::string json_text_form(const core::Json& value) {
-  switch (value.type()) {
-    case core::Json::value_t::string:
-      return value.get<std::string>();
-    case core::Json::value_t::number_integer:
-      return std::to_string(value.get<std::int64_t>());
-    case core::Json::value_t::number_unsigned:
-      return std::to_string(value.get<std::uint64_t>());
-    case core::Json::value_t::number_float:
-      return core::python_float_repr(value.get<double>());
-    case core::Json::value_t::boolean:
-      return value.get<bool>() ? "True" : "False";
-    case core::Json::value_t::null:
-      return "None";
-    default:
-      return core::dump_ascii(value);
-  }
-}
 
 std::optional<std::string> extract_item_name(const core::Json& data) {
   if (!data.is_object()) return std::nullopt;
@@ -99,7 +57,7 @@ std::optional<ItemRecord> item_record_from_json(const core::Json& value, std::st
   if (!value.is_object()) return std::nullopt;
   ItemRecord record;
   const core::Json* id = member(value, "id");
-  record.id = id != nullptr && json_truthy(*id) ? json_text_form(*id) : id_from_file_name(file_name);
+  record.id = id != nullptr && core::is_truthy(*id) ? core::text_form(*id) : id_from_file_name(file_name);
   std::optional<std::string> name = extract_item_name(value);
   if (!name) return std::nullopt;
   record.name = std::move(*name);

@@ -15,13 +15,6 @@
 
 namespace kr::catalogue {
 
-// Python's truth of a JSON value: null, false, 0, 0.0, "", [] and {} are false ("empty").
-bool json_truthy(const core::Json& value);
-
-// Python's str() of a JSON value: text unchanged, whole numbers as decimal digits, other numbers as
-// Python's repr ("1.5", "1e+20"), True / False / None; arrays and objects as their compact JSON text.
-std::string json_text_form(const core::Json& value);
-
 // The item's name: `name` when it is usable text (not blank), else the first usable one of
 // name.lines.ru (only when name.lines is an object), name.ru and name.text; trimmed. No value otherwise.
 std::optional<std::string> extract_item_name(const core::Json& data);

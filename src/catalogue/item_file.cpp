@@ -103,7 +103,7 @@ bool extract_name(dom::element name, std::string& out) {
 
 enum class IdForm { given, from_file_name, needs_reference };
 
-// The stored id's text form (json_text_form) for the kinds the fast path handles itself.
+// The stored id's text form (core::text_form) for the kinds the fast path handles itself.
 IdForm extract_id(dom::element id, std::string& out) {
   switch (id.type()) {
     case dom::element_type::STRING: {

@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "catalogue/catalogue_build.hpp"
-#include "catalogue/item_fields.hpp"
 #include "core/json.hpp"
 
 namespace kr::catalogue {
@@ -24,10 +23,11 @@ std::optional<std::vector<ItemRecord>> load_database_cache(const std::filesystem
     if (!element.is_object()) continue;
     const auto id = element.find("id");
     const auto name = element.find("name");
-    if (id == element.end() || name == element.end() || !json_truthy(*id) || !json_truthy(*name)) continue;
+    if (id == element.end() || name == element.end() || !core::is_truthy(*id) || !core::is_truthy(*name))
+      continue;
     const auto category = element.find("category");
     records.push_back(
-        {json_text_form(*id), json_text_form(*name),
+        {core::text_form(*id), core::text_form(*name),
          category != element.end() && category->is_string() ? category->get<std::string>() : std::string()});
   }
   if (records.empty()) return std::nullopt;

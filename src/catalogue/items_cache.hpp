@@ -22,7 +22,7 @@ namespace kr::catalogue {
 // no value when the cache is not to be used: not a regular file, unreadable, not UTF-8, not JSON, not a
 // non-empty array, or without one object whose `id` and `name` are both present and not empty. Records are
 // taken as stored (nothing trimmed or sorted; duplicates kept). A value that is not text is held in its
-// text form (json_text_form); a `category` that is missing or not text is held as empty text.
+// text form (core::text_form); a `category` that is missing or not text is held as empty text.
 std::optional<std::vector<ItemRecord>> load_database_cache(const std::filesystem::path& items_cache_file);
 
 // Writes the records as the cache file: one JSON array of {"id", "name", "category"}, indentation 2,

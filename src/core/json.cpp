@@ -19,9 +19,6 @@ namespace {
 
 enum class Ascii { keep, escape };
 
-// Deeper documents are refused by parse_json, so that printing (recursive) stays shallow.
-constexpr int max_depth = 1000;
-
 void append_hex4(std::string& out, unsigned v) {
   static const char hex[] = "0123456789abcdef";
   out += "\\u";
@@ -170,29 +167,6 @@ void append_value(std::string& out, const Json& v, const Layout& layout, int dep
   throw Failure("TypeError", "Object of type discarded is not JSON serializable");
 }
 
-// Deepest nesting of brackets outside strings; stops counting once past the limit.
-int nesting_depth(std::string_view text) {
-  int depth = 0, deepest = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > deepest) deepest = depth;
-      if (deepest > max_depth) return deepest;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
 std::string quoted(const std::filesystem::path& path) {
   return "'" + path.string() + "'";
 }
@@ -248,6 +222,67 @@ std::string dump_ascii(const Json& value) {
   return out;
 }
 
+int nesting_depth(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest) deepest = depth;
+      if (deepest > MAX_JSON_DEPTH) return deepest;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+bool is_truthy(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::boolean:
+      return value.get<bool>();
+    case Json::value_t::number_integer:
+      return value.get<std::int64_t>() != 0;
+    case Json::value_t::number_unsigned:
+      return value.get<std::uint64_t>() != 0;
+    case Json::value_t::number_float:
+      return value.get<double>() != 0.0;
+    case Json::value_t::string:
+      return !value.get_ref<const std::string&>().empty();
+    case Json::value_t::array:
+    case Json::value_t::object:
+      return !value.empty();
+    default:  // null (and the library's binary and discarded values, which parse_json never gives)
+      return false;
+  }
+}
+
+std::string text_form(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::string:
+      return value.get<std::string>();
+    case Json::value_t::number_integer:
+      return std::to_string(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+      return std::to_string(value.get<std::uint64_t>());
+    case Json::value_t::number_float:
+      return python_float_repr(value.get<double>());
+    case Json::value_t::boolean:
+      return value.get<bool>() ? "True" : "False";
+    case Json::value_t::null:
+      return "None";
+    default:
+      return dump_ascii(value);
+  }
+}
+
 Json parse_json(std::string_view text) {
   if (auto fault = first_utf8_fault(text))
     throw Failure("UnicodeDecodeError", describe_utf8_fault(text, *fault), fault->reason);
@@ -255,7 +290,7 @@ Json parse_json(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF")
     throw Failure("JSONDecodeError",
                   "Unexpected UTF-8 BOM (decode using utf-8-sig): line 1 column 1 (char 0)");
-  if (nesting_depth(text) > max_depth)
+  if (nesting_depth(text) > MAX_JSON_DEPTH)
     throw Failure("RecursionError", "maximum recursion depth exceeded while decoding a JSON document");
   try {
     return Json::parse(text.begin(), text.end());

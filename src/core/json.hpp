@@ -1,14 +1,14 @@
 // JSON text and files in the program's byte format: key order kept, indentation 2, non-ASCII written as
 // it is (files) or every non-ASCII character escaped (request bodies). Files are written through a
-// temporary file that then replaces the old one, so a crash never leaves a half-written file.
+// temporary file that then replaces the old one, so a crash never leaves a half-written file. Also the
+// Python-style truth and text form of a parsed value, which many readers of stored files share.
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace kr::core {
 
@@ -21,9 +21,25 @@ std::string dump_pretty(const Json& value);
 // pairs above the BMP). Throws Failure("ValueError", ...) for a value that is not finite.
 std::string dump_ascii(const Json& value);
 
-// Strict parse of UTF-8 JSON text. Throws Failure("JSONDecodeError", ...) on bad JSON and
-// Failure("UnicodeDecodeError", ..., reason) on bad UTF-8.
+// Deepest nesting of arrays and objects that parse_json accepts.
+inline constexpr int MAX_JSON_DEPTH = 1000;
+
+// Strict parse of UTF-8 JSON text. Throws Failure("JSONDecodeError", ...) on bad JSON,
+// Failure("UnicodeDecodeError", ..., reason) on bad UTF-8 and Failure("RecursionError", ...) for a document
+// nested deeper than MAX_JSON_DEPTH.
 Json parse_json(std::string_view text);
+
+// Deepest nesting of brackets outside strings ("[{}]" -> 2); a guard, not a validator. Counting stops
+// once the depth passes MAX_JSON_DEPTH, so anything deeper gives MAX_JSON_DEPTH + 1.
+int nesting_depth(std::string_view text);
+
+// Python's bool() of a parsed value: null, false, 0, 0.0, "", [] and {} are false, everything else true.
+bool is_truthy(const Json& value);
+
+// Python's str() of a parsed scalar: text unchanged, whole numbers in decimal digits, other numbers as
+// Python's repr ("1.5", "1e+20"), True / False / None. Arrays and objects as their dump_ascii text: the
+// list ["a", 1] gives the text ["a", 1] (Python's str() would give ['a', 1]).
+std::string text_form(const Json& value);
 
 // Whole file as bytes; throws Failure("OSError", ...) when it cannot be read.
 std::string read_file_bytes(const std::filesystem::path& path);

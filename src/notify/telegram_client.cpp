@@ -15,28 +15,8 @@ net::HttpsOptions telegram_https_options() {
   return options;
 }
 
-bool truth_value(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::boolean:
-      return value.get<bool>();
-    case Json::value_t::number_integer:
-      return value.get<std::int64_t>() != 0;
-    case Json::value_t::number_unsigned:
-      return value.get<std::uint64_t>() != 0;
-    case Json::value_t::number_float:
-      return value.get<double>() != 0.0;
-    case Json::value_t::string:
-      return !value.get_ref<const std::string&>().empty();
-    case Json::value_t::array:
-    case Json::value_t::object:
-      return !value.empty();
-    default:
-      return false;
-  }
-}
-
 std::string text_or_empty(const Json& value) {
-  if (!truth_value(value)) return {};
+  if (!core::is_truthy(value)) return {};
   if (value.is_string()) return value.get<std::string>();
   return value.dump();
 }
@@ -90,7 +70,7 @@ TelegramStatus read_telegram_status(const Json& answer) {
     const auto it = answer.find(key);
     return it == answer.end() ? Json() : *it;
   };
-  status.bound = truth_value(field("telegram_bound"));
+  status.bound = core::is_truthy(field("telegram_bound"));
   status.username = text_or_empty(field("telegram_username"));
   status.bound_at = text_or_empty(field("telegram_bound_at"));
   return status;

@@ -38,9 +38,8 @@ struct TelegramStatus {
 // is not a JSON object.
 TelegramStatus read_telegram_status(const core::Json& answer);
 
-// Python's truth of a JSON value: null, false, 0, "", [] and {} are false.
-bool truth_value(const core::Json& value);
-// A value as text: "" for a false value, text as it is, anything else in its JSON form.
+// A value as text: "" for a false value (core::is_truthy), text as it is, anything else in its compact
+// JSON form (true -> "true", unlike core::text_form).
 std::string text_or_empty(const core::Json& value);
 
 struct LabelLook {

@@ -58,7 +58,9 @@ SplitUrl split_url(std::string_view url) {
   return out;
 }
 
-std::string text_form(const Json& value) {
+// The text of a manifest value: text as it is, null and booleans as Python writes them, numbers, arrays
+// and objects as the JSON library's compact text (floats in its digits, not Python's as in core::text_form).
+std::string manifest_text(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_null()) return "None";
   if (value.is_boolean()) return value.get<bool>() ? "True" : "False";
@@ -132,7 +134,7 @@ UpdateManifest validate_update_manifest(const Json& data, std::string_view updat
   manifest.url = url->get<std::string>();
 
   const auto digest = data.find("sha256");
-  manifest.sha256 = core::to_lower(digest == data.end() ? std::string() : text_form(*digest));
+  manifest.sha256 = core::to_lower(digest == data.end() ? std::string() : manifest_text(*digest));
   bool hex = manifest.sha256.size() == 64;
   for (char c : manifest.sha256) hex = hex && (is_digit(c) || (c >= 'a' && c <= 'f'));
   if (!hex) throw core::runtime_error("Неверная контрольная сумма обновления.");
@@ -147,7 +149,7 @@ UpdateManifest validate_update_manifest(const Json& data, std::string_view updat
 
   const auto notes = data.find("notes");
   if (notes != data.end()) {
-    std::u32string points = core::to_u32(text_form(*notes));
+    std::u32string points = core::to_u32(manifest_text(*notes));
     if (points.size() > kNotesLimit) points.resize(kNotesLimit);
     manifest.notes = core::to_utf8(points);
   }

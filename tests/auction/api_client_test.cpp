@@ -83,9 +83,10 @@ TEST_F(ApiRequestTest, MissingOrEmptyParamsAreSentAsAnEmptyRecord) {
   api.api_request(history_endpoint("RU", "a1"));
   api.api_request(history_endpoint("RU", "a1"), Json::object());
   api.api_request(history_endpoint("RU", "a1"), Json());
+  api.api_request(history_endpoint("RU", "a1"), Json(false));  // any false value, as in "params or {}"
   for (const auto& r : svc.requests())
     EXPECT_EQ(r.body, R"({"endpoint": "/RU/auction/a1/history", "params": {}})");
-  EXPECT_EQ(svc.request_count(), 3u);
+  EXPECT_EQ(svc.request_count(), 4u);
 }
 
 TEST_F(ApiRequestTest, ASuccessAnswerOfAnyJsonTypeIsReturnedAsItIs) {

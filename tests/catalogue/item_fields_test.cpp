@@ -85,14 +85,5 @@ TEST(ItemFileNames, EndingAndIdFromTheName) {
   EXPECT_EQ(id_from_file_name("a..json"), "a.");
 }
 
-TEST(JsonTextForm, AsPythonPrintsIt) {
-  EXPECT_EQ(json_text_form(Json("a b")), "a b");
-  EXPECT_EQ(json_text_form(Json(18446744073709551615ull)), "18446744073709551615");
-  EXPECT_EQ(json_text_form(Json(1e20)), "1e+20");
-  EXPECT_EQ(json_text_form(Json(true)), "True");
-  EXPECT_EQ(json_text_form(Json(nullptr)), "None");
-  EXPECT_EQ(json_text_form(Json::parse(R"(["a", 1])")), R"(["a", 1])");
-}
-
 }  // namespace
 }  // namespace kr::catalogue

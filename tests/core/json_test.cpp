@@ -107,6 +107,57 @@ TEST(ParseJson, KeepsOrderAndLastDuplicate) {
   EXPECT_EQ(dump_ascii(parse_json("[1.0, -0, 1e2]")), "[1.0, 0, 100.0]");
 }
 
+TEST(NestingDepth, CountsBracketsOutsideStrings) {
+  EXPECT_EQ(nesting_depth("1"), 0);
+  EXPECT_EQ(nesting_depth(R"([{"a": [], "b": {}}])"), 3);
+  EXPECT_EQ(nesting_depth(R"(["[[[", "\"{{"])"), 1);  // brackets in strings, an escaped quote among them
+  EXPECT_EQ(nesting_depth(std::string(MAX_JSON_DEPTH, '[')), MAX_JSON_DEPTH);
+  EXPECT_EQ(nesting_depth(std::string(5000, '{')), MAX_JSON_DEPTH + 1);  // counting stops past the limit
+  const std::string at_limit = std::string(MAX_JSON_DEPTH, '[') + std::string(MAX_JSON_DEPTH, ']');
+  EXPECT_NO_THROW(parse_json(at_limit));
+  EXPECT_THROW(parse_json("[" + at_limit + "]"), Failure);
+}
+
+TEST(IsTruthy, AsPythonBool) {
+  struct Case {
+    const char* name;
+    Json value;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"null", Json(nullptr), false},
+      {"false", Json(false), false},
+      {"true", Json(true), true},
+      {"0", Json(0), false},
+      {"-1", Json(-1), true},
+      {"unsigned 2^64-1", Json(18446744073709551615ull), true},
+      {"0.0", Json(0.0), false},
+      {"-0.0", Json(-0.0), false},
+      {"0.5", Json(0.5), true},
+      {"empty text", Json(""), false},
+      {"blank text is not empty", Json(" "), true},
+      {"text 0 is not empty", Json("0"), true},
+      {"empty list", Json::array(), false},
+      {"list of one null", Json::array({nullptr}), true},
+      {"empty object", Json::object(), false},
+      {"object", Json::object({{"a", 0}}), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_truthy(c.value), c.expected) << c.name;
+}
+
+TEST(TextForm, AsPythonPrintsScalarsAndJsonTextOtherwise) {
+  EXPECT_EQ(text_form(Json("a b")), "a b");
+  EXPECT_EQ(text_form(Json(-7)), "-7");
+  EXPECT_EQ(text_form(Json(18446744073709551615ull)), "18446744073709551615");
+  EXPECT_EQ(text_form(Json(1e20)), "1e+20");
+  EXPECT_EQ(text_form(Json(100.0)), "100.0");
+  EXPECT_EQ(text_form(Json(true)), "True");
+  EXPECT_EQ(text_form(Json(false)), "False");
+  EXPECT_EQ(text_form(Json(nullptr)), "None");
+  EXPECT_EQ(text_form(Json::parse(R"(["a", 1])")), R"(["a", 1])");
+  EXPECT_EQ(text_form(Json::parse(R"({"ж":1})")), R"({"\u0436": 1})");
+}
+
 class TempDir : public testing::Test {
  protected:
   void SetUp() override {

@@ -11,23 +11,10 @@
 #include "net/https_client.hpp"
 
 namespace kr::auction {
-namespace {
-
-bool is_empty_detail(const Json& d) {
-  if (d.is_null()) return true;
-  if (d.is_boolean()) return !d.get<bool>();
-  if (d.is_number()) return d.get<double>() == 0.0;
-  if (d.is_string()) return d.get_ref<const std::string&>().empty();
-  if (d.is_array() || d.is_object()) return d.empty();
-  return false;
-}
-
-}  // namespace
-
 const char* const API_UNREACHABLE_MESSAGE = "Kovra Radar API недоступен. Проверь интернет или сервер.";
 
 std::string proxy_failure_message(long status, const std::optional<Json>& detail) {
-  if (detail && !is_empty_detail(*detail)) {
+  if (detail && core::is_truthy(*detail)) {
     if (detail->is_string()) return detail->get<std::string>();
     return detail->dump(-1, ' ', false, Json::error_handler_t::replace);
   }
@@ -79,7 +66,7 @@ Json AuctionClient::api_request(const std::string& endpoint, const std::optional
     throw core::runtime_error("Недопустимый адрес запроса: " + quoted_for_message(endpoint));
   Json payload = Json::object();
   payload["endpoint"] = endpoint;
-  payload["params"] = (params && !params->is_null() && !params->empty()) ? *params : Json::object();
+  payload["params"] = params && core::is_truthy(*params) ? *params : Json::object();
 
   net::HttpRequest request;
   request.method = "POST";

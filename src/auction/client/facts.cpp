@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "core/failure.hpp"
-#include "core/numbers.hpp"
 #include "core/text.hpp"
 
 namespace kr::auction {
@@ -68,22 +67,7 @@ Json ScanErrorRecord::to_json() const {
 }
 
 std::string tradeability_key(const Json& item_id) {
-  switch (item_id.type()) {
-    case Json::value_t::string:
-      return item_id.get<std::string>();
-    case Json::value_t::number_integer:
-      return std::to_string(item_id.get<std::int64_t>());
-    case Json::value_t::number_unsigned:
-      return std::to_string(item_id.get<std::uint64_t>());
-    case Json::value_t::number_float:
-      return core::python_float_repr(item_id.get<double>());
-    case Json::value_t::boolean:
-      return item_id.get<bool>() ? "True" : "False";
-    case Json::value_t::null:
-      return "None";
-    default:
-      return core::dump_ascii(item_id);
-  }
+  return core::text_form(item_id);
 }
 
 std::int64_t system_epoch_seconds() {

@@ -62,8 +62,8 @@ struct AuctionFactsPaths {
   std::filesystem::path auction_errors_file;
 };
 
-// The key an item id is stored under: text as it is; a JSON number, boolean or null in Python's str() form
-// (123 and "123" name the same entry).
+// The key an item id is stored under: its core::text_form, the same as the catalogue's ids (123 and "123"
+// name the same entry).
 std::string tradeability_key(const Json& item_id);
 
 // Whole seconds since the Unix epoch, truncated, from the system clock.
