@@ -37,31 +37,9 @@ bool starts_with_bom(std::string_view bytes) {
   return bytes.substr(0, 3) == "\xEF\xBB\xBF";
 }
 
-// Deepest nesting of arrays and objects, strings skipped. A guard only: it does not validate.
-int nesting_depth(std::string_view bytes) {
-  int depth = 0, deepest = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (in_string) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
-// The program's own parser decides; no value when it refuses the text.
+// The program's own parser decides (it refuses a byte-order mark and too deep a nesting itself); no value
+// when it refuses the text.
 std::optional<ItemRecord> reference_record(std::string_view bytes, const ItemFile& file) {
-  if (starts_with_bom(bytes) || nesting_depth(bytes) > MAX_ITEM_FILE_DEPTH) return std::nullopt;
   try {
     return item_record_from_json(core::parse_json(bytes), file.file_name, file.folder);
   } catch (...) {
@@ -182,6 +160,13 @@ struct ItemFileReader::Impl {
   dom::parser parser;
   std::unique_ptr<char[]> buffer;
   std::size_t capacity = 0;
+
+  // simdjson's depth limit (1024 unless told) made ours, so that it refuses what core::parse_json refuses;
+  // the limit stays with the parser when it grows for larger files.
+  Impl() {
+    if (parser.allocate(simdjson::SIMDJSON_PADDING, MAX_ITEM_FILE_DEPTH) != simdjson::SUCCESS)
+      throw std::bad_alloc();
+  }
 
   // The whole file into `buffer` (with simdjson's padding after it); no value when it cannot be read.
   std::optional<std::string_view> read_bytes(const std::filesystem::path& path) {

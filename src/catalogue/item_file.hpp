@@ -8,6 +8,7 @@
 
 #include "catalogue/folder_walk.hpp"
 #include "catalogue/item_record.hpp"
+#include "core/json.hpp"
 
 namespace kr::catalogue {
 
@@ -16,8 +17,9 @@ enum class ParseMode {
   reference,  // core::parse_json only (slow; for comparison)
 };
 
-// Deepest nesting of arrays and objects accepted in an item file; deeper files are skipped.
-inline constexpr int MAX_ITEM_FILE_DEPTH = 1000;
+// Deepest nesting of arrays and objects accepted in an item file, the limit of core::parse_json; deeper
+// files are skipped.
+inline constexpr int MAX_ITEM_FILE_DEPTH = core::MAX_JSON_DEPTH;
 
 class ItemFileReader {
  public:

@@ -30,7 +30,8 @@ TEST_F(ItemFileRead, ReadsWhatTheRulesAccept) {
     std::string bytes;
     std::optional<ItemRecord> expected;
   };
-  const std::string deep = std::string(2000, '[') + std::string(2000, ']');
+  const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const std::string deep = nested(2000);
   const Case cases[] = {
       {"name object with lines.ru", R"({"id": "a1", "name": {"lines": {"ru": " Бинт "}}})",
        ItemRecord{"a1", "Бинт", "medicine"}},
@@ -74,6 +75,10 @@ TEST_F(ItemFileRead, ReadsWhatTheRulesAccept) {
       {"single quotes", R"({'name': 'Н'})", std::nullopt},
       {"leading zero", R"({"name": "Н", "v": 01})", std::nullopt},
       {"nested too deeply", R"({"name": "Н", "v": )" + deep + "}", std::nullopt},
+      {"nested as deep as allowed", R"({"name": "Н", "v": )" + nested(MAX_ITEM_FILE_DEPTH - 1) + "}",
+       ItemRecord{"k1", "Н", "medicine"}},
+      {"nested one deeper than allowed", R"({"name": "Н", "v": )" + nested(MAX_ITEM_FILE_DEPTH) + "}",
+       std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(read_both(c.bytes), c.expected) << c.name;
 }
