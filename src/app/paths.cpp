@@ -1,7 +1,6 @@
 #include "app/paths.hpp"
 
 #include <system_error>
-#include <utility>
 
 #include "app/constants.hpp"
 
@@ -37,27 +36,6 @@ std::optional<std::filesystem::path> resolve_app_data_dir(const std::optional<st
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(base, ec);
   return (ec ? base : absolute) / APP_DATA_FOLDER_NAME;
-}
-
-WindowSetup make_window_setup(const AppPaths& paths, std::string service_base_url,
-                              std::string support_contact_url, std::string ca_pem) {
-  WindowSetup s;
-  s.app_dir = paths.app_dir;
-  s.app_data_dir = paths.app_data_dir;
-  s.database_folder = paths.database_folder;
-  s.items_cache_file = paths.items_cache_file;
-  s.tradeability_cache_file = paths.tradeability_cache_file;
-  s.auction_errors_file = paths.auction_errors_file;
-  s.market_items_file = paths.market_items_file;
-  s.watchlist_file = paths.watchlist_file;
-  s.calculator_file = paths.calculator_file;
-  s.trade_journal_file = paths.trade_journal_file;
-  s.market_snapshots_file = paths.market_snapshots_file;
-  s.config_file = paths.config_file;
-  s.service_base_url = std::move(service_base_url);
-  s.support_contact_url = std::move(support_contact_url);
-  s.ca_pem = std::move(ca_pem);
-  return s;
 }
 
 }  // namespace kr::app

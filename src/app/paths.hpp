@@ -6,8 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "app/window_setup.hpp"
-
 namespace kr::app {
 
 struct AppPaths {
@@ -33,9 +31,5 @@ struct AppPaths {
 // with it; no value when neither is known. A relative base is taken from the working folder.
 std::optional<std::filesystem::path> resolve_app_data_dir(const std::optional<std::string>& local_app_data,
                                                           const std::optional<std::filesystem::path>& home);
-
-// What the main window is given: these paths plus the installation's values.
-WindowSetup make_window_setup(const AppPaths& paths, std::string service_base_url,
-                              std::string support_contact_url, std::string ca_pem);
 
 }  // namespace kr::app

@@ -1,6 +1,7 @@
 #include "app/startup.hpp"
 
 #include <system_error>
+#include <utility>
 
 #include "app/ca_bundle.hpp"
 #include "app/constants.hpp"
@@ -46,8 +47,8 @@ StartupResult prepare_start(const StartupEnvironment& env) {
 
     migrate_legacy_app_files(result.paths, env.working_dir);
 
-    result.setup = make_window_setup(result.paths, result.settings.service_base_url,
-                                     result.settings.support_contact_url, std::move(ca_pem));
+    result.setup = WindowSetup{result.paths, result.settings.service_base_url,
+                               result.settings.support_contact_url, std::move(ca_pem)};
   } catch (const std::exception& e) {
     result.setup.reset();
     result.failure = core::describe_failure(e);

@@ -43,22 +43,7 @@ class WindowTest : public GuiTest {
   }
 
   app::WindowSetup make_setup(const std::string& service_base_url, const std::string& ca_pem) const {
-    app::WindowSetup s;
-    s.app_dir = app_dir_;
-    s.app_data_dir = data_dir_;
-    s.database_folder = app_dir_ / "stalzone-database-main";
-    s.items_cache_file = app_dir_ / "items_cache.json";
-    s.tradeability_cache_file = data_dir_ / "tradeability_cache.json";
-    s.auction_errors_file = data_dir_ / "auction_errors.json";
-    s.market_items_file = data_dir_ / "market_items.json";
-    s.watchlist_file = data_dir_ / "watchlist.json";
-    s.calculator_file = data_dir_ / "calculator.json";
-    s.trade_journal_file = data_dir_ / "trade_journal.json";
-    s.market_snapshots_file = data_dir_ / "market_snapshots.jsonl";
-    s.config_file = data_dir_ / "config.ini";
-    s.service_base_url = service_base_url;
-    s.ca_pem = ca_pem;
-    return s;
+    return {app::AppPaths::from(app_dir_, data_dir_), service_base_url, "", ca_pem};
   }
 
   // A bundle of its own when nothing is reached: a test CA made once per process.
