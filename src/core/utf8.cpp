@@ -12,6 +12,10 @@ bool in(unsigned char c, unsigned lo, unsigned hi) {
 }  // namespace
 
 Utf8Step decode_utf8_step(std::string_view bytes, std::size_t pos) {
+  return decode_utf8_step(bytes, pos, Utf8Surrogates::refuse);
+}
+
+Utf8Step decode_utf8_step(std::string_view bytes, std::size_t pos, Utf8Surrogates surrogates) {
   const auto b0 = static_cast<unsigned char>(bytes[pos]);
   if (b0 < 0x80) return {b0, 1, true, nullptr};
 
@@ -25,7 +29,7 @@ Utf8Step decode_utf8_step(std::string_view bytes, std::size_t pos) {
     need = 2;
     cp = b0 & 0x0F;
     if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;  // no surrogates
+    if (b0 == 0xED && surrogates == Utf8Surrogates::refuse) hi = 0x9F;
   } else if (in(b0, 0xF0, 0xF4)) {
     need = 3;
     cp = b0 & 0x07;

@@ -19,6 +19,11 @@ struct Utf8Step {
 };
 Utf8Step decode_utf8_step(std::string_view bytes, std::size_t pos);
 
+// Whether a step takes the surrogate code points U+D800 to U+DFFF (ED A0..BF xx), which strict UTF-8
+// refuses, as characters. Tcl's internal form writes a character above U+FFFF as two such halves.
+enum class Utf8Surrogates { refuse, accept };
+Utf8Step decode_utf8_step(std::string_view bytes, std::size_t pos, Utf8Surrogates surrogates);
+
 struct Utf8Fault {
   std::size_t start = 0;
   std::size_t length = 1;
