@@ -283,6 +283,12 @@ std::string text_form(const Json& value) {
   }
 }
 
+std::string text_or_empty(const Json& value) {
+  if (!is_truthy(value)) return {};
+  if (value.is_string()) return value.get<std::string>();
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 Json parse_json(std::string_view text) {
   if (auto fault = first_utf8_fault(text))
     throw Failure("UnicodeDecodeError", describe_utf8_fault(text, *fault), fault->reason);

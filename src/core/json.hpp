@@ -41,6 +41,10 @@ bool is_truthy(const Json& value);
 // list ["a", 1] gives the text ["a", 1] (Python's str() would give ['a', 1]).
 std::string text_form(const Json& value);
 
+// "" for a false value (is_truthy), text as it is, anything else as its compact JSON text with non-ASCII
+// as it is: true -> "true", ["ж", 1] -> ["ж",1] (unlike text_form).
+std::string text_or_empty(const Json& value);
+
 // Whole file as bytes; throws Failure("OSError", ...) when it cannot be read.
 std::string read_file_bytes(const std::filesystem::path& path);
 // Reads and parses a JSON file; no value when it is missing, unreadable or not valid JSON.

@@ -1,7 +1,7 @@
 #include "notify/telegram_client.hpp"
 
 #include "core/failure.hpp"
-#include "core/text.hpp"
+#include "net/error_detail.hpp"
 #include "net/http.hpp"
 
 namespace kr::notify {
@@ -14,28 +14,6 @@ net::HttpsOptions telegram_https_options() {
   options.read_timeout = std::chrono::seconds(TELEGRAM_TIMEOUT_SECONDS);
   return options;
 }
-
-std::string text_or_empty(const Json& value) {
-  if (!core::is_truthy(value)) return {};
-  if (value.is_string()) return value.get<std::string>();
-  return value.dump();
-}
-
-namespace {
-
-// The `detail` of an error answer as text, or "" when there is none worth showing.
-std::string error_detail(const std::string& body) {
-  try {
-    const Json parsed = core::parse_json(core::replace_invalid_utf8(body));
-    if (!parsed.is_object()) return {};
-    const auto detail = parsed.find("detail");
-    return detail == parsed.end() ? std::string() : text_or_empty(*detail);
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
-}  // namespace
 
 Json telegram_api(const net::HttpsClient& client, std::string_view base_url, std::string_view path,
                   const Json& extra) {
@@ -57,7 +35,7 @@ Json telegram_api(const net::HttpsClient& client, std::string_view base_url, std
     throw core::runtime_error("Сервер Kovra Radar недоступен.");
   }
   if (answer.status < 200 || answer.status > 299) {
-    const std::string detail = error_detail(answer.body);
+    const std::string detail = net::error_detail_text(answer.body);
     throw core::runtime_error(!detail.empty() ? detail : "HTTP " + std::to_string(answer.status));
   }
   return core::parse_json(answer.body);
@@ -71,8 +49,8 @@ TelegramStatus read_telegram_status(const Json& answer) {
     return it == answer.end() ? Json() : *it;
   };
   status.bound = core::is_truthy(field("telegram_bound"));
-  status.username = text_or_empty(field("telegram_username"));
-  status.bound_at = text_or_empty(field("telegram_bound_at"));
+  status.username = core::text_or_empty(field("telegram_username"));
+  status.bound_at = core::text_or_empty(field("telegram_bound_at"));
   return status;
 }
 

@@ -38,10 +38,6 @@ struct TelegramStatus {
 // is not a JSON object.
 TelegramStatus read_telegram_status(const core::Json& answer);
 
-// A value as text: "" for a false value (core::is_truthy), text as it is, anything else in its compact
-// JSON form (true -> "true", unlike core::text_form).
-std::string text_or_empty(const core::Json& value);
-
 struct LabelLook {
   std::string text;
   std::string colour;

@@ -158,6 +158,16 @@ TEST(TextForm, AsPythonPrintsScalarsAndJsonTextOtherwise) {
   EXPECT_EQ(text_form(Json::parse(R"({"ж":1})")), R"({"\u0436": 1})");
 }
 
+TEST(TextOrEmpty, EmptyForFalseValuesJsonTextOtherwise) {
+  EXPECT_EQ(text_or_empty(Json(" a ")), " a ");
+  EXPECT_EQ(text_or_empty(Json("")), "");
+  EXPECT_EQ(text_or_empty(Json(nullptr)), "");
+  EXPECT_EQ(text_or_empty(Json(0)), "");
+  EXPECT_EQ(text_or_empty(Json(true)), "true");
+  EXPECT_EQ(text_or_empty(Json(1.5)), "1.5");
+  EXPECT_EQ(text_or_empty(Json::parse(R"(["ж", 1])")), R"(["ж",1])");
+}
+
 class TempDir : public testing::Test {
  protected:
   void SetUp() override {

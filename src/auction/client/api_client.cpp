@@ -7,30 +7,15 @@
 #include "auction/client/endpoints.hpp"
 #include "core/failure.hpp"
 #include "core/numbers.hpp"
-#include "core/text.hpp"
+#include "net/error_detail.hpp"
 #include "net/https_client.hpp"
 
 namespace kr::auction {
 const char* const API_UNREACHABLE_MESSAGE = "Kovra Radar API недоступен. Проверь интернет или сервер.";
 
-std::string proxy_failure_message(long status, const std::optional<Json>& detail) {
-  if (detail && core::is_truthy(*detail)) {
-    if (detail->is_string()) return detail->get<std::string>();
-    return detail->dump(-1, ' ', false, Json::error_handler_t::replace);
-  }
-  return "Proxy HTTP " + std::to_string(status);
-}
-
-std::optional<Json> error_detail(std::string_view body) {
-  try {
-    const Json parsed = core::parse_json(core::replace_invalid_utf8(body));
-    if (!parsed.is_object()) return std::nullopt;
-    auto it = parsed.find("detail");
-    if (it == parsed.end()) return std::nullopt;
-    return *it;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+std::string proxy_failure_message(long status, std::string_view body) {
+  std::string detail = net::error_detail_text(body);
+  return detail.empty() ? "Proxy HTTP " + std::to_string(status) : detail;
 }
 
 double backoff_seconds(const std::optional<std::string>& retry_after, int attempt) {
@@ -99,7 +84,6 @@ Json AuctionClient::api_request(const std::string& endpoint, const std::optional
       headers = broken.headers();
     }
 
-    const std::optional<Json> detail = body.empty() ? std::nullopt : error_detail(body);
     if (status == 429 && attempt < static_cast<int>(retry_delays.size())) {
       const double delay = backoff_seconds(headers.get("Retry-After"), attempt);
       ++attempt;
@@ -110,7 +94,7 @@ Json AuctionClient::api_request(const std::string& endpoint, const std::optional
       clock_.sleep(delay);
       continue;
     }
-    throw core::runtime_error(proxy_failure_message(status, detail));
+    throw core::runtime_error(proxy_failure_message(status, body));
   }
 }
 

@@ -34,14 +34,9 @@ inline constexpr std::array<double, 5> retry_delays = {1.5, 3.0, 6.0, 12.0, 20.0
 inline constexpr double RETRY_AFTER_FLOOR = 0.5;
 inline constexpr double RETRY_AFTER_CAP = 300.0;
 
-// The message of a failed proxy answer: the text of `detail` when it is present and not empty (null, false,
-// 0, "", [] and {} count as empty; a detail that is not text becomes its compact JSON text), else
-// "Proxy HTTP <status>".
-std::string proxy_failure_message(long status, const std::optional<Json>& detail);
-
-// The `detail` member of an error body (decoded with invalid UTF-8 replaced), or no value when the body is
-// not a JSON object or has none.
-std::optional<Json> error_detail(std::string_view body);
+// The message of a failed proxy answer: the text of the body's `detail` (net::error_detail_text) when it
+// has one that is not empty (null, false, 0, "", [] and {} count as empty), else "Proxy HTTP <status>".
+std::string proxy_failure_message(long status, std::string_view body);
 
 // The back-off after a 429: "Retry-After" as a number of seconds when it reads as one (NaN counts as 0.5),
 // else the table entry for `attempt`; then bounded to [0.5, 300].
