@@ -1,4 +1,5 @@
-// kr_fake_service: the local fake of the maker's server for the demo. Serves the auction proxy over HTTPS on
+// kr_fake_service: the local fake of the maker's server for the demo. Serves the auction proxy, the
+// Telegram link status ("not linked") and the update manifest (the current version) over HTTPS on
 // 127.0.0.1 with a test CA made at start, writes that CA for the program to trust, prints "ready" and runs
 // until it is stopped (Ctrl+C or SIGTERM).
 //
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "demo_catalogue.hpp"
+#include "demo_routes.hpp"
 #include "support/fake/fake_service.hpp"
 
 namespace {
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
                 << " artefacts\n";
     }
     kr::test::FakeService service(options);
+    kr::demo::add_demo_routes(service);
     if (args->ca_out) {
       std::ofstream out(*args->ca_out, std::ios::binary | std::ios::trunc);
       out << service.ca_pem();
