@@ -152,14 +152,14 @@ IniFile IniFile::parse(std::string_view text, const std::string& source) {
     if (value[0] == '[' && close != std::string::npos && close >= 2) {
       section_name = value.substr(1, close - 1);
       option = none;
+      // Every header counts once, DEFAULT's too.
+      if (!sections_added.insert(section_name).second)
+        throw core::Failure("DuplicateSectionError", where + line_label(lineno) + ": section " +
+                                                         python_repr(section_name) + " already exists");
       if (section_name == DEFAULT_SECTION) {
         current = 0;
         continue;
       }
-      if (sections_added.count(section_name))
-        throw core::Failure("DuplicateSectionError", where + line_label(lineno) + ": section " +
-                                                         python_repr(section_name) + " already exists");
-      sections_added.insert(section_name);
       drafts.push_back({section_name, {}});
       current = drafts.size() - 1;
       continue;

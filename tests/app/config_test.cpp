@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RegionCase{"empty_file", "", "RU", false},
                     RegionCase{"key_before_section", "region = eu\n[STALZONE]\n", "RU", true},
                     RegionCase{"key_twice", "[STALZONE]\nregion = eu\nregion = na\n", "RU", true},
+                    RegionCase{"default_header_twice", "[DEFAULT]\nregion = ua\n[DEFAULT]\n[STALZONE]\n",
+                               "RU", true},
                     RegionCase{"not_utf8", "[STALZONE]\nregion = \xe9u\n", "RU", true},
                     RegionCase{"bom_before_header", "\xEF\xBB\xBF[STALZONE]\nregion = eu\n", "RU", true},
                     RegionCase{"line_of_neither_form", "[STALZONE]\nregion eu\n", "RU", true}),

@@ -45,7 +45,6 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"cr_lines", "[S]\rregion = eu\r", "S", "region", "eu"},
         ValueCase{"continuation_lines", "[S]\nregion = e\n  u\n\n  w\n\n", "S", "region", "e\nu\n\nw"},
         ValueCase{"unicode_spaces_trimmed", "[S]\n\u00a0region\u3000=\u2003eu\u00a0\n", "S", "region", "eu"},
-        ValueCase{"two_default_headers", "[DEFAULT]\na=1\n[DEFAULT]\nb=2\n[S]\n", "S", "b", "2"},
         ValueCase{"missing_key", "[S]\n", "S", "region", std::nullopt},
         ValueCase{"cyrillic_key_case", "[S]\nРегион = eu\n", "S", "регион", "eu"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -90,9 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"key_twice", "[STALZONE]\nregion = eu\nREGION = na\n", "DuplicateOptionError",
                   "While reading from '/data/config.ini' [line  3]: option 'region' in section 'STALZONE' "
                   "already exists"},
-        FaultCase{"default_key_twice", "[DEFAULT]\na=1\n[DEFAULT]\nA=2\n", "DuplicateOptionError",
-                  "While reading from '/data/config.ini' [line  4]: option 'a' in section 'DEFAULT' already "
+        FaultCase{"default_key_twice", "[DEFAULT]\na=1\nA=2\n", "DuplicateOptionError",
+                  "While reading from '/data/config.ini' [line  3]: option 'a' in section 'DEFAULT' already "
                   "exists"},
+        FaultCase{"default_header_twice", "[DEFAULT]\na=1\n[S]\n[DEFAULT]\nb=2\n", "DuplicateSectionError",
+                  "While reading from '/data/config.ini' [line  4]: section 'DEFAULT' already exists"},
         FaultCase{"section_twice", "[STALZONE]\n[A]\n[STALZONE]\n", "DuplicateSectionError",
                   "While reading from '/data/config.ini' [line  3]: section 'STALZONE' already exists"},
         FaultCase{
