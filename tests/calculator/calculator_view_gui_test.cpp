@@ -40,5 +40,32 @@ TEST_F(CalculatorAdd, TheOpenItemIsAddedOnceByIdOrCaseFoldedName) {
   EXPECT_TRUE(other_dialogs().empty());
 }
 
+TEST_F(CalculatorAdd, WithoutAFileTheFirstAddedEntryCreatesIt) {
+  KovraAuctionRadar& w = open_window();
+  EXPECT_TRUE(w.calculator_items.empty());
+  ASSERT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
+  w.add_current_to_calculator();
+  EXPECT_EQ(read_data("calculator.json"),
+            "[\n  {\n    \"id\": \"gdj6\",\n    \"name\": \"Детектор узкого диапазона «Эльбрус»\",\n"
+            "    \"image_id\": \"gdj6\",\n    \"price\": \"0\"\n  }\n]");
+}
+
+TEST_F(CalculatorAdd, AFailedSaveShowsItsDialogAndKeepsTheNewEntry) {
+  std::filesystem::create_directories(data_dir_ / "calculator.json" / "in_the_way");
+  KovraAuctionRadar& w = open_window();
+  ASSERT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
+  w.add_current_to_calculator();
+  ASSERT_EQ(w.calculator_items.size(), 1u);
+  EXPECT_EQ(w.calculator_items[0].id, "gdj6");
+  const auto shown = other_dialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, core::RecordingDialogs::Kind::error);
+  EXPECT_EQ(shown[0].title, "Калькулятор");
+  const std::string prefix = "Не удалось сохранить цены:\n";
+  EXPECT_EQ(shown[0].message.rfind(prefix, 0), 0u) << shown[0].message;
+  EXPECT_GT(shown[0].message.size(), prefix.size()) << "the failure's description follows";
+  EXPECT_TRUE(std::filesystem::is_directory(data_dir_ / "calculator.json"));
+}
+
 }  // namespace
 }  // namespace kr::test
