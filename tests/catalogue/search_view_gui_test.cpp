@@ -31,10 +31,13 @@ class SearchViewTest : public MarketViewTest {
     const std::string entry(paths::search_entry);
     gui.call({entry, "delete", 0, "end"});
     gui.call({entry, "insert", 0, text});
-    if (gui.call({"focus"}).str() != entry) {
+    // Key events go to the focus once the window system has handed it over; the window's first focus-in
+    // may still move Tk's focus to "." after a forced focus, so force it until it stays on the entry.
+    for (int tries = 0; tries < 30 && gui.call({"focus"}).str() != entry; ++tries) {
       gui.call({"focus", "-force", entry});
-      pump_for(100);  // key events go to the focus once the window system has handed it over
+      pump_for(100);
     }
+    ASSERT_EQ(gui.call({"focus"}).str(), entry);
     gui.call({"event", "generate", entry, "<KeyRelease>", "-keysym", "a"});
     gui.call({"update"});
   }
