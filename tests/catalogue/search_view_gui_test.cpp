@@ -162,6 +162,27 @@ TEST_F(SearchViewTest, AddingAHitAppendsIdAndNameSavesAndOpensIt) {
   EXPECT_TRUE(dialogs_.shown().empty());
 }
 
+TEST_F(SearchViewTest, AFailedSaveKeepsTheNewEntryRefillsTheListAndOpensTheItem) {
+  write_items_cache(core::Json::parse(
+      R"([{"id": "gdj6", "name": "Детектор узкого диапазона «Эльбрус»"}, {"id": "medkit", "name": "Аптечка"}])"));
+  KovraAuctionRadar& w = open();
+  ASSERT_TRUE(pump_until([&] { return w.current_item_id == "gdj6" && !w.is_loading; }, 10000));
+  std::filesystem::remove(data_dir_ / "watchlist.json");
+  std::filesystem::create_directory(data_dir_ / "watchlist.json");  // the file cannot be written
+  type("апт");
+  add_row(0);
+  const auto shown = dialogs_.shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, "Ошибка");
+  EXPECT_EQ(shown[0].message.rfind("Не удалось сохранить watchlist.json:\n\n", 0), 0u) << shown[0].message;
+  ASSERT_EQ(w.watchlist.size(), 2u);
+  EXPECT_EQ(w.watchlist[1].dump(), R"({"id":"medkit","name":"Аптечка"})");
+  EXPECT_EQ(rows(std::string(paths::watchlist_listbox)).back(), "Аптечка");
+  EXPECT_EQ(w.current_item_id, "medkit");
+  EXPECT_EQ(gui.call({std::string(paths::watchlist_listbox), "curselection"}).str(), "1");
+  ASSERT_TRUE(wait_until_idle(w));
+}
+
 TEST_F(SearchViewTest, TheButtonWithoutASelectedRowDoesNothing) {
   KovraAuctionRadar& w = open();
   ASSERT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
