@@ -26,7 +26,8 @@ namespace kr::catalogue {
 std::optional<std::vector<ItemRecord>> load_database_cache(const std::filesystem::path& items_cache_file);
 
 // Writes the records as the cache file: one JSON array of {"id", "name", "category"}, indentation 2,
-// non-ASCII as it is. Throws core::Failure when the file cannot be written.
+// non-ASCII as it is, written in place over an older file (no temporary file). Throws core::Failure when
+// the file cannot be written.
 void write_items_cache(const std::filesystem::path& items_cache_file, const std::vector<ItemRecord>& records);
 
 }  // namespace kr::catalogue

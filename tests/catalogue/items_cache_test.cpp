@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "catalogue_fixture.hpp"
 
 namespace kr::catalogue {
@@ -78,6 +80,23 @@ TEST_F(ItemsCache, ProtoartefactAloneGivesAnEmptyButUsedCache) {
             std::vector<ItemRecord>{});
   EXPECT_EQ(load(R"([{"id": "pre001", "name": "Протоартефакт"}, {"id": "b", "name": "Б"}])"),
             (std::vector<ItemRecord>{{"b", "Б", ""}}));
+}
+
+TEST_F(ItemsCache, RewritesAnOlderFileInPlace) {
+  // No temporary file takes the old one's place: the same file gets the new content, so a second name
+  // of it (a hard link) reads the new catalogue too.
+  write_file(files_.items_cache_file, "[\n  {\n    \"id\": \"old\",\n    \"na");
+  const fs::path second_name = root_ / "second_name.json";
+  fs::create_hard_link(files_.items_cache_file, second_name);
+  const std::vector<ItemRecord> records{{"a1", "Аптечка", "medicine"}};
+  write_items_cache(files_.items_cache_file, records);
+  EXPECT_EQ(read_file(second_name), read_file(files_.items_cache_file));
+  EXPECT_EQ(load_database_cache(second_name), records);
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(root_))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"items_cache.json", "second_name.json"}));
 }
 
 TEST_F(ItemsCache, WriteFailureIsReported) {
