@@ -7,6 +7,9 @@
 
 #include "app/kovra_auction_radar.hpp"
 #include "app/window_fixture.hpp"
+#include "auction/client/api_client.hpp"
+#include "core/clock.hpp"
+#include "support/fake/fake_service.hpp"
 #include "ui/main/widget_paths.hpp"
 
 namespace kr::test {
@@ -99,6 +102,55 @@ TEST_F(MainWindow, AWatchlistFirstEntryWithoutAnIdOpensNothing) {
   EXPECT_EQ(rows(w.watchlist_listbox), (std::vector<std::string>{"", "E"}));
   pump_for(400);
   EXPECT_FALSE(w.current_item_id.has_value());
+}
+
+TEST_F(MainWindow, AFailedWriteOfTheDefaultWatchlistIsShownAndStartUpGoesOn) {
+  std::filesystem::create_directory(data_dir_ / "watchlist.json");  // in the way of the file
+  KovraAuctionRadar& w = open_window();
+  const auto shown = other_dialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, core::RecordingDialogs::Kind::error);
+  EXPECT_EQ(shown[0].title, "Ошибка");
+  EXPECT_EQ(shown[0].message.rfind("Не удалось сохранить watchlist.json:\n\n", 0), 0u) << shown[0].message;
+  ASSERT_EQ(w.watchlist.size(), 1u);
+  EXPECT_EQ(rows(w.watchlist_listbox), std::vector<std::string>{kElbrus});
+  ASSERT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
+  EXPECT_EQ(w.current_item_id, "gdj6");
+}
+
+// The constructor makes no request; the three timers then fire in the order 250, 700, 2500 ms, each no
+// earlier than its delay: the first item's lots and sales, the Telegram state, the update manifest.
+TEST_F(MainWindow, StartUpTimersFireInOrderAfterTheirDelays) {
+  FakeService svc;
+  const double before = core::system_clock().now();
+  KovraAuctionRadar& w = open_window(svc.base_url(), svc.ca_pem());
+  EXPECT_EQ(svc.request_count(), 0u) << "the constructor asked the network";
+  ASSERT_TRUE(pump_until([&] { return svc.request_count() >= 4 && !w._update_check_running; }, 10000));
+  const std::vector<RecordedRequest> requests = svc.requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[0].key(), "/RU/auction/gdj6/lots");
+  EXPECT_EQ(requests[1].key(), "/RU/auction/gdj6/history");
+  EXPECT_EQ(requests[2].path, "/telegram/status");
+  EXPECT_EQ(requests[3].path, "/updates/windows/latest");
+  EXPECT_GE(requests[0].time - before, 0.25);
+  EXPECT_GE(requests[2].time - before, 0.7);
+  EXPECT_GE(requests[3].time - before, 2.5);
+  EXPECT_EQ(w.current_item_id, "gdj6");
+  close_window();  // before the service, which otherwise waits for the window's kept-alive connections
+}
+
+TEST_F(MainWindow, WithTheServerUnreachableTheMarketViewReportsTheFirstItemsFailure) {
+  KovraAuctionRadar& w = open_window();
+  ASSERT_TRUE(pump_until([&] { return !dialogs_.shown().empty(); }, 10000));
+  const auto shown = dialogs_.shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, "Kovra Auction Radar");
+  EXPECT_EQ(shown[0].message,
+            std::string("Не удалось получить данные:\n\nRuntimeError: ") + auction::API_UNREACHABLE_MESSAGE);
+  EXPECT_FALSE(w.is_loading);
+  EXPECT_EQ(cget(w.ui_api_state, "-text"), "● API: ошибка");
+  EXPECT_EQ(cget(w.signal_label, "-text"), "Не удалось получить данные.");
+  EXPECT_EQ(cget(w.item_info_label, "-text"), "ID: gdj6   |   Регион: RU");
 }
 
 // Records, with each dialog, whether the layout already stood.
