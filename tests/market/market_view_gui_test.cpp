@@ -87,6 +87,47 @@ TEST_F(MarketViewTest, AnItemOpenedWhileAnotherLoadsIsShownAndTheFirstResultDrop
   EXPECT_TRUE(dialogs_.shown().empty());
 }
 
+TEST_F(MarketViewTest, ReturningToTheLoadingItemShowsItsOwnResult) {
+  serve_example("a1");
+  KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}, {"b2", "Второй"}});
+  svc.clear_requests();
+  svc.push_fault("/RU/auction/a1/lots", Fault::slow_headers(0.6));
+  w.select_item("a1", "Первый");
+  ASSERT_TRUE(pump_until([&] { return !proxy_requests().empty(); }, 3000));
+  w.select_item("b2", "Второй");
+  w.select_item("a1", "Первый");  // back before A's answer: A is current again
+  EXPECT_EQ(text(paths::signal_label), "Получаю данные...");
+  ASSERT_TRUE(wait_until_idle(w));
+  pump_for(200);
+  EXPECT_EQ(table(), kExampleRows);
+  EXPECT_EQ(text(paths::item_name_label), "Первый");
+  EXPECT_EQ(text(paths::cheapest_value), "520 ₽");
+  EXPECT_FALSE(w.is_loading);
+  // A's load was shown as it came; B was never loaded.
+  EXPECT_EQ(endpoints(), (std::vector<std::string>{"/RU/auction/a1/lots", "/RU/auction/a1/history"}));
+  EXPECT_TRUE(dialogs_.shown().empty());
+}
+
+TEST_F(MarketViewTest, OpeningTheShownItemAgainClearsAndReloadsIt) {
+  serve_example("gdj6");
+  KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}});
+  ASSERT_EQ(table(), kExampleRows);
+  svc.clear_requests();
+  svc.push_fault("/RU/auction/gdj6/lots", Fault::slow_headers(0.3));
+  w.select_item("gdj6", kElbrus);
+  for (auto card :
+       {paths::cheapest_value, paths::median_value, paths::deviation_value, paths::difference_value})
+    EXPECT_EQ(text(card), "—");
+  EXPECT_EQ(colour(paths::deviation_value), "white");
+  EXPECT_EQ(colour(paths::difference_value), "#32d9e6");  // the difference card keeps its colour
+  EXPECT_EQ(text(paths::signal_label), "Получаю данные...");
+  EXPECT_TRUE(table().empty());
+  EXPECT_TRUE(w.is_loading);
+  ASSERT_TRUE(wait_until_idle(w));
+  EXPECT_EQ(table(), kExampleRows);
+  EXPECT_EQ(endpoints(), (std::vector<std::string>{"/RU/auction/gdj6/lots", "/RU/auction/gdj6/history"}));
+}
+
 TEST_F(MarketViewTest, AFailedReloadKeepsTheMarketAndShowsTheDialog) {
   struct Case {
     const char* name;
@@ -205,6 +246,19 @@ TEST_F(MarketViewTest, HeadingClicksSortStablyWithEmptyCellsLast) {
   EXPECT_EQ(table(), kExampleRows);
   EXPECT_EQ(heading("number"), "# ▲");
   EXPECT_EQ(heading("per_item"), "Цена за 1 шт.");
+}
+
+TEST_F(MarketViewTest, SortingAnEmptyTableOnlyTurnsTheHeading) {
+  svc.set_lots("gdj6", core::Json::array());
+  KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}});
+  ASSERT_TRUE(table().empty());
+  click_heading("amount");
+  EXPECT_EQ(gui.call({std::string(paths::tree), "heading", "amount", "-text"}).str(), "Количество ▲");
+  click_heading("amount");
+  EXPECT_EQ(gui.call({std::string(paths::tree), "heading", "amount", "-text"}).str(), "Количество ▼");
+  EXPECT_EQ(w.main_table_sort_col, "amount");
+  EXPECT_TRUE(w.main_table_sort_reverse);
+  EXPECT_TRUE(table().empty());
 }
 
 TEST_F(MarketViewTest, TheUsersSortIsKeptAcrossARefresh) {
