@@ -28,15 +28,16 @@ std::string name_text(const std::filesystem::path& name) {
   return core::replace_invalid_utf8(name.native());
 }
 
-// Lists one folder (not its sub-folders). A folder that cannot be listed stays empty.
+// Lists one folder (not its sub-folders). A folder that cannot be listed, also one whose listing fails
+// part-way, stays empty: neither its files nor its sub-folders are walked.
 void list_folder(Folder& folder) {
   std::error_code ec;
   std::filesystem::directory_iterator it(folder.path, ec);
   if (ec) return;
   std::string category = folder.relative;
   std::replace(category.begin(), category.end(), '\\', '/');
+  // A failed step ends the iteration with `ec` set.
   for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
     const std::filesystem::directory_entry& entry = *it;
     std::error_code type_ec;
     // Like a directory listing in a scripting language: a link to a folder counts as a folder (and is
@@ -54,6 +55,10 @@ void list_folder(Folder& folder) {
     std::string file_name = name_text(entry.path().filename());
     if (!is_item_file_name(file_name)) continue;
     folder.files.push_back({entry.path(), std::move(file_name), category});
+  }
+  if (ec) {
+    folder.files.clear();
+    folder.sub_folders.clear();
   }
 }
 
