@@ -56,7 +56,9 @@ struct Transfer {
   detail::TransferProgress progress;
   bool in_final_headers = false;
   std::string body;
-  std::exception_ptr sink_failure;
+  // Whatever a callback threw (the body sink, a failed allocation): it must not unwind through libcurl, so
+  // the callback ends the transfer and send() rethrows it once curl_easy_perform has returned.
+  std::exception_ptr callback_failure;
 };
 
 std::string_view trim_blanks(std::string_view s) {
@@ -66,11 +68,7 @@ std::string_view trim_blanks(std::string_view s) {
   return s;
 }
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
-  auto& t = *static_cast<Transfer*>(user);
-  const size_t n = size * count;
-  t.last_activity = std::chrono::steady_clock::now();
-  std::string_view line(data, n);
+void read_header_line(Transfer& t, std::string_view line) {
   if (line.starts_with("HTTP/")) {  // a status line starts a new answer (after any 1xx interim answer)
     t.progress.headers.clear();
     t.progress.headers_complete = false;
@@ -82,17 +80,29 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     }
     t.progress.status = status;
     t.in_final_headers = status >= 200;
-    return n;
+    return;
   }
   const auto trimmed = trim_blanks(line);
   if (trimmed.empty()) {
     if (t.in_final_headers) t.progress.headers_complete = true;
-    return n;
+    return;
   }
   const auto colon = trimmed.find(':');
   if (colon != std::string_view::npos && line.front() != ' ' && line.front() != '\t')
     t.progress.headers.add(std::string(trim_blanks(trimmed.substr(0, colon))),
                            std::string(trim_blanks(trimmed.substr(colon + 1))));
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  t.last_activity = std::chrono::steady_clock::now();
+  try {
+    read_header_line(t, std::string_view(data, n));
+  } catch (...) {
+    t.callback_failure = std::current_exception();
+    return 0;  // ends the transfer with CURLE_WRITE_ERROR
+  }
   return n;
 }
 
@@ -101,15 +111,15 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   const size_t n = size * count;
   t.last_activity = std::chrono::steady_clock::now();
   t.progress.body_received += static_cast<long long>(n);
-  if (t.request->body_sink) {
-    try {
+  try {
+    if (t.request->body_sink) {
       t.request->body_sink(std::string_view(data, n));
-    } catch (...) {
-      t.sink_failure = std::current_exception();
-      return 0;  // ends the transfer with CURLE_WRITE_ERROR
+    } else {
+      t.body.append(data, n);
     }
-  } else {
-    t.body.append(data, n);
+  } catch (...) {
+    t.callback_failure = std::current_exception();
+    return 0;  // ends the transfer with CURLE_WRITE_ERROR
   }
   return n;
 }
@@ -267,7 +277,7 @@ HttpResponse HttpsClient::send(const HttpRequest& request) const {
   curl_easy_setopt(h.get(), CURLOPT_ERRORBUFFER, nullptr);
   impl_->release(std::move(h));
 
-  if (t.sink_failure) std::rethrow_exception(t.sink_failure);
+  if (t.callback_failure) std::rethrow_exception(t.callback_failure);
   if (code != CURLE_OK) {
     const bool has_body = request.method != "GET" && request.method != "HEAD";
     t.progress.request_sent =

@@ -32,7 +32,8 @@ class HttpsClient {
 
   // One exchange. Returns every answer that arrives whole, whatever its status (no status is an error here).
   // Throws Unreachable when nothing reached the server, BrokenAnswer when the exchange broke after sending,
-  // and whatever the request's body_sink throws. Connections are kept open and reused between calls.
+  // and whatever the request's body_sink throws (or std::bad_alloc when memory runs out while the answer is
+  // kept). Connections are kept open and reused between calls.
   HttpResponse send(const HttpRequest& request) const;
 
   const HttpsOptions& options() const noexcept;

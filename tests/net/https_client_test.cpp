@@ -5,10 +5,27 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <new>
 #include <set>
 #include <thread>
 
 #include "support/fake/fake_service.hpp"
+
+// Allocation failure on demand: while a thread has set a limit, every C++ allocation above it on that
+// thread throws std::bad_alloc, as on a machine that has run out of memory. (The library's operator delete
+// frees with std::free, which matches.)
+namespace {
+thread_local std::size_t allocation_limit = 0;  // 0: no limit
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (allocation_limit != 0 && size > allocation_limit) throw std::bad_alloc();
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
 
 namespace kr::net {
 namespace {
@@ -39,6 +56,35 @@ class SilentListener {
   int fd_ = -1;
   int port_ = 0;
 };
+
+// Sets the allocation limit of this thread for its lifetime.
+class AllocationLimit {
+ public:
+  explicit AllocationLimit(std::size_t bytes) { allocation_limit = bytes; }
+  ~AllocationLimit() { allocation_limit = 0; }
+  AllocationLimit(const AllocationLimit&) = delete;
+  AllocationLimit& operator=(const AllocationLimit&) = delete;
+};
+
+// Sockets this process holds open (client and server ends alike).
+int open_sockets() {
+  int count = 0;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(fd.path(), ec).string().starts_with("socket:")) ++count;
+  }
+  return count;
+}
+
+// Polls `condition` for up to five seconds.
+bool eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
 
 // A port on 127.0.0.1 where nothing listens.
 int closed_port() {
@@ -154,6 +200,27 @@ TEST_F(HttpsClientTest, BodySinkReceivesTheBodyAndItsFailureReachesTheCaller) {
     EXPECT_EQ(f.kind(), "ValueError");
     EXPECT_EQ(f.message(), "too big");
   }
+}
+
+// Memory running out while an answer is kept must not unwind through the HTTP library: the failure reaches
+// the caller after the transfer has ended cleanly, the client keeps working, and no connection is left
+// behind (an interrupted transfer used to keep its socket open, and the server's writer with it).
+TEST_F(HttpsClientTest, AllocationFailureWhileReadingReachesTheCallerAndLeavesNoConnection) {
+  const std::string big(4 << 20, 'x');
+  svc.add_route("GET", "/big", [&big](const test::RecordedRequest&) {
+    return FakeResponse{200, {}, big, "application/octet-stream"};
+  });
+  const int sockets_before = open_sockets();
+  {
+    HttpsClient client(svc.ca_pem());
+    {
+      const AllocationLimit limit(1 << 20);
+      EXPECT_THROW(client.send(get("/big")), std::bad_alloc);
+    }
+    EXPECT_EQ(client.send(get("/big")).body, big);
+  }
+  EXPECT_TRUE(eventually([&] { return open_sockets() == sockets_before; }))
+      << open_sockets() << " sockets open, " << sockets_before << " before";
 }
 
 TEST(HttpsClientBundle, RefusesABundleWithoutCertificates) {
