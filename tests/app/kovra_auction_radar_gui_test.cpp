@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 
 #include "app/kovra_auction_radar.hpp"
 #include "app/window_fixture.hpp"
@@ -126,15 +127,19 @@ TEST_F(MainWindow, StartUpTimersFireInOrderAfterTheirDelays) {
   KovraAuctionRadar& w = open_window(svc.base_url(), svc.ca_pem());
   EXPECT_EQ(svc.request_count(), 0u) << "the constructor asked the network";
   ASSERT_TRUE(pump_until([&] { return svc.request_count() >= 4 && !w._update_check_running; }, 10000));
+  // Where each request came, and when (the sales follow the lots, whenever their answer came).
+  std::map<std::string, std::pair<std::size_t, double>> seen;
   const std::vector<RecordedRequest> requests = svc.requests();
   ASSERT_EQ(requests.size(), 4u);
-  EXPECT_EQ(requests[0].key(), "/RU/auction/gdj6/lots");
-  EXPECT_EQ(requests[1].key(), "/RU/auction/gdj6/history");
-  EXPECT_EQ(requests[2].path, "/telegram/status");
-  EXPECT_EQ(requests[3].path, "/updates/windows/latest");
-  EXPECT_GE(requests[0].time - before, 0.25);
-  EXPECT_GE(requests[2].time - before, 0.7);
-  EXPECT_GE(requests[3].time - before, 2.5);
+  for (std::size_t i = 0; i < requests.size(); ++i) seen[requests[i].key()] = {i, requests[i].time - before};
+  const auto lots = seen.at("/RU/auction/gdj6/lots"), sales = seen.at("/RU/auction/gdj6/history"),
+             telegram = seen.at("/telegram/status"), update = seen.at("/updates/windows/latest");
+  EXPECT_LT(lots.first, sales.first);
+  EXPECT_LT(lots.first, telegram.first);
+  EXPECT_LT(telegram.first, update.first);
+  EXPECT_GE(lots.second, 0.25);
+  EXPECT_GE(telegram.second, 0.7);
+  EXPECT_GE(update.second, 2.5);
   EXPECT_EQ(w.current_item_id, "gdj6");
   close_window();  // before the service, which otherwise waits for the window's kept-alive connections
 }
