@@ -37,11 +37,76 @@ bool starts_with_bom(std::string_view bytes) {
   return bytes.substr(0, 3) == "\xEF\xBB\xBF";
 }
 
+// Finds the text of the document's top-level `id` (the last one, when the key is repeated) if it is a
+// number the parser holds as a float.
+class TopLevelIdToken final : public nlohmann::json_sax<core::Json> {
+ public:
+  std::optional<std::string> token;
+
+  bool null() override { return scalar(); }
+  bool boolean(bool) override { return scalar(); }
+  bool number_integer(number_integer_t) override { return scalar(); }
+  bool number_unsigned(number_unsigned_t) override { return scalar(); }
+  bool number_float(number_float_t, const string_t& text) override {
+    if (at_id()) token = text;
+    return true;
+  }
+  bool string(string_t&) override { return scalar(); }
+  bool binary(binary_t&) override { return scalar(); }
+  bool start_object(std::size_t) override { return open(); }
+  bool key(string_t& name) override {
+    if (depth_ == 1) key_ = name;
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    token.reset();
+    return false;
+  }
+
+ private:
+  bool at_id() const { return depth_ == 1 && key_ == "id"; }
+  bool scalar() {
+    if (at_id()) token.reset();
+    return true;
+  }
+  bool open() {
+    scalar();
+    ++depth_;
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+  int depth_ = 0;
+  std::string key_;
+};
+
+// A whole number too large for 64 bits is held as a float; its id is still its decimal digits as
+// written (JSON allows no leading zeros, so the written digits are the number's own).
+std::optional<std::string> whole_number_id(const core::Json& value, std::string_view bytes) {
+  if (!value.is_object()) return std::nullopt;
+  const auto id = value.find("id");
+  if (id == value.end() || !id->is_number_float()) return std::nullopt;
+  TopLevelIdToken finder;
+  if (!core::Json::sax_parse(bytes.begin(), bytes.end(), &finder) || !finder.token) return std::nullopt;
+  if (finder.token->find_first_of(".eE") != std::string::npos) return std::nullopt;
+  return finder.token;
+}
+
 // The program's own parser decides (it refuses a byte-order mark and too deep a nesting itself); no value
 // when it refuses the text.
 std::optional<ItemRecord> reference_record(std::string_view bytes, const ItemFile& file) {
   try {
-    return item_record_from_json(core::parse_json(bytes), file.file_name, file.folder);
+    const core::Json value = core::parse_json(bytes);
+    std::optional<ItemRecord> record = item_record_from_json(value, file.file_name, file.folder);
+    if (record) {
+      if (std::optional<std::string> digits = whole_number_id(value, bytes)) record->id = std::move(*digits);
+    }
+    return record;
   } catch (...) {
     return std::nullopt;
   }
