@@ -75,5 +75,40 @@ TEST_F(StylesTest, AProgressBarThatDoesNotNameTheRadarStyleKeepsTheThemesLook) {
   EXPECT_NE(gui.call({"ttk::style", "lookup", "Horizontal.TProgressbar", "-background"}).str(), "#08a7b9");
 }
 
+// A Tk whose "clam" theme cannot be selected: ttk::style refuses "theme use clam" while this lives and
+// passes every other call on.
+class ClamRefused {
+ public:
+  explicit ClamRefused(tk::Tk& gui) : gui_(gui) {
+    gui_.call({"rename", "::ttk::style", "::kr_test_real_style"});
+    gui_.call({"proc", "::ttk::style", "args",
+               "if {$args eq {theme use clam}} {error {theme \"clam\" doesn't exist}}\n"
+               "uplevel 1 [linsert $args 0 ::kr_test_real_style]"});
+  }
+  ~ClamRefused() {
+    gui_.call({"rename", "::ttk::style", ""});
+    gui_.call({"rename", "::kr_test_real_style", "::ttk::style"});
+  }
+
+ private:
+  tk::Tk& gui_;
+};
+
+TEST_F(StylesTest, WithoutTheClamThemeTheSameOptionsGoOnTheCurrentTheme) {
+  gui.call({"ttk::style", "theme", "use", "default"});
+  {
+    ClamRefused refused(gui);
+    ASSERT_THROW(gui.call({"ttk::style", "theme", "use", "clam"}), tk::TclError);
+    window->make_styles();
+  }
+  EXPECT_EQ(gui.call({"ttk::style", "theme", "use"}).str(), "default");
+  EXPECT_EQ(gui.call({"ttk::style", "configure", "Treeview", "-rowheight"}).str(), "38");
+  EXPECT_EQ(gui.call({"ttk::style", "configure", "Treeview.Heading", "-background"}).str(), "#123748");
+  EXPECT_EQ(gui.call({"ttk::style", "map", "Treeview", "-background"}).str(), "selected #0a8295");
+  EXPECT_EQ(gui.call({"ttk::style", "lookup", "TCombobox", "-fieldbackground", "readonly"}).str(), "#102c3b");
+  EXPECT_EQ(gui.call({"ttk::style", "configure", "Radar.Horizontal.TProgressbar", "-thickness"}).str(), "14");
+  gui.call({"ttk::style", "theme", "use", "clam"});
+}
+
 }  // namespace
 }  // namespace kr
