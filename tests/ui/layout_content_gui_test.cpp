@@ -262,5 +262,15 @@ TEST_F(ContentTest, TheTableTakesTheExtraWidth) {
   EXPECT_EQ(winfo("width", paths::tree), narrow + 500);
 }
 
+TEST_F(ContentTest, AddToCalculatorButtonAddsTheOpenItem) {
+  window->current_item_id = "gdj6";
+  window->current_item_name = "Детектор узкого диапазона «Эльбрус»";
+  window->calculator_items.clear();
+  gui.call({paths::add_calculator_button, "invoke"});
+  ASSERT_EQ(window->calculator_items.size(), 1u);
+  EXPECT_EQ(window->calculator_items[0].id, "gdj6");
+  EXPECT_EQ(window->calculator_items[0].name, "Детектор узкого диапазона «Эльбрус»");
+}
+
 }  // namespace
 }  // namespace kr

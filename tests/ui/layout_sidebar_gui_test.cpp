@@ -380,5 +380,22 @@ TEST_F(SidebarTest, SelectingInOneListOrEntryKeepsTheOtherListsSelection) {
   EXPECT_EQ(gui.call({paths::deals_listbox, "curselection"}).str(), "0");
 }
 
+TEST_F(SidebarTest, TypingSearchesAndADoubleClickOnAHitOpensIt) {
+  ASSERT_TRUE(test::pump_until([&] { return window->catalogue_state->database_ready(); }));
+  gui.call({paths::search_entry, "insert", 0, "детект"});
+  // Key events go to the focus window: wait until the window system has handed the focus to the entry.
+  for (int tries = 0; tries < 30 && gui.call({"focus"}).str() != paths::search_entry; ++tries) {
+    gui.call({"focus", "-force", paths::search_entry});
+    test::pump_for(100);
+  }
+  ASSERT_EQ(gui.call({"focus"}).str(), paths::search_entry);
+  gui.call({"event", "generate", paths::search_entry, "<KeyRelease>", "-keysym", "t"});
+  ASSERT_EQ(window->search_results.size(), 1u);
+  EXPECT_EQ(rows(window->search_listbox).size(), 1u);
+  window->current_item_id.reset();
+  double_click(paths::search_listbox);
+  EXPECT_EQ(window->current_item_id, std::optional<std::string>("gdj6"));
+}
+
 }  // namespace
 }  // namespace kr
