@@ -56,6 +56,8 @@ struct Transfer {
   detail::TransferProgress progress;
   bool in_final_headers = false;
   std::string body;
+  std::size_t max_body_bytes = 0;
+  bool body_too_large = false;
   // Whatever a callback threw (the body sink, a failed allocation): it must not unwind through libcurl, so
   // the callback ends the transfer and send() rethrows it once curl_easy_perform has returned.
   std::exception_ptr callback_failure;
@@ -114,6 +116,9 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   try {
     if (t.request->body_sink) {
       t.request->body_sink(std::string_view(data, n));
+    } else if (n > t.max_body_bytes - t.body.size()) {
+      t.body_too_large = true;
+      return 0;  // ends the transfer with CURLE_WRITE_ERROR
     } else {
       t.body.append(data, n);
     }
@@ -263,6 +268,7 @@ HttpResponse HttpsClient::send(const HttpRequest& request) const {
 
   Transfer t;
   t.request = &request;
+  t.max_body_bytes = impl_->options.max_body_bytes;
   char error_buffer[CURL_ERROR_SIZE] = {};
   Easy h = impl_->acquire();
   impl_->configure(h.get(), request, t, headers.get(), error_buffer);
@@ -278,6 +284,10 @@ HttpResponse HttpsClient::send(const HttpRequest& request) const {
   impl_->release(std::move(h));
 
   if (t.callback_failure) std::rethrow_exception(t.callback_failure);
+  if (t.body_too_large)  // the status line and headers came before any of the body
+    throw BrokenAnswer("ConnectionError",
+                       "The answer is larger than " + std::to_string(t.max_body_bytes) + " bytes",
+                       "answer too large", t.progress.status, t.progress.headers);
   if (code != CURLE_OK) {
     const bool has_body = request.method != "GET" && request.method != "HEAD";
     t.progress.request_sent =

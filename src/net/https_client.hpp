@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,10 @@ struct HttpsOptions {
   std::chrono::milliseconds connect_timeout{40000};  // name lookup, TCP and TLS handshake together
   std::chrono::milliseconds read_timeout{
       40000};  // longest silence once connected (checked about each second)
+  // Largest answer body kept in memory (HttpResponse::body); a longer one ends the exchange with a
+  // BrokenAnswer, so an endless or enormous answer cannot use up the memory. Auction answers of 200 records
+  // are well below 1 MiB. Bodies given to a body_sink are not limited here.
+  std::size_t max_body_bytes = 8u << 20;
 };
 
 class HttpsClient {
@@ -31,9 +36,9 @@ class HttpsClient {
   HttpsClient& operator=(const HttpsClient&) = delete;
 
   // One exchange. Returns every answer that arrives whole, whatever its status (no status is an error here).
-  // Throws Unreachable when nothing reached the server, BrokenAnswer when the exchange broke after sending,
-  // and whatever the request's body_sink throws (or std::bad_alloc when memory runs out while the answer is
-  // kept). Connections are kept open and reused between calls.
+  // Throws Unreachable when nothing reached the server, BrokenAnswer when the exchange broke after sending
+  // or the body passed max_body_bytes, and whatever the request's body_sink throws (or std::bad_alloc when
+  // memory runs out while the answer is kept). Connections are kept open and reused between calls.
   HttpResponse send(const HttpRequest& request) const;
 
   const HttpsOptions& options() const noexcept;

@@ -156,6 +156,40 @@ TEST_F(ApiRequestTest, FailureTable) {
   }
 }
 
+// An answer too long to keep is a broken exchange: a success passes through unconverted, an error answer is
+// an error answer without its detail, and a 429 is still retried.
+TEST_F(ApiRequestTest, AnAnswerBeyondTheBodyLimit) {
+  net::HttpsOptions small = QUICK;
+  small.max_body_bytes = 4096;
+  net::HttpsClient limited_http(svc.ca_pem(), small);
+  AuctionClient limited(limited_http, svc.base_url(), clock);
+
+  svc.push_fault(lots, Fault::huge_body(5000));
+  try {
+    limited.api_request(lots);
+    ADD_FAILURE() << "no failure";
+  } catch (const core::Failure& f) {
+    EXPECT_EQ(f.kind(), "ConnectionError");
+    EXPECT_EQ(f.message(), "The answer is larger than 4096 bytes");
+  }
+  EXPECT_EQ(svc.request_count(), 1u);
+
+  svc.push_fault(lots, Fault::huge_body(5000, 500));
+  try {
+    limited.api_request(lots);
+    ADD_FAILURE() << "no failure";
+  } catch (const core::Failure& f) {
+    EXPECT_EQ(f.kind(), "RuntimeError");
+    EXPECT_EQ(f.message(), "Proxy HTTP 500");
+  }
+
+  svc.clear_requests();
+  svc.push_fault(lots, Fault::huge_body(5000, 429));
+  EXPECT_TRUE(limited.api_request(lots).contains("lots"));
+  EXPECT_EQ(svc.request_count(), 2u);
+  EXPECT_EQ(clock.sleeps().back(), 1.5);
+}
+
 TEST_F(ApiRequestTest, AnUnreachableProxyFailsWithTheFixedTextAfterItsSlotAndIsNotRetried) {
   const test::TestCa stranger = test::TestCa::make("Stranger");
   net::HttpsClient wrong_ca(stranger.cert_pem(), QUICK);

@@ -223,6 +223,46 @@ TEST_F(HttpsClientTest, AllocationFailureWhileReadingReachesTheCallerAndLeavesNo
       << open_sockets() << " sockets open, " << sockets_before << " before";
 }
 
+// ---- enormous answers: the body kept in memory is limited ----------------------------------------------
+
+TEST_F(HttpsClientTest, AnAnswerBodyBeyondTheLimitEndsAsABrokenAnswer) {
+  HttpsOptions small = quick;
+  small.max_body_bytes = 64 << 10;
+  HttpsClient client(svc.ca_pem(), small);
+
+  svc.push_fault(Fault::huge_body(64 << 10));
+  EXPECT_EQ(client.send(get("/at-the-limit")).body.size(), 64u << 10);
+  for (int status : {200, 500}) {
+    SCOPED_TRACE(status);
+    svc.push_fault(Fault::huge_body((64 << 10) + 1, status));
+    try {
+      client.send(get("/one-byte-more"));
+      ADD_FAILURE() << "no failure";
+    } catch (const BrokenAnswer& f) {
+      EXPECT_EQ(f.kind(), "ConnectionError");
+      EXPECT_EQ(f.reason(), "answer too large");
+      EXPECT_EQ(f.message(), "The answer is larger than 65536 bytes");
+      EXPECT_EQ(f.status(), status);
+    }
+  }
+
+  // A body sink decides for itself.
+  std::size_t received = 0;
+  HttpRequest req = get("/to-a-sink");
+  req.body_sink = [&](std::string_view chunk) { received += chunk.size(); };
+  svc.push_fault(Fault::huge_body(1 << 20));
+  EXPECT_EQ(client.send(req).status, 200);
+  EXPECT_EQ(received, 1u << 20);
+}
+
+TEST_F(HttpsClientTest, TheDefaultLimitStopsAnEnormousAnswer) {
+  HttpsClient client(svc.ca_pem());
+  EXPECT_EQ(client.options().max_body_bytes, 8u << 20);
+  svc.push_fault(Fault::huge_body(256 << 20));
+  EXPECT_THROW(client.send(get("/enormous")), BrokenAnswer);
+  EXPECT_EQ(client.send(get("/next")).status, 404);  // the client goes on working
+}
+
 TEST(HttpsClientBundle, RefusesABundleWithoutCertificates) {
   for (const std::string& pem :
        {std::string(), std::string("not a certificate"),

@@ -147,6 +147,14 @@ Fault Fault::close_mid_answer(std::optional<FakeResponse> response) {
   return f;
 }
 
+Fault Fault::huge_body(std::size_t bytes, int status) {
+  Fault f;
+  f.response = FakeResponse{status, {}, {}, "application/json"};
+  f.body = Body::streamed;
+  f.streamed_bytes = std::max<std::size_t>(bytes, 2);
+  return f;
+}
+
 // ---- the service ---------------------------------------------------------------------------------------
 
 struct FakeService::Impl {
@@ -196,6 +204,27 @@ struct FakeService::Impl {
     return std::nullopt;
   }
 
+  // "[0,0,...,0]" (a blank before "]" when `bytes` is even) of `bytes` bytes in chunks of 64 KiB (chunked
+  // transfer, no Content-Length); it ends early when the client goes away or the service stops.
+  void stream_list(httplib::Response& res, std::size_t bytes, const std::string& content_type) {
+    auto sent = std::make_shared<std::size_t>(0);
+    res.set_chunked_content_provider(content_type, [this, bytes, sent](size_t, httplib::DataSink& sink) {
+      {
+        std::lock_guard l(lock);
+        if (stopping) return false;
+      }
+      std::string chunk;
+      while (chunk.size() < 65536 && *sent + chunk.size() < bytes) {
+        const std::size_t at = *sent + chunk.size();
+        chunk += at == 0 ? '[' : at + 1 == bytes ? ']' : at % 2 ? '0' : at + 2 == bytes ? ' ' : ',';
+      }
+      *sent += chunk.size();
+      if (!sink.write(chunk.data(), chunk.size())) return false;
+      if (*sent == bytes) sink.done();
+      return true;
+    });
+  }
+
   std::optional<Handler> find_route(const RecordedRequest& r) {
     std::lock_guard l(lock);
     for (auto it = routes.rbegin(); it != routes.rend(); ++it)
@@ -234,6 +263,10 @@ struct FakeService::Impl {
     res.status = answer.status;
     for (const auto& [n, v] : answer.headers) res.set_header(n, v);
     const Fault::Body mode = fault ? fault->body : Fault::Body::whole;
+    if (mode == Fault::Body::streamed) {
+      stream_list(res, fault->streamed_bytes, answer.content_type);
+      return;
+    }
     if (mode == Fault::Body::whole || answer.body.size() < 2) {
       res.set_content(answer.body, answer.content_type);
       return;

@@ -58,8 +58,9 @@ struct FakeResponse {
 struct Fault {
   std::optional<FakeResponse> response;  // replaces the normal answer; none: the normal answer
   double delay_before_headers = 0;       // seconds of silence before the status line
-  enum class Body { whole, stall_midway, cut_midway } body = Body::whole;
-  double stall_seconds = 0;  // for stall_midway: pause after half the body
+  enum class Body { whole, stall_midway, cut_midway, streamed } body = Body::whole;
+  double stall_seconds = 0;        // for stall_midway: pause after half the body
+  std::size_t streamed_bytes = 0;  // for streamed: length of the JSON list sent in place of the body
 
   // 429, with "Retry-After" when given (sent exactly as written), JSON body {"detail": detail} or {}.
   static Fault too_many_requests(std::optional<std::string> retry_after = {},
@@ -79,6 +80,9 @@ struct Fault {
   static Fault slow_body(double seconds, std::optional<FakeResponse> response = {});
   // The normal answer (or `response`) with its full Content-Length, but the connection closes after half.
   static Fault close_mid_answer(std::optional<FakeResponse> response = {});
+  // `status` with a JSON list of zeros `bytes` long, sent in chunks without a Content-Length: an enormous
+  // answer, sent as long as the client reads it.
+  static Fault huge_body(std::size_t bytes, int status = 200);
 };
 
 struct FakeServiceOptions {
