@@ -29,6 +29,7 @@ bool is_item_file_name(std::string_view file_name);
 
 // The record of an item file's parsed value, or no value when the file is skipped (not an object, or no
 // usable name). `folder` is the file's folder below the items folder ("." at the top, "/" between parts).
+// A whole-number id too large for 64 bits reaches this as a float; ItemFileReader puts back its digits.
 std::optional<ItemRecord> item_record_from_json(const core::Json& value, std::string_view file_name,
                                                 std::string_view folder);
 
