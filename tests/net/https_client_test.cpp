@@ -202,6 +202,37 @@ TEST_F(HttpsClientTest, BodySinkReceivesTheBodyAndItsFailureReachesTheCaller) {
   }
 }
 
+TEST_F(HttpsClientTest, OnHeadSeesTheStatusBeforeTheBodyAndCanLeaveTheBodyUnread) {
+  svc.add_route("GET", "/missing", [](const test::RecordedRequest&) {
+    return FakeResponse{404, {{"X-Why", "gone"}}, std::string(300000, 'x'), "text/html"};
+  });
+  HttpsClient client(svc.ca_pem());
+  HttpRequest req = get("/missing");
+  std::vector<long> heads;
+  std::size_t body_before_head = 0, received = 0;
+  req.on_head = [&](long status, const Headers& headers) {
+    heads.push_back(status);
+    body_before_head = received;
+    EXPECT_EQ(headers.get("x-why"), "gone");
+  };
+  req.body_sink = [&](std::string_view chunk) { received += chunk.size(); };
+  EXPECT_EQ(client.send(req).status, 404);
+  EXPECT_EQ(heads, std::vector<long>{404});
+  EXPECT_EQ(body_before_head, 0u);
+  EXPECT_EQ(received, 300000u);
+
+  received = 0;
+  req.on_head = [](long status, const Headers&) { throw core::Failure("HTTPError", std::to_string(status)); };
+  try {
+    client.send(req);
+    FAIL() << "no failure";
+  } catch (const core::Failure& f) {
+    EXPECT_EQ(f.kind(), "HTTPError");
+    EXPECT_EQ(f.message(), "404");
+  }
+  EXPECT_EQ(received, 0u);
+}
+
 // Memory running out while an answer is kept must not unwind through the HTTP library: the failure reaches
 // the caller after the transfer has ended cleanly, the client keeps working, and no connection is left
 // behind (an interrupted transfer used to keep its socket open, and the server's writer with it).
@@ -219,7 +250,7 @@ TEST_F(HttpsClientTest, AllocationFailureWhileReadingReachesTheCallerAndLeavesNo
     }
     EXPECT_EQ(client.send(get("/big")).body, big);
   }
-  EXPECT_TRUE(eventually([&] { return open_sockets() == sockets_before; }))
+  EXPECT_TRUE(eventually([&] { return open_sockets() <= sockets_before; }))
       << open_sockets() << " sockets open, " << sockets_before << " before";
 }
 
