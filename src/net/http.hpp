@@ -42,6 +42,10 @@ struct HttpRequest {
   Headers headers{};           // sent as given; the client adds Host and Content-Length
   std::string body{};          // sent for every method but GET and HEAD
   BodySink body_sink{};        // optional
+  // Optional: called once with the final answer's status and headers as soon as they have arrived, before
+  // any of its body. An exception it throws ends the transfer and reaches the caller of send() unchanged
+  // (for example to leave the body of an error status unread).
+  std::function<void(long status, const Headers& headers)> on_head{};
 };
 
 struct HttpResponse {

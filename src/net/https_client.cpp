@@ -55,6 +55,7 @@ struct Transfer {
   bool read_timed_out = false;
   detail::TransferProgress progress;
   bool in_final_headers = false;
+  bool head_reported = false;  // request->on_head has run (trailers of a chunked body do not run it again)
   std::string body;
   std::size_t max_body_bytes = 0;
   bool body_too_large = false;
@@ -86,7 +87,12 @@ void read_header_line(Transfer& t, std::string_view line) {
   }
   const auto trimmed = trim_blanks(line);
   if (trimmed.empty()) {
-    if (t.in_final_headers) t.progress.headers_complete = true;
+    if (!t.in_final_headers) return;
+    t.progress.headers_complete = true;
+    if (t.request->on_head && !t.head_reported) {
+      t.head_reported = true;
+      t.request->on_head(t.progress.status, t.progress.headers);  // may throw: on_header ends the transfer
+    }
     return;
   }
   const auto colon = trimmed.find(':');

@@ -37,8 +37,9 @@ class HttpsClient {
 
   // One exchange. Returns every answer that arrives whole, whatever its status (no status is an error here).
   // Throws Unreachable when nothing reached the server, BrokenAnswer when the exchange broke after sending
-  // or the body passed max_body_bytes, and whatever the request's body_sink throws (or std::bad_alloc when
-  // memory runs out while the answer is kept). Connections are kept open and reused between calls.
+  // or the body passed max_body_bytes, and whatever the request's on_head or body_sink throws (or
+  // std::bad_alloc when memory runs out while the answer is kept). Connections are kept open and reused
+  // between calls.
   HttpResponse send(const HttpRequest& request) const;
 
   const HttpsOptions& options() const noexcept;
