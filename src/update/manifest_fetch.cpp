@@ -12,6 +12,14 @@ namespace {
 
 // Thrown by the body sink to end an oversized transfer.
 struct TooLarge {};
+// Thrown once the head of an answer outside 200..299 has arrived: its body is not read.
+struct ErrorStatus {
+  long status;
+};
+
+core::Failure http_status_failure(long status) {
+  return core::runtime_error("HTTP " + std::to_string(status));
+}
 
 }  // namespace
 
@@ -29,6 +37,9 @@ UpdateManifest fetch_update_manifest(const net::HttpsClient& client, std::string
   request.method = "GET";
   request.url = std::string(manifest_url);
   request.headers = {{"User-Agent", "Kovra-Auction-Radar/" + std::string(app_version)}};
+  request.on_head = [](long status, const net::Headers&) {
+    if (status < 200 || status > 299) throw ErrorStatus{status};
+  };
   request.body_sink = [&body](std::string_view chunk) {
     body.append(chunk.substr(0, MANIFEST_MAX_BYTES + 1 - body.size()));
     if (body.size() > MANIFEST_MAX_BYTES) throw TooLarge{};
@@ -36,12 +47,12 @@ UpdateManifest fetch_update_manifest(const net::HttpsClient& client, std::string
   net::HttpResponse answer;
   try {
     answer = client.send(request);
+  } catch (const ErrorStatus& error) {
+    throw http_status_failure(error.status);
   } catch (const TooLarge&) {
     throw core::runtime_error("Ответ сервера обновлений слишком большой.");
   }
-  if (answer.status < 200 || answer.status > 299) {
-    throw core::runtime_error("HTTP " + std::to_string(answer.status));
-  }
+  if (answer.status < 200 || answer.status > 299) throw http_status_failure(answer.status);
   return validate_update_manifest(core::parse_json(body), update_host);
 }
 

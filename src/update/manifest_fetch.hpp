@@ -19,9 +19,10 @@ inline constexpr int MANIFEST_TIMEOUT_SECONDS = 8;
 net::HttpsOptions manifest_https_options();
 
 // Fetches and validates the manifest. Throws core::Failure whose message is the text to show:
-// "HTTP <status>" for an answer outside 200..299 (the client follows no redirects, so a redirect shows as its
-// status), "Ответ сервера обновлений слишком большой." past MANIFEST_MAX_BYTES, the transfer's, UTF-8's or
-// JSON's own failure, or a refusal of validate_update_manifest.
+// "HTTP <status>" for an answer outside 200..299, whose body is left unread (the client follows no
+// redirects, so a redirect shows as its status), "Ответ сервера обновлений слишком большой." past
+// MANIFEST_MAX_BYTES, the transfer's, UTF-8's or JSON's own failure, or a refusal of
+// validate_update_manifest.
 UpdateManifest fetch_update_manifest(const net::HttpsClient& client, std::string_view manifest_url,
                                      std::string_view update_host, std::string_view app_version);
 

@@ -73,6 +73,27 @@ TEST_F(ManifestFetch, AnErrorStatusShowsAsItsCode) {
   EXPECT_EQ(failure_of(), "HTTP 404");
 }
 
+TEST_F(ManifestFetch, AnErrorStatusWinsOverItsBody) {
+  // The body of an error answer is not read: neither its size nor a broken end changes the text.
+  struct Case {
+    const char* name;
+    test::Fault fault;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a 500 page longer than a manifest may be",
+       test::Fault::raw(500, std::string(MANIFEST_MAX_BYTES + 5000, 'x'), "text/html"), "HTTP 500"},
+      {"a 503 whose connection closes mid-body",
+       test::Fault::close_mid_answer(test::FakeResponse{503, {}, std::string(4000, 'y'), "text/html"}),
+       "HTTP 503"},
+  };
+  answer({200, {}, manifest_body(0), "application/json"});
+  for (const auto& c : cases) {
+    service_.push_fault("/updates/windows/latest", c.fault);
+    EXPECT_EQ(failure_of(), c.text) << c.name;
+  }
+}
+
 TEST_F(ManifestFetch, ARefusedManifestGivesTheRefusalsText) {
   answer({200, {}, "[]", "application/json"});
   EXPECT_EQ(failure_of(), "Неверный формат описания обновления.");
