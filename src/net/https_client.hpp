@@ -3,8 +3,9 @@
 // connect time-out or a read time-out (no data for that long). Safe to use from any number of threads.
 //
 //   net::HttpsClient client(ca_pem);
-//   auto answer = client.send({.method = "POST", .url = base + "/stalzone/proxy", .headers = {...}, .body =
-//   b}); answer.status, answer.headers.get("Retry-After"), answer.body
+//   auto answer = client.send({.method = "POST", .url = base + "/stalzone/proxy", .headers = {...},
+//                              .body = bytes});
+//   answer.status, answer.headers.get("Retry-After"), answer.body
 #pragma once
 
 #include <chrono>

@@ -3,9 +3,8 @@
 // The answer comes back parsed and unchanged; reading lists and numbers out of it is answers.hpp.
 //
 //   AuctionClient api(http, "https://host");   // API_BASE = "https://host/stalzone/proxy"
-//   Json lots = api.api_request(lots_endpoint("RU", "gdj6"),
-//                               Json{{"limit", 200}, {"offset", 0}, {"sort", "buyout_price"}, {"order",
-//                               "asc"}});
+//   Json params = {{"limit", 200}, {"offset", 0}, {"sort", "buyout_price"}, {"order", "asc"}};
+//   Json lots = api.api_request(lots_endpoint("RU", "gdj6"), params);
 #pragma once
 
 #include <array>

@@ -3,8 +3,8 @@
 // changed flag under one mutex; shows nothing and ignores every write failure (the files are caches).
 //
 //   tradeability_cache.json  {"gdj6": {"state": "market", "reason": "sales_history", "updated": 1714000000}}
-//   market_items.json        {"generated_at": ..., "region": "RU", "count": 1, "items": [{"id": "gdj6",
-//   ...}]} auction_errors.json      {"generated_at": ..., "region": "RU", "count": 0, "errors": []}
+//   market_items.json        {"generated_at": 1714000500, "region": "RU", "count": 1, "items": [...]}
+//   auction_errors.json      {"generated_at": 1714000500, "region": "RU", "count": 0, "errors": []}
 #pragma once
 
 #include <cstdint>
