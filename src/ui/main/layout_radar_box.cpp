@@ -45,7 +45,8 @@ void KovraAuctionRadar::_make_radar_box() {
   gui.set_var(custom_limit_var, "");
   custom_limit_entry = std::string(paths::custom_limit_entry);
   gui.call({"entry", custom_limit_entry, "-textvariable", custom_limit_var, "-width", 10, "-font", font(8),
-            "-bg", "#171e26", "-fg", "white", "-insertbackground", "white", "-relief", "flat", "-exportselection", 0});
+            "-bg", "#171e26", "-fg", "white", "-insertbackground", "white", "-relief", "flat",
+            "-exportselection", 0});
   gui.call({"pack", custom_limit_entry, "-side", "right"});
 
   gui.call({"frame", paths::limit_buttons, "-bg", kBox});
