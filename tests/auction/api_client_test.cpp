@@ -10,6 +10,7 @@
 #include "auction/client/endpoints.hpp"
 #include "core/failure.hpp"
 #include "net/https_client.hpp"
+#include "support/fake/closing_tls_server.hpp"
 #include "support/fake/fake_service.hpp"
 #include "support/fake/manual_clock.hpp"
 
@@ -209,6 +210,34 @@ TEST_F(ApiRequestTest, AnUnreachableProxyFailsWithTheFixedTextAfterItsSlotAndIsN
     EXPECT_DOUBLE_EQ(client->next_request_at(), T0 + 0.18);  // the slot was used
   }
   EXPECT_EQ(svc.request_count(), 0u);
+  EXPECT_TRUE(clock.sleeps().empty());
+}
+
+// A proxy that closes the connection without answering: while the request is still being sent, the proxy
+// could not be reached; once the request is out, the broken exchange reaches the caller as it is. Neither
+// is retried.
+TEST_F(ApiRequestTest, AConnectionClosedWithoutAnAnswer) {
+  const test::ClosingTlsServer at_once(svc.ca(), test::ClosingTlsServer::Close::after_handshake);
+  AuctionClient sending(http, at_once.base_url(), clock);
+  try {
+    sending.api_request(lots, Json{{"filler", std::string(32 << 20, 'x')}});
+    ADD_FAILURE() << "no failure";
+  } catch (const core::Failure& f) {
+    EXPECT_EQ(f.kind(), "RuntimeError");
+    EXPECT_EQ(f.message(), "Kovra Radar API недоступен. Проверь интернет или сервер.");
+  }
+  EXPECT_EQ(at_once.connections(), 1);
+
+  const test::ClosingTlsServer after_request(svc.ca(), test::ClosingTlsServer::Close::after_request);
+  AuctionClient sent(http, after_request.base_url(), clock);
+  try {
+    sent.api_request(lots);
+    ADD_FAILURE() << "no failure";
+  } catch (const core::Failure& f) {
+    EXPECT_EQ(f.kind(), "ConnectionError");
+    EXPECT_EQ(f.message(), "Remote end closed connection without response");
+  }
+  EXPECT_EQ(after_request.connections(), 1);
   EXPECT_TRUE(clock.sleeps().empty());
 }
 

@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "support/fake/closing_tls_server.hpp"
 #include "support/fake/fake_service.hpp"
 
 // Allocation failure on demand: while a thread has set a limit, every C++ allocation above it on that
@@ -356,6 +357,31 @@ TEST_F(HttpsClientTest, FailuresBeforeSendingAreUnreachable) {
   }
   EXPECT_EQ(svc.request_count(), 0u);
   EXPECT_EQ(wrong_host.request_count(), 0u);
+}
+
+// The server closes the connection without answering: while the request is still being sent, nothing was
+// delivered (Unreachable); once the whole request is out, the exchange broke (BrokenAnswer).
+TEST_F(HttpsClientTest, AConnectionClosedWithoutAnAnswer) {
+  HttpsClient client(svc.ca_pem(), quick);
+  const test::ClosingTlsServer at_once(svc.ca(), test::ClosingTlsServer::Close::after_handshake);
+  try {
+    client.send({.method = "POST", .url = at_once.base_url() + "/x", .body = std::string(32 << 20, 'x')});
+    ADD_FAILURE() << "no failure";
+  } catch (const Unreachable& f) {
+    EXPECT_EQ(f.kind(), "URLError");  // reason: a failed send, or the reset seen while sending
+  }
+  EXPECT_EQ(at_once.connections(), 1);
+
+  const test::ClosingTlsServer after_request(svc.ca(), test::ClosingTlsServer::Close::after_request);
+  try {
+    client.send({.method = "POST", .url = after_request.base_url() + "/x", .body = "{}"});
+    ADD_FAILURE() << "no failure";
+  } catch (const BrokenAnswer& f) {
+    EXPECT_EQ(f.kind(), "ConnectionError");
+    EXPECT_EQ(f.message(), "Remote end closed connection without response");
+    EXPECT_EQ(f.status(), 0);
+  }
+  EXPECT_EQ(after_request.connections(), 1);
 }
 
 // ---- failed after sending: BrokenAnswer, the server saw the request ---------------------------------
