@@ -70,6 +70,27 @@ TEST_F(StylesTest, StateMapsOnlyForTheListedStates) {
   EXPECT_EQ(gui.call({"ttk::style", "lookup", "TCombobox", "-fieldbackground", "readonly"}).str(), "#102c3b");
 }
 
+// The theme's own light greys would show under the pointer and on an idle scroll bar, hiding the heading
+// texts: those states keep the dark colours.
+TEST_F(StylesTest, PointerAndIdleStatesKeepTheDarkColours) {
+  struct Case {
+    const char* style;
+    const char* state;
+    const char* background;
+  };
+  const Case cases[] = {
+      {"Treeview.Heading", "active", "#123748"},
+      {"Treeview.Heading", "pressed", "#123748"},
+      {"Vertical.TScrollbar", "disabled", "#263544"},
+      {"Vertical.TScrollbar", "active", "#2f4456"},
+      {"TCombobox", "active", "#123a4a"},
+      {"TCombobox", "pressed", "#123a4a"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(gui.call({"ttk::style", "lookup", c.style, "-background", c.state}).str(), c.background)
+        << c.style << " " << c.state;
+}
+
 TEST_F(StylesTest, AProgressBarThatDoesNotNameTheRadarStyleKeepsTheThemesLook) {
   EXPECT_EQ(gui.call({"ttk::style", "configure", "Horizontal.TProgressbar", "-background"}).str(), "");
   EXPECT_NE(gui.call({"ttk::style", "lookup", "Horizontal.TProgressbar", "-background"}).str(), "#08a7b9");

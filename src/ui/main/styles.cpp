@@ -35,6 +35,14 @@ void KovraAuctionRadar::make_styles() {
   // Likewise the slider's bevel, which clam draws in near-white.
   gui.call(
       {"ttk::style", "configure", "Vertical.TScrollbar", "-lightcolor", "#263544", "-darkcolor", "#263544"});
+  // clam's own maps paint these light grey under the pointer or when there is nothing to scroll, which makes
+  // the heading texts unreadable: keep the dark colours in those states.
+  gui.call({"ttk::style", "map", "Treeview.Heading", "-background",
+            Obj::list({"pressed", "#123748", "active", "#123748"})});
+  gui.call({"ttk::style", "map", "Vertical.TScrollbar", "-background",
+            Obj::list({"disabled", "#263544", "pressed", "#2f4456", "active", "#2f4456"})});
+  gui.call({"ttk::style", "map", "TCombobox", "-background",
+            Obj::list({"pressed", "#123a4a", "active", "#123a4a"})});
   gui.call({"ttk::style", "configure", "Radar.Horizontal.TProgressbar", "-troughcolor", "#102c3b",
             "-background", "#08a7b9", "-bordercolor", "#175061", "-lightcolor", "#08a7b9", "-darkcolor",
             "#08a7b9", "-thickness", 14});
