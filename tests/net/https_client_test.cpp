@@ -287,8 +287,12 @@ TEST_F(HttpsClientTest, AnAnswerBodyBeyondTheLimitEndsAsABrokenAnswer) {
   EXPECT_EQ(received, 1u << 20);
 }
 
+// The defaults are what the auction proxy's requests use: 40 s to connect and for each wait for data, and
+// an answer limit far above the few tens of kilobytes of 200 lots or sales.
 TEST_F(HttpsClientTest, TheDefaultLimitStopsAnEnormousAnswer) {
   HttpsClient client(svc.ca_pem());
+  EXPECT_EQ(client.options().connect_timeout, std::chrono::seconds(40));
+  EXPECT_EQ(client.options().read_timeout, std::chrono::seconds(40));
   EXPECT_EQ(client.options().max_body_bytes, 8u << 20);
   svc.push_fault(Fault::huge_body(256 << 20));
   EXPECT_THROW(client.send(get("/enormous")), BrokenAnswer);
