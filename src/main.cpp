@@ -29,14 +29,14 @@ int main() {
   kr::tk::Tk* tk = nullptr;
   try {
     tk = new kr::tk::Tk();
-  } catch (const std::exception&) {
+  } catch (...) {
     return 1;  // no display
   }
   auto* dialogs = new kr::tk::TkDialogs(*tk);
   try {
     new kr::KovraAuctionRadar(*tk, *start.setup, *dialogs);
-  } catch (const std::exception&) {
-    end_process(1);
+  } catch (...) {
+    end_process(1);  // whatever escapes the constructor
   }
   tk->main_loop();
   end_process(0);
