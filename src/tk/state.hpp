@@ -52,7 +52,7 @@ struct TkState {
   };
 
   TkState() = default;
-  ~TkState();  // cancels timers, closes the post queue, destroys "." and deletes the interpreter
+  ~TkState();  // closes the post queue, destroys ".", deletes the interpreter, then cancels the timers
   TkState(const TkState&) = delete;
   TkState& operator=(const TkState&) = delete;
 

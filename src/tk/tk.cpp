@@ -64,8 +64,6 @@ TkState::~TkState() {
   if (posts) posts->close();
   ready.clear();
   if (watching_posts) Tcl_DeleteFileHandler(posts->read_fd);
-  for (auto& entry : timers) Tcl_DeleteTimerHandler(entry.second->token);
-  timers.clear();
   if (interp) {
     // Destroying the windows first runs their owners' command clean-up while every window still exists.
     if (Tk_MainWindow(interp)) {
@@ -75,6 +73,10 @@ TkState::~TkState() {
     }
     Tcl_DeleteInterp(interp);
   }
+  // Last, as <Destroy> bindings above may still start timers: Tcl's timer handlers belong to the thread
+  // and would otherwise fire later into this freed state.
+  for (auto& entry : timers) Tcl_DeleteTimerHandler(entry.second->token);
+  timers.clear();
 }
 
 }  // namespace detail

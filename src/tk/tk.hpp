@@ -121,8 +121,8 @@ class Tk {
   // Tcl_FindExecutable, Tcl_CreateInterp, Tcl_Init, Tk_Init, ttk theme "clam", our bgerror handler.
   // Throws TclError when Tk cannot start (no display).
   Tk();
-  // Closes the post queue, cancels the timers, destroys "." (its windows' commands go with them) and
-  // deletes the interpreter.
+  // Closes the post queue, destroys "." (its windows' commands go with them), deletes the interpreter and
+  // cancels the timers (also those its windows' <Destroy> bindings started).
   ~Tk();
   Tk(const Tk&) = delete;
   Tk& operator=(const Tk&) = delete;

@@ -69,5 +69,22 @@ TEST_F(TimersTest, AFailingTimerIsABackgroundErrorAndOthersStillRun) {
   EXPECT_THROW(gui.after(1, nullptr), std::invalid_argument);
 }
 
+// Timer handlers belong to the thread, not to the interpreter: one made by a window's <Destroy> binding
+// while a Tk object goes must go with that object, not fire later into freed memory.
+TEST(TimersOfASecondTk, ATimerMadeWhileItsWindowsAreDestroyedNeverFires) {
+  bool fired = false;
+  {
+    Tk second;
+    second.command("kr_make_timer", [&](Args) {
+      second.after(0, [&] { fired = true; });
+      return Obj();
+    });
+    second.call({"frame", ".f"});
+    second.call({"bind", ".f", "<Destroy>", "kr_make_timer"});
+  }
+  test::pump_for(50);
+  EXPECT_FALSE(fired);
+}
+
 }  // namespace
 }  // namespace kr::tk
