@@ -14,9 +14,9 @@ constexpr std::string_view kRouble = "\u20BD";
 constexpr std::string_view kNoBreakSpace = "\u00A0";
 constexpr std::string_view kEmDash = "\u2014";
 
-std::string remove_all(std::string text, std::string_view piece) {
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) {
-    text.erase(at, piece.size());
+std::string remove_all(std::string text, std::string_view part) {
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
+    text.erase(at, part.size());
   }
   return text;
 }
