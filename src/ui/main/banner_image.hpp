@@ -2,7 +2,7 @@
 // it with the Lanczos filter to any size, for the widget code to hand to Tk. No widgets here.
 //
 //   BannerSource source = BannerSource::from_base64(zone_banner_png());  // 2800 x 460
-//   RgbaPicture pic = source.resample(600, 228);  // exactly 600 x 228, stretched, not cropped
+//   RgbaPicture pic = source.resample({600, 228});  // exactly 600 x 228, stretched, not cropped
 #pragma once
 
 #include <cstdint>
