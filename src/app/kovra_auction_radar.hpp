@@ -54,37 +54,39 @@ class KovraAuctionRadar {
   core::Dialogs& dialogs;
   const app::WindowSetup setup;  // folders, data-file paths, service address, CA bundle
 
-  // Attributes of the start-up state, in the order the constructor sets them (owner in brackets).
-  std::string region = "RU";                    // (1) auction region, fixed after start-up
-  std::atomic<bool> telegram_enabled = false;   // (9) read from any thread
-  std::string telegram_username;                // (9)
-  std::string telegram_bound_at;                // (9)
+  // Attributes of the start-up state, in the order the constructor sets them (owning folder in brackets).
+  std::string region = "RU";                   // (app) auction region, fixed after start-up
+  std::atomic<bool> telegram_enabled = false;  // (notify) read from any thread
+  std::string telegram_username;               // (notify)
+  std::string telegram_bound_at;               // (notify)
   // item_database, search_results, database_ready, item_by_id: catalogue/ section below.
-  std::vector<core::Json> watchlist;            // (6) WatchItem records exactly as stored
-  std::vector<calculator::CalculatorEntry> calculator_items;  // (12)
-  std::optional<std::string> calculator_window;              // (12) Tk path while open
-  std::optional<std::string> current_item_id;                // (5)
-  std::optional<std::string> current_item_name;              // (5)
-  bool is_loading = false;                                    // (5)
-  radar::RadarState radar;                                    // (6) radar_enabled ... radar_after_id
-  std::optional<std::string> main_table_sort_col;             // (2)
-  bool main_table_sort_reverse = false;                       // (2)
-  struct GlobalScanState {                                    // (7, 8)
+  std::vector<core::Json> watchlist;                          // (radar) WatchItem records exactly as stored
+  std::vector<calculator::CalculatorEntry> calculator_items;  // (calculator)
+  std::optional<std::string> calculator_window;               // (calculator) Tk path while open
+  std::optional<std::string> current_item_id;                 // (market)
+  std::optional<std::string> current_item_name;               // (market)
+  bool is_loading = false;                                    // (market)
+  radar::RadarState radar;                                    // (radar) radar_enabled ... radar_after_id
+  std::optional<std::string> main_table_sort_col;             // (ui/main)
+  bool main_table_sort_reverse = false;                       // (ui/main)
+  struct GlobalScanState {                                    // (scan)
     bool global_scan_running = false;
     bool global_scan_stop = false;
     int global_scan_generation = 0;
     std::vector<core::Json> global_scan_results;
-    std::optional<std::string> global_scan_window, global_scan_tree, global_scan_status,
-        global_scan_progress, global_threshold_var;
+    std::optional<std::string> global_scan_window, global_scan_tree, global_scan_status, global_scan_progress,
+        global_threshold_var;
     bool global_auto_enabled = false;
     std::optional<tk::TimerId> global_auto_after_id;
     int global_auto_interval_minutes = 10;
     std::set<std::string> global_seen_deals;
   } scan;
-  std::optional<std::string> global_scan_button;  // (2) set by make_ui
-  // (3) The one auction client: api_request with api_rate_lock, api_next_request_at and api_request_interval.
+  std::optional<std::string> global_scan_button;  // (ui/main) set by make_ui
+  // (auction/client) The one auction client: api_request with api_rate_lock, api_next_request_at and
+  // api_request_interval.
   std::shared_ptr<app::AuctionConnection> auction_client;
-  auction::AuctionFacts facts;  // (3) tradeability_cache and tradeability_dirty under their own mutex
+  // (auction/client) tradeability_cache and tradeability_dirty under their own mutex.
+  auction::AuctionFacts facts;
 
   // ---- ui/main/: styles, banner, layout, cards, lots table -----------------------------------------
 
