@@ -3,7 +3,6 @@
 
 #include "core/failure.hpp"
 #include "core/numbers.hpp"
-#include "core/text.hpp"
 
 namespace kr::auction {
 
@@ -12,22 +11,6 @@ namespace {
 const Json& empty_list() {
   static const Json empty = Json::array();
   return empty;
-}
-
-// Text with every blank (U+0020) and no-break space (U+00A0) removed and every comma made a point.
-std::string without_group_separators(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ' ') continue;
-    if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0') {
-      ++i;
-      continue;
-    }
-    out.push_back(c == ',' ? '.' : c);
-  }
-  return out;
 }
 
 }  // namespace
@@ -55,11 +38,8 @@ std::optional<double> to_number(const Json& value) {
       return static_cast<double>(value.get<std::uint64_t>());
     case Json::value_t::number_float:
       return value.get<double>();
-    case Json::value_t::string: {
-      const std::string cleaned = without_group_separators(core::strip(value.get_ref<const std::string&>()));
-      if (cleaned.empty()) return std::nullopt;
-      return core::parse_python_float(cleaned);
-    }
+    case Json::value_t::string:
+      return core::parse_tolerant_number(value.get_ref<const std::string&>());
     default:  // null, booleans, lists, records
       return std::nullopt;
   }
