@@ -80,7 +80,9 @@ void GuiTest::SetUp() {
 
 void GuiTest::TearDown() {
   destroy_root_children();
-  pump_for(0);
+  // The events already pending, so that their errors count for this test (pump_for(0) would handle none).
+  for (int handled = 0; handled < 10000 && gui.do_one_event(false); ++handled) {
+  }
   for (const std::string& error : take_background_errors())
     ADD_FAILURE() << "unexpected background error: " << error;
 }
