@@ -72,7 +72,9 @@ std::string_view trim_blanks(std::string_view s) {
 }
 
 void read_header_line(Transfer& t, std::string_view line) {
-  if (line.starts_with("HTTP/")) {  // a status line starts a new answer (after any 1xx interim answer)
+  // A status line starts a new answer (after any 1xx interim answer); once the final head is complete, the
+  // lines are trailer fields of a chunked body, whatever they look like.
+  if (!t.progress.headers_complete && line.starts_with("HTTP/")) {
     t.progress.headers.clear();
     t.progress.headers_complete = false;
     const auto space = line.find(' ');

@@ -388,6 +388,19 @@ TEST_F(HttpsClientTest, AConnectionClosedWithoutAnAnswer) {
   EXPECT_EQ(after_request.connections(), 1);
 }
 
+// Trailer fields of a chunked body come after the head: one whose name starts like a status line
+// ("HTTP/1.1: 500") must not replace the answer's status and headers.
+TEST_F(HttpsClientTest, ATrailerLikeAStatusLineDoesNotReplaceTheAnswer) {
+  HttpsClient client(svc.ca_pem(), quick);
+  const test::ClosingTlsServer server(svc.ca(), test::ClosingTlsServer::Close::after_answer,
+                                      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-Head: kept\r\n\r\n"
+                                      "2\r\n[]\r\n0\r\nHTTP/1.1: 500\r\n\r\n");
+  const HttpResponse answer = client.send({.method = "GET", .url = server.base_url() + "/x"});
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.headers.get("X-Head"), "kept");
+  EXPECT_EQ(answer.body, "[]");
+}
+
 // ---- failed after sending: BrokenAnswer, the server saw the request ---------------------------------
 
 TEST_F(HttpsClientTest, FailuresAfterSendingAreBrokenAnswers) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace kr::test {
 
@@ -53,8 +54,8 @@ void read_request(SSL* ssl) {
 
 }  // namespace
 
-ClosingTlsServer::ClosingTlsServer(const TestCa& ca, Close when)
-    : tls_(std::make_unique<Tls>()), when_(when) {
+ClosingTlsServer::ClosingTlsServer(const TestCa& ca, Close when, std::string answer)
+    : tls_(std::make_unique<Tls>()), when_(when), answer_(std::move(answer)) {
   tls_->ctx = SSL_CTX_new(TLS_server_method());
   if (!tls_->ctx || !use_identity(tls_->ctx, ca.issue_server()))
     throw std::runtime_error("closing TLS server: TLS setup failed");
@@ -91,8 +92,9 @@ void ClosingTlsServer::serve() {
     SSL_set_fd(ssl, fd);
     if (SSL_accept(ssl) == 1) {
       ++connections_;
-      if (when_ == Close::after_request) {
+      if (when_ != Close::after_handshake) {
         read_request(ssl);
+        if (when_ == Close::after_answer) SSL_write(ssl, answer_.data(), static_cast<int>(answer_.size()));
         SSL_shutdown(ssl);  // a clean close: the client reads the end of the stream, not a broken one
       }
     }

@@ -1,7 +1,7 @@
-// A TLS server on 127.0.0.1 that never answers: after the handshake it closes each connection, either at
-// once (a client still sending its request fails while sending) or once the whole request has arrived (the
-// request went out, then the connection closed without an answer). For the cases the fake service's HTTP
-// library cannot produce.
+// A TLS server on 127.0.0.1 that never answers properly: after the handshake it closes each connection,
+// either at once (a client still sending its request fails while sending), once the whole request has
+// arrived (the request went out, then the connection closed without an answer) or after writing fixed raw
+// answer bytes. For the cases the fake service's HTTP library cannot produce.
 //
 //   test::ClosingTlsServer server(ca, test::ClosingTlsServer::Close::after_request);
 //   client.send({.method = "POST", .url = server.base_url() + "/x", .body = "{}"});   // no answer
@@ -18,9 +18,10 @@ namespace kr::test {
 
 class ClosingTlsServer {
  public:
-  enum class Close { after_handshake, after_request };
+  enum class Close { after_handshake, after_request, after_answer };
 
-  ClosingTlsServer(const TestCa& ca, Close when);
+  // `answer`: the bytes written back to each request with Close::after_answer.
+  ClosingTlsServer(const TestCa& ca, Close when, std::string answer = {});
   ~ClosingTlsServer();  // stops accepting and joins its thread
   ClosingTlsServer(const ClosingTlsServer&) = delete;
   ClosingTlsServer& operator=(const ClosingTlsServer&) = delete;
@@ -34,6 +35,7 @@ class ClosingTlsServer {
   struct Tls;
   std::unique_ptr<Tls> tls_;
   Close when_;
+  std::string answer_;
   int listen_fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
