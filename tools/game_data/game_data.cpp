@@ -138,7 +138,7 @@ std::string item_id(std::size_t index) {
   return id;
 }
 
-struct ItemSpec {
+struct ItemPlan {
   std::string id;
   std::string name_ru;
   std::string name_en;
@@ -157,7 +157,7 @@ void write_lines(JsonWriter& w, Rng& rng, const std::string& ru, const std::stri
 }
 
 // One item file of about `target` bytes (never much less than the fixed part).
-std::string item_file_text(const ItemSpec& item, Rng& rng, std::size_t target) {
+std::string item_file_text(const ItemPlan& item, Rng& rng, std::size_t target) {
   std::string out;
   out.reserve(target + 2048);
   JsonWriter w(out);
@@ -166,16 +166,16 @@ std::string item_file_text(const ItemSpec& item, Rng& rng, std::size_t target) {
   if (!item.category.empty()) w.key("category").string(item.category);
   w.key("name");
   switch (item.name_form) {
-    case ItemSpec::NameForm::translation:
+    case ItemPlan::NameForm::translation:
       w.open_object().key("type").string("translation").key("key").string("item." + item.id + ".name");
       w.key("args").open_object().close_object();
       write_lines(w, rng, item.name_ru, item.name_en);
       w.close_object();
       break;
-    case ItemSpec::NameForm::plain_text:
+    case ItemPlan::NameForm::plain_text:
       w.string(item.name_ru);
       break;
-    case ItemSpec::NameForm::ru_key:
+    case ItemPlan::NameForm::ru_key:
       w.open_object().key("ru").string(item.name_ru).key("en").string(item.name_en).close_object();
       break;
   }
@@ -246,24 +246,24 @@ Summary make_bench_database(const std::filesystem::path& database_folder, const 
   const std::filesystem::path items = items_folder_of(database_folder);
   const std::size_t ids = std::max<std::size_t>(1, std::min(shape.ids, shape.files));
   Rng rng(shape.seed);
-  std::vector<ItemSpec> specs;
+  std::vector<ItemPlan> plans;
   std::vector<std::string> folders;
-  specs.reserve(ids);
+  plans.reserve(ids);
   for (std::size_t i = 0; i < ids; ++i) {
     const Kind& kind = rng.pick(KINDS);
-    ItemSpec spec;
-    spec.id = item_id(i);
+    ItemPlan plan;
+    plan.id = item_id(i);
     const std::string model_ru = capitalised_ru(rng, 2 + static_cast<int>(rng.below(2)));
     const std::string model_en = capitalised_en(rng, 2 + static_cast<int>(rng.below(2)));
     const std::string number = rng.below(3) == 0 ? "-" + std::to_string(1 + rng.below(99)) : "";
-    spec.name_ru = std::string(kind.noun_ru) + " «" + model_ru + number + "»";
-    spec.name_en = std::string(kind.noun_en) + " " + model_en + number;
-    spec.category = rng.below(10) == 0 ? "" : kind.folder;  // one in ten relies on its folder
+    plan.name_ru = std::string(kind.noun_ru) + " «" + model_ru + number + "»";
+    plan.name_en = std::string(kind.noun_en) + " " + model_en + number;
+    plan.category = rng.below(10) == 0 ? "" : kind.folder;  // one in ten relies on its folder
     const std::size_t form = rng.below(20);
-    spec.name_form = form == 0   ? ItemSpec::NameForm::plain_text
-                     : form == 1 ? ItemSpec::NameForm::ru_key
-                                 : ItemSpec::NameForm::translation;
-    specs.push_back(std::move(spec));
+    plan.name_form = form == 0   ? ItemPlan::NameForm::plain_text
+                     : form == 1 ? ItemPlan::NameForm::ru_key
+                                 : ItemPlan::NameForm::translation;
+    plans.push_back(std::move(plan));
     folders.emplace_back(kind.folder);
   }
   Summary summary;
@@ -276,20 +276,20 @@ Summary make_bench_database(const std::filesystem::path& database_folder, const 
     Rng file_rng(shape.seed ^ (0xA5A5A5A5ull + f * 0x100000001B3ull));
     std::size_t owner = f;
     std::filesystem::path path;
-    ItemSpec spec;
+    ItemPlan plan;
     if (f < ids) {
-      spec = specs[owner];
-      path = items / folders[owner] / (spec.id + ".json");
+      plan = plans[owner];
+      path = items / folders[owner] / (plan.id + ".json");
     } else {
       // Variant files of the same ids, deeper down: re-releases, seasons, archived copies.
       owner = file_rng.below(ids);
-      spec = specs[owner];
-      if (spec.category.empty()) spec.category = folders[owner];
+      plan = plans[owner];
+      if (plan.category.empty()) plan.category = folders[owner];
       const std::size_t k = variants_of[owner]++;  // distinct per id, so no two files share a path
       // Some re-releases carry a changed name, so which copy of an id wins shows in the catalogue.
       if (k % 4 == 3) {
-        spec.name_ru += " (сезон " + std::to_string(1 + k % 5) + ")";
-        spec.name_en += " (season " + std::to_string(1 + k % 5) + ")";
+        plan.name_ru += " (сезон " + std::to_string(1 + k % 5) + ")";
+        plan.name_en += " (season " + std::to_string(1 + k % 5) + ")";
       }
       switch (k % 3) {
         case 0:
@@ -303,9 +303,9 @@ Summary make_bench_database(const std::filesystem::path& database_folder, const 
           path = items / folders[owner] / "events" / ("event_" + std::to_string(k));
           break;
       }
-      path /= spec.id + ".json";
+      path /= plan.id + ".json";
     }
-    const std::string text = item_file_text(spec, file_rng, size_for(file_rng));
+    const std::string text = item_file_text(plan, file_rng, size_for(file_rng));
     write_text_file(path, text);
     ++summary.files;
     summary.bytes += text.size();
@@ -319,9 +319,9 @@ Summary make_demo_database(const std::filesystem::path& database_folder) {
   std::size_t index = 0;
   for (const DemoItem& demo : demo_items()) {
     Rng rng(0xD3A0ull + index);
-    ItemSpec spec{demo.id, demo.name_ru, demo.name_en, demo.with_category ? demo.folder : std::string{}};
-    spec.name_form = index % 9 == 4 ? ItemSpec::NameForm::plain_text : ItemSpec::NameForm::translation;
-    const std::string text = item_file_text(spec, rng, 2500);
+    ItemPlan plan{demo.id, demo.name_ru, demo.name_en, demo.with_category ? demo.folder : std::string{}};
+    plan.name_form = index % 9 == 4 ? ItemPlan::NameForm::plain_text : ItemPlan::NameForm::translation;
+    const std::string text = item_file_text(plan, rng, 2500);
     write_text_file(items / demo.folder / (demo.id + ".json"), text);
     ++summary.files;
     summary.bytes += text.size();
