@@ -1,4 +1,4 @@
-// calculate_market: median of the sales' prices per piece and the usable lots measured against it.
+// calculate_market: median of the sales' prices per unit and the usable lots measured against it.
 #include "market/summary.hpp"
 
 #include <algorithm>
@@ -113,8 +113,8 @@ std::optional<std::int64_t> read_whole(const Json& v) {
   }
 }
 
-// Price per piece of one sale, or no value when the sale is skipped.
-std::optional<double> sale_price_per_piece(const Json& sale) {
+// Price per unit of one sale, or no value when the sale is skipped.
+std::optional<double> sale_price_per_unit(const Json& sale) {
   const Json* price = member(sale, "price");
   if (is_empty(price)) price = member(sale, "buyoutPrice");
   if (is_empty(price)) price = member(sale, "finalPrice");
@@ -174,7 +174,7 @@ MarketSummary calculate_market(const Json& lots, const Json& history) {
   if (history.is_array()) {
     for (const Json& sale : history) {
       if (!sale.is_object()) continue;
-      if (const auto price = sale_price_per_piece(sale)) sale_prices.push_back(*price);
+      if (const auto price = sale_price_per_unit(sale)) sale_prices.push_back(*price);
     }
   }
   summary.median = median_of(sale_prices);

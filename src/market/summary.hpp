@@ -1,5 +1,5 @@
 // The market summary of one item from its active lots and recent sales as the auction sends them: median
-// sale price per piece, every usable lot with its price per piece and deviation, and the cheapest lot's
+// sale price per unit, every usable lot with its price per unit and deviation, and the cheapest lot's
 // deviation and difference from the median. Pure; safe on any thread; never fails on record contents.
 //
 //   sales 1000/2, "900", 0 then finalPrice 700, 600 with amount 0  -> prices 500 600 700 900, median 650
@@ -18,7 +18,7 @@ using core::Json;
 
 // One usable active lot.
 struct MarketLot {
-  std::int64_t amount = 1;          // pieces, at least 1
+  std::int64_t amount = 1;          // units, at least 1
   std::optional<double> bid;        // current bid of the whole lot (currentPrice, else startPrice)
   double buyout = 0.0;              // buyout price of the whole lot, above 0
   double per_item = 0.0;            // buyout / amount
@@ -28,12 +28,12 @@ struct MarketLot {
 };
 
 struct MarketSummary {
-  std::optional<double> median;      // median sale price per piece
+  std::optional<double> median;      // median sale price per unit
   std::optional<double> cheapest;    // per_item of the first lot
   std::optional<double> deviation;   // percent of cheapest above the median; only with a median above 0
   std::optional<double> difference;  // cheapest - median; same condition
   std::vector<MarketLot> lots;       // ascending by per_item, ties in answer order
-  std::int64_t history_count = 0;    // sales that gave a price per piece
+  std::int64_t history_count = 0;    // sales that gave a price per unit
 
   bool operator==(const MarketSummary&) const = default;
 };

@@ -22,10 +22,10 @@ struct RadarResult {
 struct RadarDeal {
   std::string id;
   std::string name;
-  std::optional<double> cheapest;  // per piece
-  std::optional<double> median;    // per piece
+  std::optional<double> cheapest;  // per unit
+  std::optional<double> median;    // per unit
   std::optional<double> deviation;
-  std::optional<double> amount;  // pieces of the cheapest lot
+  std::optional<double> amount;  // units of the cheapest lot
   bool limit_signal = false;     // the lot is at or below the personal limit
   std::optional<double> custom_limit;
 };

@@ -11,7 +11,7 @@ MarketSummary market(const char* lots, const char* history) {
   return calculate_market(Json::parse(lots), Json::parse(history));
 }
 
-// Sale prices per piece that calculate_market records for the given sales, via a median of one each.
+// Sale prices per unit that calculate_market records for the given sales, via a median of one each.
 std::optional<double> one_sale_price(const char* sale) {
   const MarketSummary s = calculate_market(Json::array(), Json::array({Json::parse(sale)}));
   return s.history_count == 1 ? s.median : std::nullopt;
@@ -131,7 +131,7 @@ TEST(CalculateMarket, SalePriceChainAndAmounts) {
   struct Case {
     const char* name;
     const char* sale;
-    std::optional<double> price_per_piece;
+    std::optional<double> price_per_unit;
   };
   const Case cases[] = {
       {"price 0 falls through to buyoutPrice", R"({"price": 0, "buyoutPrice": 1500})", 1500.0},
@@ -144,7 +144,7 @@ TEST(CalculateMarket, SalePriceChainAndAmounts) {
       {"finalPrice null: skipped", R"({"finalPrice": null, "amount": 2})", std::nullopt},
       {"no price at all: skipped", R"({"amount": 2})", std::nullopt},
       {"amount 2.5 divides", R"({"price": 1000, "amount": 2.5})", 400.0},
-      {"numeric amount 0 counts as one piece", R"({"price": 600, "amount": 0})", 600.0},
+      {"numeric amount 0 counts as one unit", R"({"price": 600, "amount": 0})", 600.0},
       {"text amount 0 stays and skips", R"({"price": 600, "amount": "0"})", std::nullopt},
       {"negative amount skips", R"({"price": 800, "amount": -1})", std::nullopt},
       {"text amount with white space", R"({"price": 900, "amount": " 3 "})", 300.0},
@@ -158,7 +158,7 @@ TEST(CalculateMarket, SalePriceChainAndAmounts) {
       {"negative price is recorded", R"({"price": -30})", -30.0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(one_sale_price(c.sale), c.price_per_piece) << c.name;
+    EXPECT_EQ(one_sale_price(c.sale), c.price_per_unit) << c.name;
   }
 }
 
@@ -197,7 +197,7 @@ TEST(CalculateMarket, LotBuyoutBidAndAmount) {
        MarketLot{1, std::nullopt, 1300.0, 1300.0, 100.0}},
       {"negative amount skips", R"({"buyoutPrice": 1300, "amount": -2})", std::nullopt},
       {"amount too large for 64 bits skips", R"({"buyoutPrice": 1300, "amount": 1e30})", std::nullopt},
-      {"true amount is one piece", R"({"buyoutPrice": 1300, "amount": true})",
+      {"true amount is one unit", R"({"buyoutPrice": 1300, "amount": true})",
        MarketLot{1, std::nullopt, 1300.0, 1300.0, 100.0}},
   };
   for (const Case& c : cases) {
