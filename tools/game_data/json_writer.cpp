@@ -102,8 +102,9 @@ void write_text_file(const std::filesystem::path& path, std::string_view bytes) 
   std::filesystem::create_directories(path.parent_path());
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
   if (!file) throw std::runtime_error("cannot write " + path.string());
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-    throw std::runtime_error("cannot write " + path.string());
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  // The buffered tail reaches the disk only at fclose, which can fail too (a full disk).
+  if (std::fclose(file.release()) != 0 || !written) throw std::runtime_error("cannot write " + path.string());
 }
 
 }  // namespace kr::game_data
