@@ -1,5 +1,6 @@
 #include "core/failure.hpp"
 
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -15,6 +16,12 @@ Failure::Failure(std::string kind, std::string message, std::string reason)
 
 Failure runtime_error(std::string message) {
   return Failure("RuntimeError", std::move(message));
+}
+
+Failure os_error(int err, std::string_view what) {
+  std::string message = "[Errno " + std::to_string(err) + "] " + std::strerror(err) + ": ";
+  message += what;
+  return Failure("OSError", std::move(message));
 }
 
 std::string kind_name(const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kr::core {
 
@@ -24,6 +25,10 @@ class Failure : public std::runtime_error {
 
 // The failure raised by the program's own code: kind "RuntimeError".
 Failure runtime_error(std::string message);
+
+// A failed system call as Python reports it: Failure("OSError", "[Errno <err>] <text of err>: <what>"), where
+// `what` names the object, e.g. "'/data/settings.json'" for a file.
+Failure os_error(int err, std::string_view what);
 
 // Kind name of any exception: Failure::kind(), else a fixed name for standard exceptions.
 std::string kind_name(const std::exception& e);

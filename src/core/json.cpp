@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <random>
 
 #include "core/failure.hpp"
@@ -171,11 +170,6 @@ std::string quoted(const std::filesystem::path& path) {
   return "'" + path.string() + "'";
 }
 
-Failure os_error(int err, const std::filesystem::path& path) {
-  return Failure("OSError",
-                 "[Errno " + std::to_string(err) + "] " + std::strerror(err) + ": " + quoted(path));
-}
-
 // Closes a file descriptor when it goes out of scope.
 struct Fd {
   int fd = -1;
@@ -312,10 +306,10 @@ Json parse_json(std::string_view text) {
 
 std::string read_file_bytes(const std::filesystem::path& path) {
   Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (f.fd < 0) throw os_error(errno, path);
+  if (f.fd < 0) throw os_error(errno, quoted(path));
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) throw os_error(errno, path);
-  if (S_ISDIR(st.st_mode)) throw os_error(EISDIR, path);
+  if (::fstat(f.fd, &st) != 0) throw os_error(errno, quoted(path));
+  if (S_ISDIR(st.st_mode)) throw os_error(EISDIR, quoted(path));
   std::string bytes;
   if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
@@ -323,7 +317,7 @@ std::string read_file_bytes(const std::filesystem::path& path) {
     const ssize_t n = ::read(f.fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw os_error(errno, path);
+      throw os_error(errno, quoted(path));
     }
     if (n == 0) break;
     bytes.append(buf, static_cast<std::size_t>(n));
@@ -354,14 +348,14 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view bytes
   for (int attempt = 0; attempt < 100 && f.fd < 0; ++attempt) {
     temp = dir / ("." + base + ".tmp-" + random_suffix());
     f.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (f.fd < 0 && errno != EEXIST) throw os_error(errno, path);
+    if (f.fd < 0 && errno != EEXIST) throw os_error(errno, quoted(path));
   }
-  if (f.fd < 0) throw os_error(EEXIST, path);
+  if (f.fd < 0) throw os_error(EEXIST, quoted(path));
 
   auto fail = [&](int err) {
     ::close(f.release());
     ::unlink(temp.c_str());
-    return os_error(err, path);
+    return os_error(err, quoted(path));
   };
   if (replacing && ::fchmod(f.fd, old.st_mode & 07777) != 0) throw fail(errno);
   if (!write_all(f.fd, bytes)) throw fail(errno);
@@ -369,12 +363,12 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view bytes
   if (::close(f.release()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
-    throw os_error(err, path);
+    throw os_error(err, quoted(path));
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
-    throw os_error(err, path);
+    throw os_error(err, quoted(path));
   }
   // Make the rename itself durable; a failure here no longer affects the file's content.
   Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};

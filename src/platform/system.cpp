@@ -5,19 +5,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "core/failure.hpp"
 
 namespace kr::platform {
-namespace {
-
-core::Failure os_error(int err, const std::string& what) {
-  return core::Failure("OSError", "[Errno " + std::to_string(err) + "] " + std::strerror(err) + ": " + what);
-}
-
-}  // namespace
+using core::os_error;
 
 std::filesystem::path executable_dir() {
   std::vector<char> buf(4096);
