@@ -105,7 +105,7 @@ class KovraAuctionRadar {
   void bind_wheel();
   void unbind_wheel();
   // One wheel event over the side bar: one unit up for a delta above 0, else one unit down.
-  void sidebar_wheel(int delta);
+  void sidebar_wheel(long delta);
   // Opens setup.support_contact_url in the default web browser; returns at once.
   void open_support_contact();
 

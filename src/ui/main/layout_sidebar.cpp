@@ -93,7 +93,7 @@ void KovraAuctionRadar::unbind_wheel() {
   remove_wheel_bindings(gui);
 }
 
-void KovraAuctionRadar::sidebar_wheel(int delta) {
+void KovraAuctionRadar::sidebar_wheel(long delta) {
   gui.call({paths::sidebar_canvas, "yview", "scroll", ui::sidebar_wheel_units(delta), "units"});
 }
 
