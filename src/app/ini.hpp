@@ -39,7 +39,7 @@ class IniFile {
   Section defaults_{"DEFAULT", {}};
 };
 
-// Python's repr() of a text: the quoting used in fault texts ('it''s' -> "it's", a newline as \n).
+// Python's repr() of a text: the quoting used in fault texts (abc -> 'abc', it's -> "it's", a newline as \n).
 std::string python_repr(std::string_view text);
 
 }  // namespace kr::app
