@@ -1,7 +1,6 @@
 #include "support/fake/closing_tls_server.hpp"
 
 #include <netinet/in.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,20 +17,6 @@ struct ClosingTlsServer::Tls {
 };
 
 namespace {
-
-bool use_identity(SSL_CTX* ctx, const TlsIdentity& identity) {
-  BIO* cert_bio = BIO_new_mem_buf(identity.cert_pem.data(), static_cast<int>(identity.cert_pem.size()));
-  BIO* key_bio = BIO_new_mem_buf(identity.key_pem.data(), static_cast<int>(identity.key_pem.size()));
-  X509* cert = PEM_read_bio_X509(cert_bio, nullptr, nullptr, nullptr);
-  EVP_PKEY* key = PEM_read_bio_PrivateKey(key_bio, nullptr, nullptr, nullptr);
-  const bool ok =
-      cert && key && SSL_CTX_use_certificate(ctx, cert) == 1 && SSL_CTX_use_PrivateKey(ctx, key) == 1;
-  X509_free(cert);
-  EVP_PKEY_free(key);
-  BIO_free(cert_bio);
-  BIO_free(key_bio);
-  return ok;
-}
 
 // Reads the request head and, when it names a Content-Length, that many body bytes.
 void read_request(SSL* ssl) {
@@ -57,7 +42,7 @@ void read_request(SSL* ssl) {
 ClosingTlsServer::ClosingTlsServer(const TestCa& ca, Close when, std::string answer)
     : tls_(std::make_unique<Tls>()), when_(when), answer_(std::move(answer)) {
   tls_->ctx = SSL_CTX_new(TLS_server_method());
-  if (!tls_->ctx || !use_identity(tls_->ctx, ca.issue_server()))
+  if (!tls_->ctx || !use_identity(*tls_->ctx, ca.issue_server()))
     throw std::runtime_error("closing TLS server: TLS setup failed");
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};

@@ -1,7 +1,6 @@
 #include "support/fake/fake_service.hpp"
 
 #include <httplib.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
@@ -292,19 +291,8 @@ FakeService::FakeService(FakeServiceOptions options) : impl_(std::make_unique<Im
   m.newest_sale =
       m.options.newest_sale ? *m.options.newest_sale : static_cast<std::int64_t>(std::time(nullptr));
 
-  m.server = std::make_unique<httplib::SSLServer>([&m](SSL_CTX& ctx) {
-    BIO* cert_bio = BIO_new_mem_buf(m.identity.cert_pem.data(), static_cast<int>(m.identity.cert_pem.size()));
-    BIO* key_bio = BIO_new_mem_buf(m.identity.key_pem.data(), static_cast<int>(m.identity.key_pem.size()));
-    X509* cert = PEM_read_bio_X509(cert_bio, nullptr, nullptr, nullptr);
-    EVP_PKEY* key = PEM_read_bio_PrivateKey(key_bio, nullptr, nullptr, nullptr);
-    const bool ok =
-        cert && key && SSL_CTX_use_certificate(&ctx, cert) == 1 && SSL_CTX_use_PrivateKey(&ctx, key) == 1;
-    X509_free(cert);
-    EVP_PKEY_free(key);
-    BIO_free(cert_bio);
-    BIO_free(key_bio);
-    return ok;
-  });
+  m.server =
+      std::make_unique<httplib::SSLServer>([&m](SSL_CTX& ctx) { return use_identity(ctx, m.identity); });
   if (!m.server->is_valid()) throw std::runtime_error("fake service: TLS setup failed");
   m.server->new_task_queue = [] { return new httplib::ThreadPool(32); };
   m.server->set_tcp_nodelay(true);

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -131,6 +132,16 @@ TlsIdentity TestCa::issue_server(const std::vector<std::string>& dns_names,
   if (!san.empty()) add_ext(cert.get(), ca_cert.get(), NID_subject_alt_name, san);
   check(X509_sign(cert.get(), ca_key.get(), EVP_sha256()) > 0, "sign server certificate");
   return {cert_to_pem(cert.get()), key_to_pem(key.get())};
+}
+
+bool use_identity(SSL_CTX& ctx, const TlsIdentity& identity) {
+  try {
+    const Cert cert = cert_from_pem(identity.cert_pem);
+    const Key key = key_from_pem(identity.key_pem);
+    return SSL_CTX_use_certificate(&ctx, cert.get()) == 1 && SSL_CTX_use_PrivateKey(&ctx, key.get()) == 1;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
 }
 
 }  // namespace kr::test

@@ -3,6 +3,8 @@
 // the client simply trusts this CA's certificate.
 #pragma once
 
+#include <openssl/types.h>
+
 #include <string>
 #include <vector>
 
@@ -29,5 +31,8 @@ class TestCa {
  private:
   TlsIdentity ca_;
 };
+
+// Makes a TLS server context present `identity`; false when its PEM text cannot be used.
+bool use_identity(SSL_CTX& ctx, const TlsIdentity& identity);
 
 }  // namespace kr::test
