@@ -352,24 +352,17 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view bytes
   }
   if (f.fd < 0) throw os_error(EEXIST, quoted(path));
 
+  // Removes the temporary file; `err` is taken before anything here can change errno.
   auto fail = [&](int err) {
-    ::close(f.release());
+    if (f.fd >= 0) ::close(f.release());
     ::unlink(temp.c_str());
     return os_error(err, quoted(path));
   };
   if (replacing && ::fchmod(f.fd, old.st_mode & 07777) != 0) throw fail(errno);
   if (!write_all(f.fd, bytes)) throw fail(errno);
   if (::fsync(f.fd) != 0) throw fail(errno);
-  if (::close(f.release()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    throw os_error(err, quoted(path));
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    throw os_error(err, quoted(path));
-  }
+  if (::close(f.release()) != 0) throw fail(errno);
+  if (::rename(temp.c_str(), path.c_str()) != 0) throw fail(errno);
   // Make the rename itself durable; a failure here no longer affects the file's content.
   Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (d.fd >= 0) ::fsync(d.fd);
