@@ -36,9 +36,7 @@ StartupResult prepare_start(const StartupEnvironment& env) {
     std::filesystem::create_directories(*data_dir, ec);
     if (!std::filesystem::is_directory(*data_dir)) {
       const int err = ec ? ec.value() : ENOTDIR;
-      throw core::Failure("OSError", "[Errno " + std::to_string(err) + "] " +
-                                         std::generic_category().message(err) + ": '" + data_dir->string() +
-                                         "'");
+      throw core::os_error(err, "'" + data_dir->string() + "'");
     }
     result.paths = AppPaths::from(env.app_dir, *data_dir);
 

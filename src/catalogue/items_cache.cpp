@@ -16,8 +16,7 @@ namespace kr::catalogue {
 namespace {
 
 core::Failure write_failure(int err, const std::filesystem::path& path) {
-  return core::Failure(
-      "OSError", "[Errno " + std::to_string(err) + "] " + std::strerror(err) + ": '" + path.string() + "'");
+  return core::os_error(err, "'" + path.string() + "'");
 }
 
 // The file opened for writing, emptied and written from its start: the same file, no temporary one. A
