@@ -6,7 +6,7 @@
 
 namespace kr::app {
 
-std::string region_from_ini(const IniFile& ini) {
+std::string region_from_ini(const core::IniFile& ini) {
   if (!ini.has_section("STALZONE")) return DEFAULT_REGION;
   const std::string region =
       core::to_upper(core::strip(ini.get("STALZONE", "region").value_or(DEFAULT_REGION)));
@@ -21,7 +21,7 @@ std::string load_config(const std::filesystem::path& config_file, core::Dialogs&
     return DEFAULT_REGION;  // absent or cannot be opened: nothing to read
   }
   try {
-    return region_from_ini(IniFile::parse(bytes, config_file.string()));
+    return region_from_ini(core::IniFile::parse(bytes, config_file.string()));
   } catch (const core::Failure& fault) {
     dialogs.show_error("config.ini", "Не удалось прочитать config.ini:\n\n" + fault.message());
     return DEFAULT_REGION;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/ini.hpp"
+#include "core/ini.hpp"
 #include "core/dialogs.hpp"
 
 namespace kr::app {
@@ -13,7 +13,7 @@ inline constexpr const char* DEFAULT_REGION = "RU";
 
 // The region of a read file: "region" of section "STALZONE" (or of DEFAULT), trimmed and upper-cased
 // ("e u" -> "E U"); "RU" without the section or when the value is empty.
-std::string region_from_ini(const IniFile& ini);
+std::string region_from_ini(const core::IniFile& ini);
 
 // Reads the region from `config_file`. A missing or unopenable file gives "RU" silently; a file that is not
 // readable INI shows one error dialog (title "config.ini", text "Не удалось прочитать config.ini:", two

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "app/constants.hpp"
-#include "app/ini.hpp"
+#include "domain/constants.hpp"
+#include "core/ini.hpp"
 #include "core/failure.hpp"
 #include "core/json.hpp"
 
@@ -16,16 +16,16 @@ constexpr std::string_view HTTPS = "https://";
 }  // namespace
 
 std::string api_base(std::string_view service_base_url) {
-  return std::string(service_base_url) + API_PROXY_PATH;
+  return std::string(service_base_url) + domain::API_PROXY_PATH;
 }
 
 std::string update_manifest_url(std::string_view service_base_url) {
-  return std::string(service_base_url) + UPDATE_MANIFEST_PATH;
+  return std::string(service_base_url) + domain::UPDATE_MANIFEST_PATH;
 }
 
 InstallSettings parse_install_settings(std::string_view text, const std::filesystem::path& app_dir,
                                        const std::string& source) {
-  const IniFile ini = IniFile::parse(text, source);
+  const core::IniFile ini = core::IniFile::parse(text, source);
   InstallSettings settings;
   std::filesystem::path bundle = DEFAULT_CA_BUNDLE;
   if (ini.has_section(SECTION)) {

@@ -3,7 +3,7 @@
 #include "app/kovra_auction_radar.hpp"
 
 #include "app/config.hpp"
-#include "app/constants.hpp"
+#include "domain/constants.hpp"
 #include "catalogue/database_loader.hpp"
 #include "notify/telegram_client.hpp"
 #include "radar/watchlist_file.hpp"
@@ -13,8 +13,6 @@ namespace kr {
 
 namespace {
 
-// The title carries its own copy of the version number.
-constexpr const char* kWindowTitle = "Kovra Auction Radar v0.23.3";
 constexpr const char* kWindowSize = "1500x860";
 constexpr int kMinWidth = 1100;
 constexpr int kMinHeight = 650;
@@ -65,7 +63,7 @@ void KovraAuctionRadar::cancel_timer(tk::TimerId id) {
 
 void KovraAuctionRadar::run_startup_sequence() {
   // 1-2: the root window "." exists with the interpreter; give it its title, size and background.
-  gui.call({"wm", "title", ".", kWindowTitle});
+  gui.call({"wm", "title", ".", std::string("Kovra Auction Radar v") + domain::APP_VERSION});
   gui.call({"wm", "geometry", ".", kWindowSize});
   gui.call({"wm", "minsize", ".", kMinWidth, kMinHeight});
   gui.call({".", "configure", "-background", kWindowBackground});
@@ -83,7 +81,7 @@ void KovraAuctionRadar::run_startup_sequence() {
   region = app::load_config(setup.config_file, dialogs);
   load_watchlist();
   if (watchlist.empty()) {
-    watchlist.push_back(radar::make_watch_item(app::DEFAULT_ITEM_ID, app::DEFAULT_ITEM_NAME));
+    watchlist.push_back(radar::make_watch_item(domain::DEFAULT_ITEM_ID, domain::DEFAULT_ITEM_NAME));
     save_watchlist();
   }
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/constants.hpp"
+#include "domain/constants.hpp"
 #include "core/json.hpp"
 
 namespace kr::app {
@@ -38,11 +38,11 @@ bool copy_bytes(const fs::path& source, const fs::path& target) noexcept {
 
 void migrate_legacy_app_files(const AppPaths& paths, const std::optional<fs::path>& working_dir) {
   const std::array<std::pair<const char*, const fs::path*>, 5> legacy_names{{
-      {WATCHLIST_FILE_NAME, &paths.watchlist_file},
-      {TRADEABILITY_CACHE_FILE_NAME, &paths.tradeability_cache_file},
-      {MARKET_ITEMS_FILE_NAME, &paths.market_items_file},
-      {AUCTION_ERRORS_FILE_NAME, &paths.auction_errors_file},
-      {CONFIG_FILE_NAME, &paths.config_file},
+      {domain::WATCHLIST_FILE_NAME, &paths.watchlist_file},
+      {domain::TRADEABILITY_CACHE_FILE_NAME, &paths.tradeability_cache_file},
+      {domain::MARKET_ITEMS_FILE_NAME, &paths.market_items_file},
+      {domain::AUCTION_ERRORS_FILE_NAME, &paths.auction_errors_file},
+      {domain::CONFIG_FILE_NAME, &paths.config_file},
   }};
   std::vector<fs::path> search_dirs{paths.app_dir};
   if (working_dir) search_dirs.push_back(*working_dir);

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "app/constants.hpp"
+#include "domain/constants.hpp"
 
 namespace kr::app {
 
@@ -10,17 +10,17 @@ AppPaths AppPaths::from(const std::filesystem::path& app_dir, const std::filesys
   AppPaths p;
   p.app_dir = app_dir;
   p.app_data_dir = app_data_dir;
-  p.database_folder = app_dir / DATABASE_FOLDER_NAME;
-  p.items_cache_file = app_dir / ITEMS_CACHE_FILE_NAME;
-  p.tradeability_cache_file = app_data_dir / TRADEABILITY_CACHE_FILE_NAME;
-  p.auction_errors_file = app_data_dir / AUCTION_ERRORS_FILE_NAME;
-  p.market_items_file = app_data_dir / MARKET_ITEMS_FILE_NAME;
-  p.watchlist_file = app_data_dir / WATCHLIST_FILE_NAME;
-  p.calculator_file = app_data_dir / CALCULATOR_FILE_NAME;
-  p.trade_journal_file = app_data_dir / TRADE_JOURNAL_FILE_NAME;
-  p.market_snapshots_file = app_data_dir / MARKET_SNAPSHOTS_FILE_NAME;
-  p.config_file = app_data_dir / CONFIG_FILE_NAME;
-  p.updates_dir = app_data_dir / UPDATES_FOLDER_NAME;
+  p.database_folder = app_dir / domain::DATABASE_FOLDER_NAME;
+  p.items_cache_file = app_dir / domain::ITEMS_CACHE_FILE_NAME;
+  p.tradeability_cache_file = app_data_dir / domain::TRADEABILITY_CACHE_FILE_NAME;
+  p.auction_errors_file = app_data_dir / domain::AUCTION_ERRORS_FILE_NAME;
+  p.market_items_file = app_data_dir / domain::MARKET_ITEMS_FILE_NAME;
+  p.watchlist_file = app_data_dir / domain::WATCHLIST_FILE_NAME;
+  p.calculator_file = app_data_dir / domain::CALCULATOR_FILE_NAME;
+  p.trade_journal_file = app_data_dir / domain::TRADE_JOURNAL_FILE_NAME;
+  p.market_snapshots_file = app_data_dir / domain::MARKET_SNAPSHOTS_FILE_NAME;
+  p.config_file = app_data_dir / domain::CONFIG_FILE_NAME;
+  p.updates_dir = app_data_dir / domain::UPDATES_FOLDER_NAME;
   return p;
 }
 
@@ -35,7 +35,7 @@ std::optional<std::filesystem::path> resolve_app_data_dir(const std::optional<st
     return std::nullopt;
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(base, ec);
-  return (ec ? base : absolute) / APP_DATA_FOLDER_NAME;
+  return (ec ? base : absolute) / domain::APP_DATA_FOLDER_NAME;
 }
 
 }  // namespace kr::app

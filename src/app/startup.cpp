@@ -3,8 +3,8 @@
 #include <system_error>
 #include <utility>
 
-#include "app/ca_bundle.hpp"
-#include "app/constants.hpp"
+#include "net/ca_bundle.hpp"
+#include "domain/constants.hpp"
 #include "app/legacy_files.hpp"
 #include "core/failure.hpp"
 #include "platform/system.hpp"
@@ -14,7 +14,7 @@ namespace kr::app {
 StartupEnvironment real_startup_environment() {
   StartupEnvironment env;
   env.app_dir = platform::executable_dir();
-  env.local_app_data = platform::environment(LOCAL_APP_DATA_VARIABLE);
+  env.local_app_data = platform::environment(domain::LOCAL_APP_DATA_VARIABLE);
   try {
     env.home_dir = platform::home_dir();
   } catch (const core::Failure&) {
@@ -41,7 +41,13 @@ StartupResult prepare_start(const StartupEnvironment& env) {
     result.paths = AppPaths::from(env.app_dir, *data_dir);
 
     result.settings = load_install_settings(env.app_dir);
-    std::string ca_pem = read_ca_bundle(result.settings.ca_bundle_file);
+    std::string ca_pem;
+    try {
+      ca_pem = net::read_ca_bundle(result.settings.ca_bundle_file);
+    } catch (const std::exception&) {
+      result.ca_bundle_refused = true;
+      throw;
+    }
 
     migrate_legacy_app_files(result.paths, env.working_dir);
 
@@ -52,6 +58,12 @@ StartupResult prepare_start(const StartupEnvironment& env) {
     result.failure = core::describe_failure(e);
   }
   return result;
+}
+
+std::optional<std::string> start_failure_message(const StartupResult& result) {
+  if (result.setup || !result.ca_bundle_refused) return std::nullopt;
+  return "Набор корневых сертификатов не принят, программа не может безопасно связаться с сервером.\n\n" +
+         result.failure;
 }
 
 StartupResult prepare_start() {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/money.hpp"
+#include "domain/money.hpp"
 
 namespace kr::market {
 
@@ -34,17 +34,17 @@ std::string history_tail(std::int64_t history_count) {
 LabelLook difference_look(std::optional<double> difference) {
   if (!difference) return {kDash, std::nullopt};
   const double d = *difference;
-  if (d > 0) return {"+" + app::money(d), kPink};
-  return {app::money(d), d < 0 ? kCyan : kPlain};
+  if (d > 0) return {"+" + domain::money(d), kPink};
+  return {domain::money(d), d < 0 ? kCyan : kPlain};
 }
 
 LotRow lot_row(const MarketLot& lot, std::size_t number) {
   LotRow row;
   row.values = {std::to_string(number),
                 std::to_string(lot.amount),
-                lot.bid ? app::money(*lot.bid) : kDash,
-                app::money(lot.buyout),
-                app::money(lot.per_item),
+                lot.bid ? domain::money(*lot.bid) : kDash,
+                domain::money(lot.buyout),
+                domain::money(lot.per_item),
                 lot.deviation ? deviation_text(*lot.deviation) : kDash};
   row.tag = std::string(row_tag(lot.deviation, number));
   return row;
@@ -95,8 +95,8 @@ LabelLook signal_look(const MarketSummary& summary) {
 
 MarketDisplay market_display(const MarketSummary& summary) {
   MarketDisplay display;
-  display.cheapest = {app::money(summary.cheapest), std::nullopt};
-  display.median = {app::money(summary.median), std::nullopt};
+  display.cheapest = {domain::money(summary.cheapest), std::nullopt};
+  display.median = {domain::money(summary.median), std::nullopt};
   display.deviation =
       summary.deviation ? LabelLook{deviation_text(*summary.deviation), deviation_colour(*summary.deviation)}
                         : LabelLook{kDash, "white"};

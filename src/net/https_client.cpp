@@ -1,15 +1,13 @@
 #include "net/https_client.hpp"
 
 #include <curl/curl.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 
 #include <chrono>
 #include <exception>
 #include <mutex>
 #include <vector>
 
+#include "net/ca_bundle.hpp"
 #include "net/transfer_failure.hpp"
 
 namespace kr::net {
@@ -24,24 +22,6 @@ struct SlistDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
-
-// Throws when the PEM text holds no certificate or a damaged one.
-void check_ca_bundle(const std::string& pem) {
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
-                                                &BIO_free);
-  if (!bio) throw core::Failure("SSLError", "cannot read the certificate bundle");
-  int count = 0;
-  ERR_clear_error();
-  while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
-    X509_free(cert);
-    ++count;
-  }
-  const unsigned long err = ERR_peek_last_error();
-  const bool clean_end = ERR_GET_LIB(err) == ERR_LIB_PEM && ERR_GET_REASON(err) == PEM_R_NO_START_LINE;
-  ERR_clear_error();
-  if (count == 0 || (err != 0 && !clean_end))
-    throw core::Failure("SSLError", "the certificate bundle holds no valid PEM certificate list");
-}
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
@@ -247,7 +227,7 @@ struct HttpsClient::Impl {
 };
 
 HttpsClient::HttpsClient(std::string ca_pem, HttpsOptions options) : impl_(std::make_unique<Impl>()) {
-  check_ca_bundle(ca_pem);
+  count_pem_certificates(ca_pem);
   global_init();
   impl_->ca_pem = std::move(ca_pem);
   impl_->options = options;

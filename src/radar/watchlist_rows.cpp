@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/money.hpp"
+#include "domain/money.hpp"
 #include "radar/watchlist_file.hpp"
 
 namespace kr::radar {
@@ -29,7 +29,7 @@ std::string watch_row_text(const core::Json& item, const RadarResult* result, in
       row += format_deviation(*result->deviation) + "%]";
     }
   }
-  if (const auto limit = watch_item_limit(item)) row += "  [лимит ≤ " + app::money(*limit) + "]";
+  if (const auto limit = watch_item_limit(item)) row += "  [лимит ≤ " + domain::money(*limit) + "]";
   return row;
 }
 
@@ -44,19 +44,19 @@ std::vector<RadarDeal> order_deals(const std::vector<RadarDeal>& deals) {
 std::string deal_row_text(const RadarDeal& deal) {
   std::vector<std::string> fields;
   fields.push_back(deal.name);
-  fields.push_back(deal.cheapest ? app::money(*deal.cheapest) : "—");
+  fields.push_back(deal.cheapest ? domain::money(*deal.cheapest) : "—");
   if (deal.deviation) fields.push_back(format_deviation(*deal.deviation) + "%");
   double amount = 1;
   if (deal.amount && *deal.amount != 0 && std::isfinite(*deal.amount)) amount = std::trunc(*deal.amount);
   if (deal.median && deal.cheapest) {
     const double difference = *deal.median - *deal.cheapest;
-    fields.push_back("разница " + app::money(difference) + "/шт.");
+    fields.push_back("разница " + domain::money(difference) + "/шт.");
     if (amount > 1) {
-      fields.push_back(whole_part_text(amount) + " шт. → " + app::money(difference * amount));
+      fields.push_back(whole_part_text(amount) + " шт. → " + domain::money(difference * amount));
     }
   }
   if (deal.limit_signal && deal.custom_limit && *deal.custom_limit != 0) {
-    fields.push_back("лимит ≤ " + app::money(*deal.custom_limit));
+    fields.push_back("лимит ≤ " + domain::money(*deal.custom_limit));
   }
   std::string row;
   for (const auto& field : fields) {

@@ -1,6 +1,6 @@
 // The update check of the main window: the status-strip texts, the dialogs, and the question about a
 // newer version. The installer's download and start come with the updater.
-#include "app/constants.hpp"
+#include "domain/constants.hpp"
 #include "app/install_settings.hpp"
 #include "app/kovra_auction_radar.hpp"
 #include "core/failure.hpp"
@@ -22,7 +22,7 @@ void KovraAuctionRadar::check_for_updates_async(bool silent) {
                     url = app::update_manifest_url(setup.service_base_url),
                     host = update::update_host_of(setup.service_base_url), silent] {
     try {
-      update::UpdateManifest manifest = update::fetch_update_manifest(*client, url, host, app::APP_VERSION);
+      update::UpdateManifest manifest = update::fetch_update_manifest(*client, url, host, domain::APP_VERSION);
       post([this, manifest = std::move(manifest), silent] { _update_check_done(manifest, silent); });
     } catch (const std::exception& e) {
       post([this, error = core::message_of(e), silent] { _update_check_failed(error, silent); });
@@ -38,7 +38,7 @@ void KovraAuctionRadar::_update_check_failed(const std::string& error, bool sile
 
 void KovraAuctionRadar::_update_check_done(const update::UpdateManifest& manifest, bool silent) {
   _update_check_running = false;
-  if (!update::is_newer_version(manifest, app::APP_VERSION)) {
+  if (!update::is_newer_version(manifest, domain::APP_VERSION)) {
     if (!ui_update_state.empty()) gui.call({ui_update_state, "configure", "-text", "Версия актуальна"});
     if (!silent) dialogs.show_info(kUpdatesTitle, "Установлена последняя версия.");
     return;
@@ -46,7 +46,7 @@ void KovraAuctionRadar::_update_check_done(const update::UpdateManifest& manifes
   if (!ui_update_state.empty()) {
     gui.call({ui_update_state, "configure", "-text", "Доступна версия " + manifest.version});
   }
-  if (dialogs.ask_yes_no("Обновление программы", update::update_offer_text(manifest, app::APP_VERSION))) {
+  if (dialogs.ask_yes_no("Обновление программы", update::update_offer_text(manifest, domain::APP_VERSION))) {
     start_update_download(manifest);
   }
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/failure.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace kr::app {
 namespace {

@@ -11,6 +11,7 @@
 #include "auction/client/api_client.hpp"
 #include "core/clock.hpp"
 #include "support/fake/fake_service.hpp"
+#include "domain/version.hpp"
 #include "ui/main/widget_paths.hpp"
 
 namespace kr::test {
@@ -27,7 +28,7 @@ using MainWindow = WindowTest;
 
 TEST_F(MainWindow, HasItsTitleSizeSmallestSizeAndBackground) {
   open_window();
-  EXPECT_EQ(gui.call({"wm", "title", "."}).str(), "Kovra Auction Radar v0.23.3");
+  EXPECT_EQ(gui.call({"wm", "title", "."}).str(), std::string("Kovra Auction Radar v") + domain::APP_VERSION);
   EXPECT_EQ(gui.call({"wm", "minsize", "."}).str(), "1100 650");
   EXPECT_EQ(gui.call({".", "cget", "-background"}).str(), "#06131c");
   ASSERT_TRUE(pump_until([&] { return gui.call({"winfo", "ismapped", "."}).as_bool(); }));

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/constants.hpp"
-#include "pem_fixture.hpp"
-#include "temp_folder.hpp"
+#include "domain/constants.hpp"
+#include "net/pem_fixture.hpp"
+#include "support/temp_folder.hpp"
 
 namespace kr::app {
 namespace {
@@ -70,6 +70,7 @@ TEST_F(Startup, FailuresEndWithStatusOne) {
   struct Case {
     const char* name;
     std::function<void(StartupEnvironment&)> spoil;
+    bool told = false;  // a refused bundle is the one failure the user is told about
   } cases[] = {
       {"data folder blocked by a file",
        [&](StartupEnvironment& e) {
@@ -81,9 +82,15 @@ TEST_F(Startup, FailuresEndWithStatusOne) {
          e.local_app_data.reset();
          e.home_dir.reset();
        }},
-      {"CA bundle missing", [](StartupEnvironment& e) { fs::remove(e.app_dir / "ca-bundle.pem"); }},
+      {"CA bundle missing", [](StartupEnvironment& e) { fs::remove(e.app_dir / "ca-bundle.pem"); }, true},
       {"CA bundle not PEM",
-       [](StartupEnvironment& e) { write_file(e.app_dir / "ca-bundle.pem", "garbage"); }},
+       [](StartupEnvironment& e) { write_file(e.app_dir / "ca-bundle.pem", "garbage"); }, true},
+      {"CA bundle of trusted-certificate blocks",
+       [](StartupEnvironment& e) {
+         write_file(e.app_dir / "ca-bundle.pem",
+                    testing_pem::self_signed_pem("Root", testing_pem::PemBlock::trusted_certificate));
+       },
+       true},
       {"service address not https",
        [](StartupEnvironment& e) {
          write_file(e.app_dir / "install.ini", "[install]\nservice_base_url = http://radar.example.net\n");
@@ -100,6 +107,9 @@ TEST_F(Startup, FailuresEndWithStatusOne) {
     EXPECT_FALSE(r.setup) << c.name;
     EXPECT_EQ(r.exit_status(), 1) << c.name;
     EXPECT_FALSE(r.failure.empty()) << c.name;
+    const auto message = start_failure_message(r);
+    EXPECT_EQ(message.has_value(), c.told) << c.name;
+    if (message) EXPECT_NE(message->find("ca-bundle.pem"), std::string::npos) << *message;
   }
 }
 
@@ -111,14 +121,6 @@ TEST_F(Startup, CaBundleNamedInInstallSettings) {
   const auto r = prepare_start(env_);
   ASSERT_TRUE(r.setup) << r.failure;
   EXPECT_EQ(r.setup->ca_pem, read_file(root_.path() / "certs" / "roots.pem"));
-}
-
-TEST(StartupConstants, DefaultGroupsAreTheFirstNine) {
-  for (std::size_t i = 0; i < GLOBAL_FILTER_LABELS.size(); ++i)
-    EXPECT_EQ(is_default_enabled(GLOBAL_FILTER_LABELS[i].key), i < 9) << GLOBAL_FILTER_LABELS[i].key;
-  EXPECT_EQ(artifact_quality_name(5), "Легендарный");
-  EXPECT_EQ(artifact_quality_name(6), std::nullopt);
-  EXPECT_EQ(artifact_quality_name(-1), std::nullopt);
 }
 
 }  // namespace

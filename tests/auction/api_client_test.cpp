@@ -1,5 +1,6 @@
 // api_request against the fake proxy over real TLS, with a manual clock so back-off series run at once.
 #include "auction/client/api_client.hpp"
+#include "domain/version.hpp"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST_F(ApiRequestTest, SendsOneJsonPostWithTheFixedHeadersAndEscapedBody) {
   EXPECT_EQ(seen[0].path, "/stalzone/proxy");
   EXPECT_EQ(seen[0].header("Content-Type"), "application/json");
   EXPECT_EQ(seen[0].header("Accept"), "application/json");
-  EXPECT_EQ(seen[0].header("User-Agent"), "Kovra-Auction-Radar/0.23.3");
+  EXPECT_EQ(seen[0].header("User-Agent"), std::string("Kovra-Auction-Radar/") + domain::APP_VERSION);
   EXPECT_EQ(
       seen[0].body,
       R"({"endpoint": "/RU/auction/gdj6/lots", "params": {"limit": 200, "offset": 0, "sort": "buyout_price", )"

@@ -16,8 +16,8 @@
 #include "support/fake/fake_service.hpp"
 
 // Allocation failure on demand: while a thread has set a limit, every C++ allocation above it on that
-// thread throws std::bad_alloc, as on a machine that has run out of memory. (The library's operator delete
-// frees with std::free, which matches.)
+// thread throws std::bad_alloc, as on a machine that has run out of memory. Both halves are replaced, so
+// every allocation and its release pair up (the sanitizer build checks that).
 namespace {
 thread_local std::size_t allocation_limit = 0;  // 0: no limit
 }  // namespace
@@ -27,6 +27,8 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace kr::net {
 namespace {

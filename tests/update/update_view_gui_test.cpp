@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/window_fixture.hpp"
+#include "domain/version.hpp"
 #include "support/fake/fake_service.hpp"
 
 namespace kr::test {
@@ -32,7 +33,7 @@ class UpdateCheck : public WindowTest {
 };
 
 TEST_F(UpdateCheck, TheSilentStartUpCheckOnlySaysTheVersionIsCurrent) {
-  answer(FakeResponse::json(manifest("0.23.3")));
+  answer(FakeResponse::json(manifest(domain::APP_VERSION)));
   open();
   ASSERT_TRUE(pump_until([&] { return update_label() == "Версия актуальна"; }, 8000));
   for (const auto& d : other_dialogs()) ADD_FAILURE() << "dialog " << d.title << ": " << d.message;
@@ -64,7 +65,7 @@ TEST_F(UpdateCheck, ANewerVersionIsOfferedEvenWhenSilent) {
   EXPECT_EQ(shown[0].kind, core::RecordingDialogs::Kind::yes_no);
   EXPECT_EQ(shown[0].title, "Обновление программы");
   EXPECT_EQ(shown[0].message,
-            "Доступна новая версия Kovra Auction Radar: 0.24.0\nСейчас установлена: 0.23.3\n\nБыстрее "
+            "Доступна новая версия Kovra Auction Radar: 0.24.0\nСейчас установлена: " + std::string(domain::APP_VERSION) + "\n\nБыстрее "
             "сканирует.\n\n"
             "Скачать и установить сейчас?");
   // "No": the status stays and the next check asks again.

@@ -1,6 +1,6 @@
 #include "demo_routes.hpp"
 
-#include "app/constants.hpp"
+#include "domain/constants.hpp"
 
 namespace kr::demo {
 namespace {
@@ -21,7 +21,7 @@ core::Json telegram_status_answer() {
 }
 
 core::Json update_manifest_answer(std::string_view host_header) {
-  const std::string version = app::APP_VERSION;
+  const std::string version = domain::APP_VERSION;
   std::string host = host_without_port(host_header);
   if (host.empty()) host = "127.0.0.1";
   core::Json manifest = core::Json::object();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/constants.hpp"
+#include "domain/constants.hpp"
 #include "auction/client/endpoints.hpp"
 #include "core/failure.hpp"
 #include "core/numbers.hpp"
@@ -26,7 +26,7 @@ double backoff_seconds(const std::optional<std::string>& retry_after, int attemp
 }
 
 AuctionClient::AuctionClient(const net::HttpsClient& http, std::string service_base_url, core::Clock& clock)
-    : http_(http), api_base_(std::move(service_base_url) + app::API_PROXY_PATH), clock_(clock) {}
+    : http_(http), api_base_(std::move(service_base_url) + domain::API_PROXY_PATH), clock_(clock) {}
 
 double AuctionClient::next_request_at() {
   std::lock_guard lock(api_rate_lock);
@@ -58,7 +58,7 @@ Json AuctionClient::api_request(const std::string& endpoint, const std::optional
   request.url = api_base_;
   request.headers = {{"Content-Type", "application/json"},
                      {"Accept", "application/json"},
-                     {"User-Agent", std::string("Kovra-Auction-Radar/") + app::APP_VERSION}};
+                     {"User-Agent", std::string("Kovra-Auction-Radar/") + domain::APP_VERSION}};
   request.body = core::dump_ascii(payload);  // built once, sent unchanged with every attempt
 
   for (int attempt = 0;;) {

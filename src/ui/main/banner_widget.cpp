@@ -6,9 +6,9 @@
 #include "app/kovra_auction_radar.hpp"
 #include "core/failure.hpp"
 #include "ui/main/banner_image.hpp"
-#include "ui/main/photo_block.hpp"
+#include "tk/photo.hpp"
 #include "ui/main/widget_paths.hpp"
-#include "ui/main/widgets.hpp"
+#include "ui/kit/widgets.hpp"
 
 namespace kr::ui {
 
@@ -60,7 +60,9 @@ std::string lay_banner(tk::Tk& gui, const std::string& parent, std::string_view 
       "kr_banner_resize",
       [&gui, photo, source = *source](tk::Args args) {
         auto size = banner_target_size(int(arg(args, 0).as_int()), int(arg(args, 1).as_int()));
-        if (size) make_photo(gui, photo, source.resample(*size));
+        if (!size) return Obj();
+        const RgbaPicture picture = source.resample(*size);
+        tk::make_photo(gui, photo, picture.size.width, picture.size.height, picture.pixels);
         return Obj();
       },
       parent);

@@ -5,7 +5,7 @@
 #include "app/kovra_auction_radar.hpp"
 #include "ui/main/sort_keys.hpp"
 #include "ui/main/widget_paths.hpp"
-#include "ui/main/widgets.hpp"
+#include "ui/kit/widgets.hpp"
 
 namespace kr {
 

@@ -2,7 +2,7 @@
 // strip below it.
 #include "app/kovra_auction_radar.hpp"
 #include "ui/main/widget_paths.hpp"
-#include "ui/main/widgets.hpp"
+#include "ui/kit/widgets.hpp"
 
 namespace kr {
 

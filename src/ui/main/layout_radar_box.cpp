@@ -2,7 +2,7 @@
 // its deals box.
 #include "app/kovra_auction_radar.hpp"
 #include "ui/main/widget_paths.hpp"
-#include "ui/main/widgets.hpp"
+#include "ui/kit/widgets.hpp"
 
 namespace kr {
 

@@ -3,7 +3,7 @@
 #include "app/kovra_auction_radar.hpp"
 #include "ui/main/sidebar_wheel.hpp"
 #include "ui/main/widget_paths.hpp"
-#include "ui/main/widgets.hpp"
+#include "ui/kit/widgets.hpp"
 
 namespace kr {
 

@@ -1,6 +1,6 @@
 // make_styles: the "clam" theme and the named ttk styles every window of the program uses.
 #include "app/kovra_auction_radar.hpp"
-#include "ui/main/widgets.hpp"
+#include "ui/kit/widgets.hpp"
 
 namespace kr {
 

@@ -1,4 +1,4 @@
-#include "app/ini.hpp"
+#include "core/ini.hpp"
 
 #include <unicode/uchar.h>
 
@@ -9,7 +9,7 @@
 #include "core/text.hpp"
 #include "core/utf8.hpp"
 
-namespace kr::app {
+namespace kr::core {
 namespace {
 
 constexpr std::string_view DEFAULT_SECTION = "DEFAULT";
@@ -242,4 +242,4 @@ std::vector<std::string> IniFile::sections() const {
   return names;
 }
 
-}  // namespace kr::app
+}  // namespace kr::core

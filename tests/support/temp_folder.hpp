@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-namespace kr::app::testing_files {
+namespace kr::testing_files {
 
 class TempFolder {
  public:
@@ -40,4 +40,4 @@ inline std::string read_file(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-}  // namespace kr::app::testing_files
+}  // namespace kr::testing_files

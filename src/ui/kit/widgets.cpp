@@ -1,5 +1,5 @@
 // Widget helpers of the main window.
-#include "ui/main/widgets.hpp"
+#include "ui/kit/widgets.hpp"
 
 #include <stdexcept>
 #include <vector>

@@ -12,7 +12,7 @@
 
 #include "core/json.hpp"
 
-namespace kr::app {
+namespace kr::domain {
 
 inline constexpr const char* NO_PRICE = "—";
 
@@ -39,4 +39,4 @@ requires std::same_as<J, core::Json> std::string money(const J& value) {
   return money_json(value);
 }
 
-}  // namespace kr::app
+}  // namespace kr::domain

@@ -1,11 +1,11 @@
-#include "app/money.hpp"
+#include "domain/money.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace kr::app {
+namespace kr::domain {
 namespace {
 
 TEST(Money, WorkedExamples) {
@@ -88,4 +88,4 @@ TEST(Money, ReadsBackAsTheWholeNumber) {
 }
 
 }  // namespace
-}  // namespace kr::app
+}  // namespace kr::domain

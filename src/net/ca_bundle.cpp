@@ -1,4 +1,4 @@
-#include "app/ca_bundle.hpp"
+#include "net/ca_bundle.hpp"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -11,7 +11,7 @@
 #include "core/failure.hpp"
 #include "core/json.hpp"
 
-namespace kr::app {
+namespace kr::net {
 namespace {
 
 std::string ssl_error_text(unsigned long err) {
@@ -32,7 +32,7 @@ std::size_t count_pem_certificates(std::string_view pem) {
   std::size_t count = 0;
   for (;;) {
     std::unique_ptr<X509, decltype(&X509_free)> cert(
-        PEM_read_bio_X509_AUX(bio.get(), nullptr, nullptr, nullptr), &X509_free);
+        PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), &X509_free);
     if (cert) {
       ++count;
       continue;
@@ -57,4 +57,4 @@ std::string read_ca_bundle(const std::filesystem::path& file) {
   return pem;
 }
 
-}  // namespace kr::app
+}  // namespace kr::net

@@ -1,6 +1,7 @@
 // The program's fixed values: version, limits, fixed item ids, data-file names and the three class tables
 // (scan category groups, the groups on by default, artefact quality names). Paths built from folders are in
-// app/paths.hpp; values of the installation (service address, CA bundle) in app/install_settings.hpp.
+// app/paths.hpp; values of the installation (service address, CA bundle) in app/install_settings.hpp; the
+// version (APP_VERSION) comes from the CMake project version through domain/version.hpp.
 #pragma once
 
 #include <array>
@@ -8,9 +9,10 @@
 #include <optional>
 #include <string_view>
 
-namespace kr::app {
+#include "domain/version.hpp"
 
-inline constexpr const char* APP_VERSION = "0.23.3";
+namespace kr::domain {
+
 inline constexpr std::int64_t UPDATE_MAX_BYTES = 209715200;  // 200 MiB
 inline constexpr const char* DEFAULT_ITEM_ID = "gdj6";
 inline constexpr const char* DEFAULT_ITEM_NAME = "Детектор узкого диапазона «Эльбрус»";
@@ -85,4 +87,4 @@ constexpr bool is_default_enabled(std::string_view key) {
   return false;
 }
 
-}  // namespace kr::app
+}  // namespace kr::domain

@@ -1,10 +1,10 @@
-#include "app/ini.hpp"
+#include "core/ini.hpp"
 
 #include <gtest/gtest.h>
 
 #include "core/failure.hpp"
 
-namespace kr::app {
+namespace kr::core {
 namespace {
 
 const std::string SRC = "/data/config.ini";
@@ -117,4 +117,4 @@ TEST(PythonRepr, Quoting) {
 }
 
 }  // namespace
-}  // namespace kr::app
+}  // namespace kr::core

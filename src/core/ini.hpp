@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace kr::app {
+namespace kr::core {
 
 class IniFile {
  public:
@@ -42,4 +42,4 @@ class IniFile {
 // Python's repr() of a text: the quoting used in fault texts (abc -> 'abc', it's -> "it's", a newline as \n).
 std::string python_repr(std::string_view text);
 
-}  // namespace kr::app
+}  // namespace kr::core

@@ -1,11 +1,11 @@
-#include "app/money.hpp"
+#include "domain/money.hpp"
 
 #include <charconv>
 #include <cmath>
 
 #include "core/numbers.hpp"
 
-namespace kr::app {
+namespace kr::domain {
 
 std::string money(double value) {
   if (std::isnan(value)) return "nan ₽";
@@ -51,4 +51,4 @@ std::string money_json(const core::Json& value) {
   }
 }
 
-}  // namespace kr::app
+}  // namespace kr::domain

@@ -1,12 +1,13 @@
-#include "app/ca_bundle.hpp"
+#include "net/ca_bundle.hpp"
 
 #include <gtest/gtest.h>
 
 #include "core/failure.hpp"
-#include "pem_fixture.hpp"
-#include "temp_folder.hpp"
+#include "net/https_client.hpp"
+#include "net/pem_fixture.hpp"
+#include "support/temp_folder.hpp"
 
-namespace kr::app {
+namespace kr::net {
 namespace {
 
 using testing_pem::self_signed_pem;
@@ -34,6 +35,29 @@ TEST(CaBundle, RefusesEmptyGarbageAndDamagedBlocks) {
   }
 }
 
+// Start-up and the client read a bundle with the same rules: what start-up refuses never reaches the client,
+// and what it takes the client takes too.
+TEST(CaBundle, StartUpAndTheClientAgreeOnEveryBundle) {
+  const std::string plain = self_signed_pem("Test Root");
+  const std::string trusted = self_signed_pem("Trusted Root", testing_pem::PemBlock::trusted_certificate);
+  ASSERT_NE(trusted.find("BEGIN TRUSTED CERTIFICATE"), std::string::npos);
+  for (const std::string& pem : {plain, trusted, trusted + trusted, plain + trusted}) {
+    bool startup_takes = true, client_takes = true;
+    try {
+      count_pem_certificates(pem);
+    } catch (const core::Failure&) {
+      startup_takes = false;
+    }
+    try {
+      HttpsClient client(pem);
+    } catch (const core::Failure&) {
+      client_takes = false;
+    }
+    EXPECT_EQ(startup_takes, client_takes) << pem;
+  }
+  EXPECT_THROW(count_pem_certificates(trusted), core::Failure);
+}
+
 TEST(CaBundle, ReadsFileOnce) {
   testing_files::TempFolder dir;
   const std::string pem = self_signed_pem("Test Root");
@@ -48,4 +72,4 @@ TEST(CaBundle, ReadsFileOnce) {
 }
 
 }  // namespace
-}  // namespace kr::app
+}  // namespace kr::net

@@ -1,0 +1,39 @@
+#include "tk/photo.hpp"
+
+#include <tcl.h>
+#include <tk.h>
+
+#include <stdexcept>
+
+#include "tk/utf8.hpp"
+
+namespace kr::tk {
+
+std::string make_photo(Tk& gui, const std::string& name, int width, int height,
+                       std::span<const std::uint8_t> rgba) {
+  if (width < 1 || height < 1 ||
+      rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+    throw std::invalid_argument("make_photo: " + std::to_string(rgba.size()) + " bytes are not a " +
+                                std::to_string(width) + "x" + std::to_string(height) + " RGBA picture");
+  }
+  gui.call({"image", "create", "photo", name, "-width", width, "-height", height});
+  Tk_PhotoHandle handle = Tk_FindPhoto(gui.interp(), detail::to_tcl_form(name).c_str());
+  if (handle == nullptr) throw TclError("photo image " + name + " vanished");
+  Tk_PhotoImageBlock block{};
+  block.pixelPtr = const_cast<unsigned char*>(rgba.data());  // Tk only reads the block
+  block.width = width;
+  block.height = height;
+  block.pitch = width * 4;
+  block.pixelSize = 4;
+  block.offset[0] = 0;
+  block.offset[1] = 1;
+  block.offset[2] = 2;
+  block.offset[3] = 3;
+  if (Tk_PhotoPutBlock(gui.interp(), handle, &block, 0, 0, width, height, TK_PHOTO_COMPOSITE_SET) != TCL_OK) {
+    throw TclError("not enough memory for a " + std::to_string(width) + "x" + std::to_string(height) +
+                   " picture");
+  }
+  return name;
+}
+
+}  // namespace kr::tk
