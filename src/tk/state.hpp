@@ -71,6 +71,7 @@ struct TkState {
   std::unordered_map<TimerId, std::unique_ptr<Timer>> timers;
   TimerId last_timer = 0;
   std::uint64_t last_command = 0;
+  std::uint64_t last_scope = 0;
   BackgroundErrorHandler background_error;
 };
 

@@ -169,6 +169,7 @@ class Tk {
   bool pump_until(const std::function<bool()>& done, int timeout_ms);
 
  private:
+  friend class Scope;
   struct State;
   std::unique_ptr<State> state_;
 };
