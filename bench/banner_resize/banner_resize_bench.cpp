@@ -11,9 +11,9 @@
 #include <functional>
 #include <vector>
 
+#include "tk/photo.hpp"
 #include "tk/tk.hpp"
 #include "ui/main/banner_image.hpp"
-#include "tk/photo.hpp"
 
 namespace {
 
@@ -43,7 +43,8 @@ int main() {
                            PictureSize{1500, 228}, PictureSize{2800, 460}}) {
     kr::ui::RgbaPicture pic = source.resample(size);
     double resample = median_ms(9, [&] { source.resample(size); });
-    double put = median_ms(9, [&] { kr::tk::make_photo(gui, "bench_photo", pic.size.width, pic.size.height, pic.pixels); });
+    double put = median_ms(
+        9, [&] { kr::tk::make_photo(gui, "bench_photo", pic.size.width, pic.size.height, pic.pixels); });
     double png = median_ms(9, [&] {
       Magick::Image image(Magick::Blob(pic.pixels.data(), pic.pixels.size()),
                           Magick::Geometry(size.width, size.height), 8, "RGBA");

@@ -21,6 +21,7 @@
 #include "market/summary.hpp"
 #include "support/fake/fake_service.hpp"
 #include "ui/main/sort_keys.hpp"
+#include "ui/main/widget_paths.hpp"
 
 using Clock = std::chrono::steady_clock;
 
@@ -97,8 +98,8 @@ int main() {
   {
     kr::KovraAuctionRadar w(tk, bench_setup(root, svc), dialogs);
     tk.call({"wm", "geometry", ".", "1500x860+0+0"});
-    tk.pump_until([&] { return w.current_item_id.has_value() && !w.is_loading; }, 10000);
-    if (w.gui.call({w.tree, "children", ""}).elements().size() != 200) {
+    tk.pump_until([&] { return w.market.current_item_id.has_value() && !w.market.is_loading; }, 10000);
+    if (w.gui.call({std::string(kr::ui::paths::tree), "children", ""}).elements().size() != 200) {
       std::fprintf(stderr, "the first load did not show 200 rows\n");
       return 1;
     }
@@ -107,8 +108,8 @@ int main() {
     std::printf("1. Table of 200 rows\n");
     Figures fill;
     for (int run = 0; run < 50; ++run) {
-      w.main_table_sort_col.reset();
-      w.is_loading = true;
+      w.lots_table.main_table_sort_col.reset();
+      w.market.is_loading = true;
       const auto start = Clock::now();
       w.finish_market_load("bench", summary);
       tk.call({"update", "idletasks"});
@@ -126,10 +127,10 @@ int main() {
       sort.print(("re-sort by " + std::string(column.key)).c_str());
     }
     Figures restored;
-    w.main_table_sort_col = "per_item";
-    w.main_table_sort_reverse = true;
+    w.lots_table.main_table_sort_col = "per_item";
+    w.lots_table.main_table_sort_reverse = true;
     for (int run = 0; run < 50; ++run) {
-      w.is_loading = true;
+      w.market.is_loading = true;
       const auto start = Clock::now();
       w.finish_market_load("bench", summary);
       tk.call({"update", "idletasks"});
@@ -156,8 +157,8 @@ int main() {
     const auto begin = Clock::now();
     last = Clock::now();
     tk.after(1, tick);
-    while (started < loads || w.is_loading) {
-      if (!w.is_loading && started < loads) {
+    while (started < loads || w.market.is_loading) {
+      if (!w.market.is_loading && started < loads) {
         w.refresh();
         ++started;
       }

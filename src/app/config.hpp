@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/ini.hpp"
 #include "core/dialogs.hpp"
+#include "core/ini.hpp"
 
 namespace kr::app {
 

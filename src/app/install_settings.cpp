@@ -2,10 +2,10 @@
 
 #include <system_error>
 
-#include "domain/constants.hpp"
-#include "core/ini.hpp"
 #include "core/failure.hpp"
+#include "core/ini.hpp"
 #include "core/json.hpp"
+#include "domain/constants.hpp"
 
 namespace kr::app {
 namespace {

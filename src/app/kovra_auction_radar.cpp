@@ -1,13 +1,13 @@
 // The main window's construction: initial state, the small data files, styles, layout, the three start-up
-// timers and the catalogue thread; and its destruction, which silences every timer and late post.
+// timers and the catalogue thread. Its destruction closes the scope (the last member), which silences every
+// command, timer and late post of the window.
 #include "app/kovra_auction_radar.hpp"
 
 #include "app/config.hpp"
-#include "domain/constants.hpp"
 #include "catalogue/database_loader.hpp"
-#include "notify/telegram_client.hpp"
+#include "domain/constants.hpp"
 #include "radar/watchlist_file.hpp"
-#include "update/manifest_fetch.hpp"
+#include "ui/main/widget_paths.hpp"
 
 namespace kr {
 
@@ -29,37 +29,18 @@ auction::AuctionFactsPaths facts_paths(const app::WindowSetup& setup) {
 }  // namespace
 
 KovraAuctionRadar::KovraAuctionRadar(tk::Tk& tk, app::WindowSetup window_setup, core::Dialogs& dialog_box)
-    : gui(tk), dialogs(dialog_box), setup(std::move(window_setup)), facts(facts_paths(setup)) {
-  try {
-    run_startup_sequence();
-  } catch (...) {
-    // No destructor runs for a half-built object: silence what the steps so far have scheduled.
-    alive_->alive = false;
-    for (tk::TimerId id : timers_) gui.cancel(id);
-    throw;
-  }
+    : gui(tk),
+      dialogs(dialog_box),
+      setup(std::move(window_setup)),
+      clients(setup.ca_pem, setup.service_base_url),
+      facts(facts_paths(setup)),
+      scope(tk, "main") {
+  // A step that throws leaves a half-built object whose members, the scope among them, are destroyed
+  // as usual: what the steps so far have registered or scheduled goes with them.
+  run_startup_sequence();
 }
 
-KovraAuctionRadar::~KovraAuctionRadar() {
-  alive_->alive = false;
-  for (tk::TimerId id : timers_) gui.cancel(id);
-}
-
-tk::TimerId KovraAuctionRadar::after(int milliseconds, std::function<void()> fn) {
-  auto id = std::make_shared<tk::TimerId>(0);
-  *id = gui.after(milliseconds, [this, liveness = alive_, id, fn = std::move(fn)] {
-    if (!liveness->alive) return;
-    timers_.erase(*id);
-    fn();
-  });
-  timers_.insert(*id);
-  return *id;
-}
-
-void KovraAuctionRadar::cancel_timer(tk::TimerId id) {
-  timers_.erase(id);
-  gui.cancel(id);
-}
+KovraAuctionRadar::~KovraAuctionRadar() = default;
 
 void KovraAuctionRadar::run_startup_sequence() {
   // 1-2: the root window "." exists with the interpreter; give it its title, size and background.
@@ -70,18 +51,15 @@ void KovraAuctionRadar::run_startup_sequence() {
 
   // 3: the initial attributes are the members' initial values; the calculator entries come from their file
   // after the watchlist is set and before the calculator window.
-  calculator_items = load_calculator_items();
-  calculator_window.reset();
-  auction_client = std::make_shared<app::AuctionConnection>(setup.ca_pem, setup.service_base_url);
-  telegram_http = std::make_shared<const net::HttpsClient>(setup.ca_pem, notify::telegram_https_options());
-  update_http = std::make_shared<const net::HttpsClient>(setup.ca_pem, update::manifest_https_options());
+  calculator.calculator_items = load_calculator_items();
+  calculator.calculator_window.reset();
 
   // 4-7: the small data files.
   facts.load_tradeability_cache();
   region = app::load_config(setup.config_file, dialogs);
   load_watchlist();
-  if (watchlist.empty()) {
-    watchlist.push_back(radar::make_watch_item(domain::DEFAULT_ITEM_ID, domain::DEFAULT_ITEM_NAME));
+  if (radar.watchlist.empty()) {
+    radar.watchlist.push_back(radar::make_watch_item(domain::DEFAULT_ITEM_ID, domain::DEFAULT_ITEM_NAME));
     save_watchlist();
   }
 
@@ -98,9 +76,9 @@ void KovraAuctionRadar::run_startup_sequence() {
   start_catalogue_thread();
 
   // 14: the first watched item, taken now, opened after 250 ms. An entry without an id opens nothing.
-  if (!watchlist.empty()) {
-    const auto id = radar::watch_item_id(watchlist.front());
-    const std::string name = radar::watch_item_name(watchlist.front());
+  if (!radar.watchlist.empty()) {
+    const auto id = radar::watch_item_id(radar.watchlist.front());
+    const std::string name = radar::watch_item_name(radar.watchlist.front());
     if (id && !id->empty()) {
       after(kFirstItemDelayMs, [this, item_id = *id, name] { select_item(item_id, name); });
     }
@@ -109,17 +87,19 @@ void KovraAuctionRadar::run_startup_sequence() {
 
 void KovraAuctionRadar::start_catalogue_thread() {
   // The hooks run only inside posts, so `this` and `dialogs` are touched only while the window lives.
-  const catalogue::LoaderHooks hooks = catalogue::posting_hooks(
-      [post = poster()](std::function<void()> fn) { post(std::move(fn)); },
-      [this](const catalogue::StatusText& status) { set_label(database_status, status.text, status.colour); },
-      dialogs, [this] { on_search(); });
+  const catalogue::LoaderHooks hooks =
+      catalogue::posting_hooks([post = scope.poster()](std::function<void()> fn) { post(std::move(fn)); },
+                               [this](const catalogue::StatusText& status) {
+                                 set_label(ui::paths::database_status, status.text, status.colour);
+                               },
+                               dialogs, [this] { on_search(); });
   tk::start_worker([files = catalogue::CatalogueFiles{setup.database_folder, setup.items_cache_file},
-                    state = catalogue_state, hooks] { catalogue::load_item_database(files, *state, hooks); });
+                    state = catalogue.catalogue_state,
+                    hooks] { catalogue::load_item_database(files, *state, hooks); });
 }
 
-void KovraAuctionRadar::set_label(const std::string& path, const std::string& text,
-                                  const std::string& colour) {
-  if (path.empty()) return;
+void KovraAuctionRadar::set_label(std::string_view path, const std::string& text, const std::string& colour) {
+  if (!ui_built) return;
   gui.call({path, "configure", "-text", text, "-fg", colour});
 }
 

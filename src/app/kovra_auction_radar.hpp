@@ -1,31 +1,34 @@
 // The main window object: owns the application state of every feature and is Tk's root window ".".
-// Declared once here; each group of operations is defined in the folder its banner names. Everything runs
-// on the GUI thread unless a declaration says otherwise; workers reach the object only through poster().
+// Declared once here as an index: each banner names the folder where its operations are defined, and each
+// subsystem's state is one plain struct of that folder. Everything runs on the GUI thread; workers get
+// copies of what they read and reach the window only through `scope` (its poster, its Background jobs).
+// Widget paths are the constants of ui/main/widget_paths.hpp; the secondary windows are objects of their
+// own with scopes of their own (docs/architecture.md, "A new window").
 #pragma once
 
-#include <atomic>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <set>
 #include <string>
-#include <utility>
-#include <vector>
+#include <string_view>
 
-#include "app/auction_connection.hpp"
-#include "app/window_poster.hpp"
+#include "app/clients.hpp"
 #include "app/window_setup.hpp"
 #include "auction/client/facts.hpp"
-#include "calculator/calculator_file.hpp"
-#include "catalogue/item_record.hpp"
+#include "calculator/calculator_state.hpp"
+#include "catalogue/search_state.hpp"
 #include "core/dialogs.hpp"
 #include "core/json.hpp"
 #include "market/display.hpp"
 #include "market/market_load.hpp"
-#include "net/https_client.hpp"
+#include "market/market_state.hpp"
+#include "notify/telegram_state.hpp"
 #include "radar/radar_types.hpp"
+#include "tk/background.hpp"
+#include "tk/scope.hpp"
 #include "tk/tk.hpp"
+#include "ui/main/lots_table_state.hpp"
 #include "update/manifest.hpp"
+#include "update/update_state.hpp"
 
 namespace kr {
 
@@ -36,57 +39,35 @@ class KovraAuctionRadar {
   // Builds the main window on ".": title, size, initial state, the small data files, styles, layout,
   // the three start-up timers and the catalogue thread. `tk` and `dialogs` must outlive the object.
   KovraAuctionRadar(tk::Tk& tk, app::WindowSetup setup, core::Dialogs& dialogs);
-  // Cancels the pending timers and drops every later post, so a late worker result never reaches a dead
-  // object. Does not destroy the widgets (the caller owns ".").
+  // Closes the scope: the window's commands are deleted, its timers cancelled and every later worker
+  // result dropped. Does not destroy the widgets (the caller owns ".").
   ~KovraAuctionRadar();
   KovraAuctionRadar(const KovraAuctionRadar&) = delete;
   KovraAuctionRadar& operator=(const KovraAuctionRadar&) = delete;
 
-  // For workers: a copyable handle that posts to the GUI thread; a callback arriving after the window is
-  // gone is dropped. Workers keep this, never `this`: `poster()([this, r] { show(r); })` is safe.
-  app::WindowPoster poster() const { return app::WindowPoster(gui.poster(), alive_); }
-  // A one-shot GUI timer that the destructor cancels; its callback never runs after destruction.
-  tk::TimerId after(int milliseconds, std::function<void()> fn);
-  // Cancels a timer made by after(); a fired or unknown one is ignored.
-  void cancel_timer(tk::TimerId id);
+  // A one-shot GUI timer of the window's scope; cancel_timer of a fired or unknown one is ignored.
+  tk::TimerId after(int milliseconds, std::function<void()> fn) {
+    return scope.after(milliseconds, std::move(fn));
+  }
+  void cancel_timer(tk::TimerId id) { scope.cancel(id); }
+  // True once make_ui has built the widgets.
+  bool ui_ready() const { return ui_built; }
 
-  tk::Tk& gui;              // the one interpreter; gui.call({...})
+  tk::Tk& gui;  // the one interpreter; gui.call({...})
   core::Dialogs& dialogs;
   const app::WindowSetup setup;  // folders, data-file paths, service address, CA bundle
+  std::string region = "RU";     // auction region from config.ini, fixed after start-up
+  app::Clients clients;          // the HTTPS clients of the auction proxy, Telegram relay and update host
+  auction::AuctionFacts facts;   // (auction/client) tradeability cache and fact files, own mutex
 
-  // Attributes of the start-up state, in the order the constructor sets them (owning folder in brackets).
-  std::string region = "RU";                   // (app) auction region, fixed after start-up
-  std::atomic<bool> telegram_enabled = false;  // (notify) read from any thread
-  std::string telegram_username;               // (notify)
-  std::string telegram_bound_at;               // (notify)
-  // item_database, search_results, database_ready, item_by_id: catalogue/ section below.
-  std::vector<core::Json> watchlist;                          // (radar) WatchItem records exactly as stored
-  std::vector<calculator::CalculatorEntry> calculator_items;  // (calculator)
-  std::optional<std::string> calculator_window;               // (calculator) Tk path while open
-  std::optional<std::string> current_item_id;                 // (market)
-  std::optional<std::string> current_item_name;               // (market)
-  bool is_loading = false;                                    // (market)
-  radar::RadarState radar;                                    // (radar) radar_enabled ... radar_after_id
-  std::optional<std::string> main_table_sort_col;             // (ui/main)
-  bool main_table_sort_reverse = false;                       // (ui/main)
-  struct GlobalScanState {                                    // (scan)
-    bool global_scan_running = false;
-    bool global_scan_stop = false;
-    int global_scan_generation = 0;
-    std::vector<core::Json> global_scan_results;
-    std::optional<std::string> global_scan_window, global_scan_tree, global_scan_status, global_scan_progress,
-        global_threshold_var;
-    bool global_auto_enabled = false;
-    std::optional<tk::TimerId> global_auto_after_id;
-    int global_auto_interval_minutes = 10;
-    std::set<std::string> global_seen_deals;
-  } scan;
-  std::optional<std::string> global_scan_button;  // (ui/main) set by make_ui
-  // (auction/client) The one auction client: api_request with api_rate_lock, api_next_request_at and
-  // api_request_interval.
-  std::shared_ptr<app::AuctionConnection> auction_client;
-  // (auction/client) tradeability_cache and tradeability_dirty under their own mutex.
-  auction::AuctionFacts facts;
+  // State per subsystem, each in its folder's plain struct.
+  catalogue::SearchState catalogue;        // catalogue/
+  market::MarketViewState market;          // market/
+  ui::LotsTableState lots_table;           // ui/main/
+  radar::RadarState radar;                 // radar/: watchlist, radar results and deals
+  notify::TelegramState telegram;          // notify/
+  calculator::CalculatorState calculator;  // calculator/
+  update::UpdateCheckState update_check;   // update/
 
   // ---- ui/main/: styles, banner, layout, cards, lots table -----------------------------------------
 
@@ -109,17 +90,6 @@ class KovraAuctionRadar {
   // Opens setup.support_contact_url in the default web browser; returns at once.
   void open_support_contact();
 
-  // Widgets made by make_ui (Tk paths; empty until make_ui has run). Constants in ui/main/widget_paths.hpp.
-  std::string database_status, update_button, ui_api_state, ui_telegram_state, ui_radar_state,
-      ui_update_state, search_entry, search_listbox, custom_limit_entry, radar_button, radar_status,
-      check_now_button, sales_history_button, support_button, telegram_button, deals_listbox, deals_hint,
-      watchlist_listbox;
-  std::string threshold_var, custom_limit_var;  // Tcl variable names
-  std::string item_name_label, item_info_label, refresh_button, cheapest_value, median_value,
-      deviation_value, difference_value, signal_label, tree;
-  // Column key -> plain heading title, in display order.
-  std::vector<std::pair<std::string, std::string>> main_tree_headings;
-
  private:  // ui/main/ building steps of make_ui
   void _make_header();
   void _make_status_strip();
@@ -133,15 +103,7 @@ class KovraAuctionRadar {
   void _make_lots_table();
 
  public:
-
-  // ---- auction/client/: proxy requests --------------------------------------------------------------
-
   // ---- catalogue/: item database and search ---------------------------------------------------------
-
-  // item_database, item_by_id and database_ready: published once by the loader thread, which shares the
-  // state so that a load still running when the window goes never writes into freed memory.
-  std::shared_ptr<catalogue::CatalogueState> catalogue_state = std::make_shared<catalogue::CatalogueState>();
-  std::vector<const catalogue::ItemRecord*> search_results;  // the hits shown in the search list, in row order
 
   // The search list for the entry's text, on every key release and after a catalogue build; and adding
   // the selected hit to the watchlist and opening it (catalogue/search_view.cpp).
@@ -154,7 +116,7 @@ class KovraAuctionRadar {
   // watch list, clears the display and starts a load (market/market_view.cpp).
   void select_item(const std::string& item_id, const std::string& item_name);
   // Starts the background load of the current item; does nothing without one or while a load runs. The
-  // load thread keeps copies of what it reads and reaches the window only through poster().
+  // load works on copies (client, region, item id) and reports back through market_loads.
   void refresh();
   // Dashes on the cards, "Получаю данные..." on the signal line, an empty lots table.
   void clear_market_display();
@@ -174,7 +136,6 @@ class KovraAuctionRadar {
   void _apply_main_table_sort();
 
  public:
-
   // ---- radar/: watchlist (least needed now) ---------------------------------------------------------
 
   void load_watchlist();
@@ -199,10 +160,8 @@ class KovraAuctionRadar {
   using TelegramStatusCallback = std::function<void(std::optional<core::Json>, std::optional<std::string>)>;
   void refresh_telegram_status_async(TelegramStatusCallback callback = {});
   void _set_telegram_state(bool bound, const std::string& username = {}, const std::string& bound_at = {});
-  bool telegram_is_ready() const { return telegram_enabled.load(); }
+  bool telegram_is_ready() const { return telegram.telegram_enabled.load(); }
   void open_telegram_settings();  // comes with the settings dialog; does nothing yet
-  // The notification service's client (15 s time-outs), shared with the workers that use it.
-  std::shared_ptr<const net::HttpsClient> telegram_http;
 
   // ---- calculator/: calculator file (least needed now) ----------------------------------------------
 
@@ -220,9 +179,6 @@ class KovraAuctionRadar {
   void _update_check_done(const update::UpdateManifest& manifest, bool silent);
   // The download and start of the installer come with the updater; until then a "yes" does nothing.
   void start_update_download(const update::UpdateManifest& manifest);
-  bool _update_check_running = false;
-  // The update host's client (8 s time-outs), shared with the check thread.
-  std::shared_ptr<const net::HttpsClient> update_http;
 
   // ---- later features: named entry points of the main window's buttons (nothing visible yet) --------
 
@@ -230,13 +186,20 @@ class KovraAuctionRadar {
   void open_sales_history();
   void open_trade_journal();
 
- private:
-  // app/
-  std::shared_ptr<app::WindowLiveness> alive_ = std::make_shared<app::WindowLiveness>();
-  std::set<tk::TimerId> timers_;  // made by after(), not yet fired or cancelled
+ private:  // app/
   void run_startup_sequence();
   void start_catalogue_thread();
-  void set_label(const std::string& path, const std::string& text, const std::string& colour);
+  void set_label(std::string_view path, const std::string& text, const std::string& colour);
+  bool ui_built = false;
+  std::string wheel_command;  // the side bar's wheel command, bound to "all" while the pointer is inside
+
+ public:
+  // The window's commands, timers and posts; closed first when the object goes (declared after every
+  // member its callbacks use). Background work of the window reports back through these.
+  tk::Scope scope;
+  tk::Background market_loads{scope};     // market/: the current item's load, one at a time
+  tk::Background telegram_checks{scope};  // notify/: status checks
+  tk::Background update_checks{scope};    // update/: the manifest check
 };
 
 }  // namespace kr

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "domain/constants.hpp"
 #include "core/json.hpp"
+#include "domain/constants.hpp"
 
 namespace kr::app {
 namespace {

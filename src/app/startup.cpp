@@ -3,10 +3,10 @@
 #include <system_error>
 #include <utility>
 
-#include "net/ca_bundle.hpp"
-#include "domain/constants.hpp"
 #include "app/legacy_files.hpp"
 #include "core/failure.hpp"
+#include "domain/constants.hpp"
+#include "net/ca_bundle.hpp"
 #include "platform/system.hpp"
 
 namespace kr::app {

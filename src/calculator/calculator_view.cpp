@@ -11,27 +11,27 @@ std::vector<calculator::CalculatorEntry> KovraAuctionRadar::load_calculator_item
 
 void KovraAuctionRadar::save_calculator_items() {
   try {
-    calculator::write_calculator_file(setup.calculator_file, calculator_items);
+    calculator::write_calculator_file(setup.calculator_file, calculator.calculator_items);
   } catch (const std::exception& e) {
     dialogs.show_error("Калькулятор", "Не удалось сохранить цены:\n" + core::message_of(e));
   }
 }
 
 void KovraAuctionRadar::add_current_to_calculator() {
-  if (!current_item_id || current_item_id->empty()) {
+  if (!market.current_item_id || market.current_item_id->empty()) {
     dialogs.show_info("Калькулятор", "Сначала выберите предмет.");
     return;
   }
   core::Json item = core::Json::object();
-  item["id"] = *current_item_id;
-  item["name"] = current_item_name.value_or("");
+  item["id"] = *market.current_item_id;
+  item["name"] = market.current_item_name.value_or("");
   add_calculator_item(item);
 }
 
 void KovraAuctionRadar::add_calculator_item(const core::Json& item) {
   const calculator::CalculatorEntry entry = calculator::make_calculator_entry(item);
-  if (!calculator::calculator_holds(calculator_items, entry.id, entry.name)) {
-    calculator_items.push_back(entry);
+  if (!calculator::calculator_holds(calculator.calculator_items, entry.id, entry.name)) {
+    calculator.calculator_items.push_back(entry);
     save_calculator_items();
   }
   open_calculator();

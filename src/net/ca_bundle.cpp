@@ -31,8 +31,8 @@ std::size_t count_pem_certificates(std::string_view pem) {
   if (!bio) throw core::Failure("SSLError", "out of memory");
   std::size_t count = 0;
   for (;;) {
-    std::unique_ptr<X509, decltype(&X509_free)> cert(
-        PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), &X509_free);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr),
+                                                     &X509_free);
     if (cert) {
       ++count;
       continue;

@@ -1,5 +1,5 @@
-// The radar's records as the watch list and the deals list read them, and the radar's state on the main
-// window. The radar cycle itself fills them; these are only the shapes.
+// The radar's records as the watch list and the deals list read them, and the watchlist and radar state on
+// the main window. The radar cycle itself fills them; these are only the shapes.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "core/json.hpp"
 
 namespace kr::radar {
 
@@ -31,6 +33,7 @@ struct RadarDeal {
 };
 
 struct RadarState {
+  std::vector<core::Json> watchlist;  // WatchItem records exactly as stored in watchlist.json
   bool radar_enabled = false;
   bool radar_busy = false;
   std::map<std::string, RadarResult> radar_results;  // item id -> last result

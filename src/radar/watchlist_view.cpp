@@ -7,8 +7,11 @@
 #include "core/numbers.hpp"
 #include "radar/watchlist_file.hpp"
 #include "radar/watchlist_rows.hpp"
+#include "ui/main/widget_paths.hpp"
 
 namespace kr {
+
+namespace paths = ui::paths;
 
 namespace {
 
@@ -16,8 +19,7 @@ constexpr const char* kLimitTitle = "Личный лимит";
 constexpr const char* kSelectFirst = "Сначала выбери предмет в «Отслеживаемые».";
 
 // The first selected row of a list box, or no value.
-std::optional<std::size_t> first_selected_row(tk::Tk& gui, const std::string& listbox) {
-  if (listbox.empty()) return std::nullopt;
+std::optional<std::size_t> first_selected_row(tk::Tk& gui, std::string_view listbox) {
   const auto rows = gui.call({listbox, "curselection"}).elements();
   if (rows.empty()) return std::nullopt;
   const std::int64_t row = rows.front().as_int();
@@ -38,59 +40,59 @@ void KovraAuctionRadar::load_watchlist() {
       break;
     case radar::WatchlistRead::Status::damaged:
       radar::keep_damaged_copy(setup.watchlist_file);
-      watchlist.clear();
+      radar.watchlist.clear();
       break;
     case radar::WatchlistRead::Status::loaded:
-      watchlist = std::move(read.items);
+      radar.watchlist = std::move(read.items);
       break;
   }
 }
 
 void KovraAuctionRadar::save_watchlist() {
   try {
-    radar::write_watchlist_file(setup.watchlist_file, watchlist);
+    radar::write_watchlist_file(setup.watchlist_file, radar.watchlist);
   } catch (const std::exception& e) {
     dialogs.show_error("Ошибка", "Не удалось сохранить watchlist.json:\n\n" + core::message_of(e));
   }
 }
 
 void KovraAuctionRadar::refresh_watchlist_ui() {
-  if (watchlist_listbox.empty()) return;
-  gui.call({watchlist_listbox, "delete", 0, "end"});
-  for (const auto& item : watchlist) {
+  if (!ui_built) return;
+  gui.call({paths::watchlist_listbox, "delete", 0, "end"});
+  for (const auto& item : radar.watchlist) {
     const auto id = radar::watch_item_id(item);
     const radar::RadarResult* result = nullptr;
     if (id) {
       const auto found = radar.radar_results.find(*id);
       if (found != radar.radar_results.end()) result = &found->second;
     }
-    gui.call(
-        {watchlist_listbox, "insert", "end", radar::watch_row_text(item, result, radar.radar_threshold)});
+    gui.call({paths::watchlist_listbox, "insert", "end",
+              radar::watch_row_text(item, result, radar.radar_threshold)});
   }
 }
 
 void KovraAuctionRadar::refresh_deals_ui() {
   radar._deal_rows = radar::order_deals(radar.radar_deals);
-  if (!deals_listbox.empty()) {
-    gui.call({deals_listbox, "delete", 0, "end"});
+  if (ui_built) {
+    gui.call({paths::deals_listbox, "delete", 0, "end"});
     for (const auto& deal : radar._deal_rows)
-      gui.call({deals_listbox, "insert", "end", radar::deal_row_text(deal)});
+      gui.call({paths::deals_listbox, "insert", "end", radar::deal_row_text(deal)});
   }
   const radar::HintLook hint = radar::deals_hint(radar._deal_rows.size());
-  set_label(deals_hint, hint.text, hint.colour);
+  set_label(paths::deals_hint, hint.text, hint.colour);
 }
 
 void KovraAuctionRadar::on_threshold_change() {
-  std::string text = threshold_var.empty() ? std::string() : gui.get_var(threshold_var).str();
+  std::string text = ui_built ? gui.get_var(std::string(ui::vars::threshold_var)).str() : std::string();
   text.erase(std::remove(text.begin(), text.end(), '%'), text.end());
   const auto value = core::parse_python_int(text);
   radar.radar_threshold = value && *value >= -1000000 && *value <= 1000000 ? static_cast<int>(*value) : 15;
 }
 
 core::Json* KovraAuctionRadar::get_selected_watch_item() {
-  const auto row = first_selected_row(gui, watchlist_listbox);
-  if (!row || *row >= watchlist.size()) return nullptr;
-  return &watchlist[*row];
+  const auto row = first_selected_row(gui, paths::watchlist_listbox);
+  if (!row || *row >= radar.watchlist.size()) return nullptr;
+  return &radar.watchlist[*row];
 }
 
 void KovraAuctionRadar::save_custom_limit() {
@@ -99,7 +101,8 @@ void KovraAuctionRadar::save_custom_limit() {
     dialogs.show_info(kLimitTitle, kSelectFirst);
     return;
   }
-  const radar::LimitInput input = radar::parse_limit_input(gui.get_var(custom_limit_var).str());
+  const radar::LimitInput input =
+      radar::parse_limit_input(gui.get_var(std::string(ui::vars::custom_limit_var)).str());
   if (input.status == radar::LimitInput::Status::unreadable) {
     dialogs.show_error(kLimitTitle, "Введи цену числом, например: 25000000");
     return;
@@ -111,7 +114,7 @@ void KovraAuctionRadar::save_custom_limit() {
   if (!item->is_object()) return;  // an entry that is not a record carries no limit
   (*item)["max_buy_price"] = input.value;
   save_watchlist();
-  gui.set_var(custom_limit_var, radar::whole_part_text(input.value));
+  gui.set_var(std::string(ui::vars::custom_limit_var), radar::whole_part_text(input.value));
   refresh_watchlist_ui();
 }
 
@@ -123,51 +126,51 @@ void KovraAuctionRadar::clear_custom_limit() {
   }
   if (item->is_object()) item->erase("max_buy_price");
   save_watchlist();
-  gui.set_var(custom_limit_var, "");
+  gui.set_var(std::string(ui::vars::custom_limit_var), "");
   refresh_watchlist_ui();
 }
 
 void KovraAuctionRadar::on_watchlist_select() {
-  const auto row = first_selected_row(gui, watchlist_listbox);
-  if (!row || *row >= watchlist.size()) return;
-  const core::Json item = watchlist[*row];
+  const auto row = first_selected_row(gui, paths::watchlist_listbox);
+  if (!row || *row >= radar.watchlist.size()) return;
+  const core::Json item = radar.watchlist[*row];
   const auto id = radar::watch_item_id(item);
-  if (id && id != current_item_id) select_item(*id, radar::watch_item_name(item));
-  gui.set_var(custom_limit_var, radar::limit_entry_text(item));
+  if (id && id != market.current_item_id) select_item(*id, radar::watch_item_name(item));
+  gui.set_var(std::string(ui::vars::custom_limit_var), radar::limit_entry_text(item));
 }
 
 void KovraAuctionRadar::open_selected_deal() {
-  const auto row = first_selected_row(gui, deals_listbox);
+  const auto row = first_selected_row(gui, paths::deals_listbox);
   if (!row || *row >= radar._deal_rows.size()) return;
   const radar::RadarDeal deal = radar._deal_rows[*row];
   select_item(deal.id, deal.name);
 }
 
 void KovraAuctionRadar::remove_selected_watchlist() {
-  const auto row = first_selected_row(gui, watchlist_listbox);
-  if (!row || *row >= watchlist.size()) return;
-  const core::Json item = watchlist[*row];
+  const auto row = first_selected_row(gui, paths::watchlist_listbox);
+  if (!row || *row >= radar.watchlist.size()) return;
+  const core::Json item = radar.watchlist[*row];
   if (!dialogs.ask_yes_no("Удаление", "Удалить из отслеживания?\n\n" + radar::watch_item_name(item))) return;
   // The dialog ran an event loop: make sure the row still holds that record, else find it again.
-  auto at = *row < watchlist.size() && watchlist[*row] == item
-                ? watchlist.begin() + static_cast<std::ptrdiff_t>(*row)
-                : std::find(watchlist.begin(), watchlist.end(), item);
-  if (at == watchlist.end()) return;
-  watchlist.erase(at);
+  auto at = *row < radar.watchlist.size() && radar.watchlist[*row] == item
+                ? radar.watchlist.begin() + static_cast<std::ptrdiff_t>(*row)
+                : std::find(radar.watchlist.begin(), radar.watchlist.end(), item);
+  if (at == radar.watchlist.end()) return;
+  radar.watchlist.erase(at);
   save_watchlist();
   refresh_watchlist_ui();
 
   const auto id = radar::watch_item_id(item);
-  if (!id || id != current_item_id) return;
-  current_item_id.reset();
-  current_item_name.reset();
-  if (!watchlist.empty()) {
-    const auto first_id = radar::watch_item_id(watchlist.front());
-    if (first_id) select_item(*first_id, radar::watch_item_name(watchlist.front()));
+  if (!id || id != market.current_item_id) return;
+  market.current_item_id.reset();
+  market.current_item_name.reset();
+  if (!radar.watchlist.empty()) {
+    const auto first_id = radar::watch_item_id(radar.watchlist.front());
+    if (first_id) select_item(*first_id, radar::watch_item_name(radar.watchlist.front()));
     return;
   }
-  if (!item_name_label.empty()) gui.call({item_name_label, "configure", "-text", "Выберите предмет"});
-  if (!item_info_label.empty()) gui.call({item_info_label, "configure", "-text", "Регион: " + region});
+  if (ui_built) gui.call({paths::item_name_label, "configure", "-text", "Выберите предмет"});
+  if (ui_built) gui.call({paths::item_info_label, "configure", "-text", "Регион: " + region});
   clear_market_display();
 }
 

@@ -62,31 +62,31 @@ class Background {
     auto job = std::make_shared<std::atomic<bool>>(false);
     jobs_->current.push_back(job);
     StopToken token(job, poster_.token());
-    start_worker([post = poster_, jobs = jobs_, job, token, work = std::move(work),
-                  done = std::move(done)]() mutable {
-      using Result = std::invoke_result_t<Work&, const StopToken&>;
-      auto finish = [jobs, job](auto&& deliver) {
-        return [jobs, job, deliver = std::forward<decltype(deliver)>(deliver)]() mutable {
-          std::erase(jobs->current, job);
-          if (!job->load(std::memory_order_acquire)) deliver();
-        };
-      };
-      try {
-        if constexpr (std::is_void_v<Result>) {
-          work(token);
-          post(finish([done = std::move(done)]() mutable { done(); }));
-        } else {
-          Result result = work(token);
-          post(finish([done = std::move(done), result = std::move(result)]() mutable {
-            done(std::move(result));
-          }));
-        }
-      } catch (const std::exception& e) {
-        post(finish([message = std::string(e.what())]() { throw std::runtime_error(message); }));
-      } catch (...) {
-        post(finish([] { throw std::runtime_error("unknown failure in background work"); }));
-      }
-    });
+    start_worker(
+        [post = poster_, jobs = jobs_, job, token, work = std::move(work), done = std::move(done)]() mutable {
+          using Result = std::invoke_result_t<Work&, const StopToken&>;
+          auto finish = [jobs, job](auto&& deliver) {
+            return [jobs, job, deliver = std::forward<decltype(deliver)>(deliver)]() mutable {
+              std::erase(jobs->current, job);
+              if (!job->load(std::memory_order_acquire)) deliver();
+            };
+          };
+          try {
+            if constexpr (std::is_void_v<Result>) {
+              work(token);
+              post(finish([done = std::move(done)]() mutable { done(); }));
+            } else {
+              Result result = work(token);
+              post(finish([done = std::move(done), result = std::move(result)]() mutable {
+                done(std::move(result));
+              }));
+            }
+          } catch (const std::exception& e) {
+            post(finish([message = std::string(e.what())]() { throw std::runtime_error(message); }));
+          } catch (...) {
+            post(finish([] { throw std::runtime_error("unknown failure in background work"); }));
+          }
+        });
   }
 
   // Makes every running job stale: their tokens stop and their results are dropped.

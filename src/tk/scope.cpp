@@ -52,7 +52,8 @@ void Scope::Inner::close() noexcept {
   timers.clear();
   // A command may be running right now (its callable closes the window): the trampoline keeps its own
   // reference to the callable, so deleting the command here is safe.
-  for (const std::string& name : commands) Tcl_DeleteCommand(state->interp, detail::to_tcl_form(name).c_str());
+  for (const std::string& name : commands)
+    Tcl_DeleteCommand(state->interp, detail::to_tcl_form(name).c_str());
   commands.clear();
 }
 

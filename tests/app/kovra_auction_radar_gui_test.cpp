@@ -10,8 +10,8 @@
 #include "app/window_fixture.hpp"
 #include "auction/client/api_client.hpp"
 #include "core/clock.hpp"
-#include "support/fake/fake_service.hpp"
 #include "domain/version.hpp"
+#include "support/fake/fake_service.hpp"
 #include "ui/main/widget_paths.hpp"
 
 namespace kr::test {
@@ -45,16 +45,16 @@ TEST_F(MainWindow, HasItsTitleSizeSmallestSizeAndBackground) {
 TEST_F(MainWindow, FirstStartWritesTheDefaultItemAndOpensItAfter250Ms) {
   const auto started = Clock::now();
   KovraAuctionRadar& w = open_window();
-  ASSERT_EQ(w.watchlist.size(), 1u);
+  ASSERT_EQ(w.radar.watchlist.size(), 1u);
   EXPECT_EQ(read_data("watchlist.json"), kDefaultFile);
-  EXPECT_EQ(rows(w.watchlist_listbox), std::vector<std::string>{kElbrus});
-  EXPECT_FALSE(w.current_item_id.has_value()) << "opened before the event loop ran";
+  EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)), std::vector<std::string>{kElbrus});
+  EXPECT_FALSE(w.market.current_item_id.has_value()) << "opened before the event loop ran";
 
-  ASSERT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
+  ASSERT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
   EXPECT_GE(waited, 245);
-  EXPECT_EQ(w.current_item_id, "gdj6");
-  EXPECT_EQ(w.current_item_name, kElbrus);
+  EXPECT_EQ(w.market.current_item_id, "gdj6");
+  EXPECT_EQ(w.market.current_item_name, kElbrus);
   EXPECT_TRUE(other_dialogs().empty());
 }
 
@@ -73,7 +73,7 @@ TEST_F(MainWindow, AWatchlistThatGivesNoEntriesGetsTheDefaultItem) {
     std::filesystem::remove(data_dir_ / "watchlist.json.damaged");
     write_data("watchlist.json", c.content);
     KovraAuctionRadar& w = open_window();
-    EXPECT_EQ(w.watchlist.size(), 1u) << c.name;
+    EXPECT_EQ(w.radar.watchlist.size(), 1u) << c.name;
     EXPECT_EQ(read_data("watchlist.json"), kDefaultFile) << c.name;
     EXPECT_EQ(std::filesystem::exists(data_dir_ / "watchlist.json.damaged"), c.keeps_copy) << c.name;
     if (c.keeps_copy) {
@@ -91,19 +91,19 @@ TEST_F(MainWindow, AWatchlistWithEntriesIsNotRewrittenAndItsFirstEntryOpens) {
   write_data("watchlist.json", file);
   KovraAuctionRadar& w = open_window();
   EXPECT_EQ(read_data("watchlist.json"), file);
-  EXPECT_EQ(rows(w.watchlist_listbox),
+  EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)),
             (std::vector<std::string>{"Бинт  [лимит ≤ 1 501 ₽]", "E"}));
-  ASSERT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
-  EXPECT_EQ(w.current_item_id, "b7");
-  EXPECT_EQ(w.current_item_name, "Бинт");
+  ASSERT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
+  EXPECT_EQ(w.market.current_item_id, "b7");
+  EXPECT_EQ(w.market.current_item_name, "Бинт");
 }
 
 TEST_F(MainWindow, AWatchlistFirstEntryWithoutAnIdOpensNothing) {
   write_data("watchlist.json", R"([5, {"id": "gdj6", "name": "E"}])");
   KovraAuctionRadar& w = open_window();
-  EXPECT_EQ(rows(w.watchlist_listbox), (std::vector<std::string>{"", "E"}));
+  EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)), (std::vector<std::string>{"", "E"}));
   pump_for(400);
-  EXPECT_FALSE(w.current_item_id.has_value());
+  EXPECT_FALSE(w.market.current_item_id.has_value());
 }
 
 TEST_F(MainWindow, AFailedWriteOfTheDefaultWatchlistIsShownAndStartUpGoesOn) {
@@ -114,10 +114,10 @@ TEST_F(MainWindow, AFailedWriteOfTheDefaultWatchlistIsShownAndStartUpGoesOn) {
   EXPECT_EQ(shown[0].kind, core::RecordingDialogs::Kind::error);
   EXPECT_EQ(shown[0].title, "Ошибка");
   EXPECT_EQ(shown[0].message.rfind("Не удалось сохранить watchlist.json:\n\n", 0), 0u) << shown[0].message;
-  ASSERT_EQ(w.watchlist.size(), 1u);
-  EXPECT_EQ(rows(w.watchlist_listbox), std::vector<std::string>{kElbrus});
-  ASSERT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
-  EXPECT_EQ(w.current_item_id, "gdj6");
+  ASSERT_EQ(w.radar.watchlist.size(), 1u);
+  EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)), std::vector<std::string>{kElbrus});
+  ASSERT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
+  EXPECT_EQ(w.market.current_item_id, "gdj6");
 }
 
 // The constructor makes no request; the three timers then fire in the order 250, 700, 2500 ms, each no
@@ -127,7 +127,7 @@ TEST_F(MainWindow, StartUpTimersFireInOrderAfterTheirDelays) {
   const double before = core::system_clock().now();
   KovraAuctionRadar& w = open_window(svc.base_url(), svc.ca_pem());
   EXPECT_EQ(svc.request_count(), 0u) << "the constructor asked the network";
-  ASSERT_TRUE(pump_until([&] { return svc.request_count() >= 4 && !w._update_check_running; }, 10000));
+  ASSERT_TRUE(pump_until([&] { return svc.request_count() >= 4 && !w.update_check.running; }, 10000));
   // Where each request came, and when (the sales follow the lots, whenever their answer came).
   std::map<std::string, std::pair<std::size_t, double>> seen;
   const std::vector<RecordedRequest> requests = svc.requests();
@@ -141,7 +141,7 @@ TEST_F(MainWindow, StartUpTimersFireInOrderAfterTheirDelays) {
   EXPECT_GE(lots.second, 0.25);
   EXPECT_GE(telegram.second, 0.7);
   EXPECT_GE(update.second, 2.5);
-  EXPECT_EQ(w.current_item_id, "gdj6");
+  EXPECT_EQ(w.market.current_item_id, "gdj6");
   close_window();  // before the service, which otherwise waits for the window's kept-alive connections
 }
 
@@ -153,10 +153,10 @@ TEST_F(MainWindow, WithTheServerUnreachableTheMarketViewReportsTheFirstItemsFail
   EXPECT_EQ(shown[0].title, "Kovra Auction Radar");
   EXPECT_EQ(shown[0].message,
             std::string("Не удалось получить данные:\n\nRuntimeError: ") + auction::API_UNREACHABLE_MESSAGE);
-  EXPECT_FALSE(w.is_loading);
-  EXPECT_EQ(cget(w.ui_api_state, "-text"), "● API: ошибка");
-  EXPECT_EQ(cget(w.signal_label, "-text"), "Не удалось получить данные.");
-  EXPECT_EQ(cget(w.item_info_label, "-text"), "ID: gdj6   |   Регион: RU");
+  EXPECT_FALSE(w.market.is_loading);
+  EXPECT_EQ(cget(std::string(ui::paths::ui_api_state), "-text"), "● API: ошибка");
+  EXPECT_EQ(cget(std::string(ui::paths::signal_label), "-text"), "Не удалось получить данные.");
+  EXPECT_EQ(cget(std::string(ui::paths::item_info_label), "-text"), "ID: gdj6   |   Регион: RU");
 }
 
 // Records, with each dialog, whether the layout already stood.
@@ -193,28 +193,29 @@ TEST_F(MainWindow, ReadsTheRegionFromConfig) {
 
 TEST_F(MainWindow, StaysUsableWithTheServerUnreachable) {
   KovraAuctionRadar& w = open_window();
-  EXPECT_EQ(cget(w.ui_update_state, "-text"), "Обновления: ожидание");
-  ASSERT_TRUE(
-      pump_until([&] { return cget(w.ui_update_state, "-text") == "Обновления: недоступны"; }, 10000));
-  EXPECT_FALSE(w._update_check_running);
-  EXPECT_EQ(cget(w.ui_telegram_state, "-text"), "● Telegram: выключен");
-  EXPECT_EQ(cget(w.ui_telegram_state, "-fg"), "#91a4b5");
-  EXPECT_FALSE(w.telegram_enabled);
+  EXPECT_EQ(cget(std::string(ui::paths::ui_update_state), "-text"), "Обновления: ожидание");
+  ASSERT_TRUE(pump_until(
+      [&] { return cget(std::string(ui::paths::ui_update_state), "-text") == "Обновления: недоступны"; },
+      10000));
+  EXPECT_FALSE(w.update_check.running);
+  EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-text"), "● Telegram: выключен");
+  EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-fg"), "#91a4b5");
+  EXPECT_FALSE(w.telegram.telegram_enabled);
   EXPECT_TRUE(other_dialogs().empty());
   // Still answers: the threshold reads back and the list box is alive.
-  gui.set_var(w.threshold_var, "20%");
+  gui.set_var(std::string(ui::vars::threshold_var), "20%");
   w.on_threshold_change();
   EXPECT_EQ(w.radar.radar_threshold, 20);
-  EXPECT_EQ(rows(w.watchlist_listbox).size(), 1u);
+  EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)).size(), 1u);
 }
 
 TEST_F(MainWindow, AManualCheckWithTheServerUnreachableShowsTheFailure) {
   KovraAuctionRadar& w = open_window();
   w.check_for_updates_async();
-  EXPECT_EQ(cget(w.ui_update_state, "-text"), "Обновления: проверка…");
+  EXPECT_EQ(cget(std::string(ui::paths::ui_update_state), "-text"), "Обновления: проверка…");
   w.check_for_updates_async();  // a second click while the check runs does nothing
-  ASSERT_TRUE(pump_until([&] { return !w._update_check_running; }, 10000));
-  EXPECT_EQ(cget(w.ui_update_state, "-text"), "Обновления: недоступны");
+  ASSERT_TRUE(pump_until([&] { return !w.update_check.running; }, 10000));
+  EXPECT_EQ(cget(std::string(ui::paths::ui_update_state), "-text"), "Обновления: недоступны");
   const auto shown = other_dialogs();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].title, "Обновления");
@@ -231,6 +232,31 @@ TEST_F(MainWindow, NoTimerOrWorkerResultReachesAClosedWindow) {
   pump_for(3000);  // past every start-up timer; the refused connection has answered long before
   EXPECT_FALSE(called);
   EXPECT_TRUE(other_dialogs().empty());
+}
+
+// The window object can go while its widgets stay (secondary windows do it all the time): every button,
+// binding and heading that named one of its commands then runs nothing of it. Under the sanitizer build a
+// late call into the freed object would be reported here.
+TEST_F(MainWindow, TheWidgetsOfADestroyedWindowObjectReachNothingOfIt) {
+  open_window();
+  ASSERT_TRUE(
+      pump_until([&] { return window_->market.current_item_id && !window_->market.is_loading; }, 8000));
+  close_window();
+  pump_for(50);
+  (void)test::take_background_errors();
+  for (std::string_view button : {paths::refresh_button, paths::add_button, paths::remove_button,
+                                  paths::radar_button, paths::update_button, paths::add_calculator_button})
+    EXPECT_THROW(gui.call({button, "invoke"}), tk::TclError) << button;
+  gui.call({"event", "generate", paths::search_entry, "<KeyRelease>", "-keysym", "a"});
+  gui.call({"event", "generate", paths::upper, "<Enter>"});
+  gui.call({"event", "generate", paths::watchlist_listbox, "<<ListboxSelect>>"});
+  const std::string heading_command = gui.call({paths::tree, "heading", "per_item", "-command"}).str();
+  EXPECT_NE(gui.call({"catch", heading_command}).as_int(), 0);
+  pump_for(50);
+  // Each late event is a background error of Tk's ("invalid command name"), and nothing more.
+  for (const std::string& e : test::take_background_errors())
+    EXPECT_NE(e.find("invalid command name"), std::string::npos) << e;
+  destroy_root_children();
 }
 
 TEST_F(MainWindow, ACancelledTimerNeverRuns) {

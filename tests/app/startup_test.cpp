@@ -83,8 +83,8 @@ TEST_F(Startup, FailuresEndWithStatusOne) {
          e.home_dir.reset();
        }},
       {"CA bundle missing", [](StartupEnvironment& e) { fs::remove(e.app_dir / "ca-bundle.pem"); }, true},
-      {"CA bundle not PEM",
-       [](StartupEnvironment& e) { write_file(e.app_dir / "ca-bundle.pem", "garbage"); }, true},
+      {"CA bundle not PEM", [](StartupEnvironment& e) { write_file(e.app_dir / "ca-bundle.pem", "garbage"); },
+       true},
       {"CA bundle of trusted-certificate blocks",
        [](StartupEnvironment& e) {
          write_file(e.app_dir / "ca-bundle.pem",

@@ -1,6 +1,5 @@
 // api_request against the fake proxy over real TLS, with a manual clock so back-off series run at once.
 #include "auction/client/api_client.hpp"
-#include "domain/version.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 
 #include "auction/client/endpoints.hpp"
 #include "core/failure.hpp"
+#include "domain/version.hpp"
 #include "net/https_client.hpp"
 #include "support/fake/closing_tls_server.hpp"
 #include "support/fake/fake_service.hpp"

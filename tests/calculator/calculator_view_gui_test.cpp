@@ -16,18 +16,18 @@ TEST_F(CalculatorAdd, WithoutAnOpenItemItAsksForOne) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].title, "Калькулятор");
   EXPECT_EQ(shown[0].message, "Сначала выберите предмет.");
-  EXPECT_TRUE(w.calculator_items.empty());
+  EXPECT_TRUE(w.calculator.calculator_items.empty());
   EXPECT_FALSE(std::filesystem::exists(data_dir_ / "calculator.json"));
 }
 
 TEST_F(CalculatorAdd, TheOpenItemIsAddedOnceByIdOrCaseFoldedName) {
   write_data("calculator.json", R"([{"id": "x1", "name": "АПТЕЧКА", "price": "120"}])");
   KovraAuctionRadar& w = open_window();
-  ASSERT_EQ(w.calculator_items.size(), 1u);
-  ASSERT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
+  ASSERT_EQ(w.calculator.calculator_items.size(), 1u);
+  ASSERT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
   w.add_current_to_calculator();
-  ASSERT_EQ(w.calculator_items.size(), 2u);
-  EXPECT_EQ(w.calculator_items[1],
+  ASSERT_EQ(w.calculator.calculator_items.size(), 2u);
+  EXPECT_EQ(w.calculator.calculator_items[1],
             (calculator::CalculatorEntry{"gdj6", "Детектор узкого диапазона «Эльбрус»", "gdj6", "0"}));
   const std::string file = read_data("calculator.json");
   EXPECT_NE(file.find("\"image_id\": \"gdj6\""), std::string::npos);
@@ -35,15 +35,15 @@ TEST_F(CalculatorAdd, TheOpenItemIsAddedOnceByIdOrCaseFoldedName) {
   w.add_current_to_calculator();
   w.select_item("x2", "аптечка");
   w.add_current_to_calculator();
-  EXPECT_EQ(w.calculator_items.size(), 2u);
+  EXPECT_EQ(w.calculator.calculator_items.size(), 2u);
   EXPECT_EQ(read_data("calculator.json"), file);
   EXPECT_TRUE(other_dialogs().empty());
 }
 
 TEST_F(CalculatorAdd, WithoutAFileTheFirstAddedEntryCreatesIt) {
   KovraAuctionRadar& w = open_window();
-  EXPECT_TRUE(w.calculator_items.empty());
-  ASSERT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
+  EXPECT_TRUE(w.calculator.calculator_items.empty());
+  ASSERT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
   w.add_current_to_calculator();
   EXPECT_EQ(read_data("calculator.json"),
             "[\n  {\n    \"id\": \"gdj6\",\n    \"name\": \"Детектор узкого диапазона «Эльбрус»\",\n"
@@ -53,10 +53,10 @@ TEST_F(CalculatorAdd, WithoutAFileTheFirstAddedEntryCreatesIt) {
 TEST_F(CalculatorAdd, AFailedSaveShowsItsDialogAndKeepsTheNewEntry) {
   std::filesystem::create_directories(data_dir_ / "calculator.json" / "in_the_way");
   KovraAuctionRadar& w = open_window();
-  ASSERT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
+  ASSERT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
   w.add_current_to_calculator();
-  ASSERT_EQ(w.calculator_items.size(), 1u);
-  EXPECT_EQ(w.calculator_items[0].id, "gdj6");
+  ASSERT_EQ(w.calculator.calculator_items.size(), 1u);
+  EXPECT_EQ(w.calculator.calculator_items[0].id, "gdj6");
   const auto shown = other_dialogs();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, core::RecordingDialogs::Kind::error);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "market/market_view_fixture.hpp"
+#include "ui/main/widget_paths.hpp"
 
 namespace kr::test {
 namespace {
@@ -20,7 +21,7 @@ class SearchViewTest : public MarketViewTest {
 
   KovraAuctionRadar& open() {
     KovraAuctionRadar& w = open_window(svc.base_url(), svc.ca_pem());
-    EXPECT_TRUE(pump_until([&] { return w.catalogue_state->database_ready(); }));
+    EXPECT_TRUE(pump_until([&] { return w.catalogue.catalogue_state->database_ready(); }));
     // Key events reach the entry once the window is on screen.
     EXPECT_TRUE(pump_until([&] { return gui.call({"winfo", "viewable", "."}).as_bool(); }));
     return w;
@@ -64,18 +65,18 @@ TEST_F(SearchViewTest, RanksExactThenPrefixThenSubstringInCatalogueOrder) {
   type("  АпТеЧкА ");
   EXPECT_EQ(hits(), (std::vector<std::string>{"Аптечка   [medicine]", "АПТЕЧКА   [other]", "аптечка научная",
                                               "Армейская аптечка   [medicine]"}));
-  ASSERT_EQ(w.search_results.size(), 4u);
-  EXPECT_EQ(w.search_results[0]->id, "4");
-  EXPECT_EQ(w.search_results[3]->id, "1");
+  ASSERT_EQ(w.catalogue.search_results.size(), 4u);
+  EXPECT_EQ(w.catalogue.search_results[0]->id, "4");
+  EXPECT_EQ(w.catalogue.search_results[3]->id, "1");
 
   type("ё");  // one character: an empty list, no status row
   EXPECT_TRUE(hits().empty());
-  EXPECT_TRUE(w.search_results.empty());
+  EXPECT_TRUE(w.catalogue.search_results.empty());
   type("   ");
   EXPECT_TRUE(hits().empty());
   type("ёж");
   EXPECT_EQ(hits(), std::vector<std::string>{"Ничего не найдено"});
-  EXPECT_TRUE(w.search_results.empty());
+  EXPECT_TRUE(w.catalogue.search_results.empty());
 }
 
 TEST_F(SearchViewTest, ShowsAtMost100HitsByRank) {
@@ -89,12 +90,12 @@ TEST_F(SearchViewTest, ShowsAtMost100HitsByRank) {
   type("ящик");
   const std::vector<std::string> shown = hits();
   ASSERT_EQ(shown.size(), 100u);
-  ASSERT_EQ(w.search_results.size(), 100u);
+  ASSERT_EQ(w.catalogue.search_results.size(), 100u);
   EXPECT_EQ(shown[0], "ящик");
   EXPECT_EQ(shown[2], "ящик");
   EXPECT_EQ(shown[3], "Ящик 0");
   EXPECT_EQ(shown[99], "Ящик 96");
-  EXPECT_EQ(w.search_results[99]->id, "p96");
+  EXPECT_EQ(w.catalogue.search_results[99]->id, "p96");
 }
 
 TEST_F(SearchViewTest, UntilTheCatalogueIsReadyOnlyTheLoadingRowShowsAndCannotBeAdded) {
@@ -102,15 +103,15 @@ TEST_F(SearchViewTest, UntilTheCatalogueIsReadyOnlyTheLoadingRowShowsAndCannotBe
   KovraAuctionRadar& w = open_window(svc.base_url(), svc.ca_pem());
   ASSERT_TRUE(pump_until([&] { return !dialogs_.shown().empty(); }));
   EXPECT_EQ(dialogs_.shown()[0].title, "База предметов");
-  ASSERT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
+  ASSERT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
   const std::string watchlist_before = read_data("watchlist.json");
   type("ап");
   EXPECT_EQ(hits(), std::vector<std::string>{"База ещё загружается..."});
-  EXPECT_TRUE(w.search_results.empty());
+  EXPECT_TRUE(w.catalogue.search_results.empty());
   add_row(0);
-  EXPECT_EQ(w.watchlist.size(), 1u);
+  EXPECT_EQ(w.radar.watchlist.size(), 1u);
   EXPECT_EQ(read_data("watchlist.json"), watchlist_before);
-  EXPECT_EQ(w.current_item_id, "gdj6");
+  EXPECT_EQ(w.market.current_item_id, "gdj6");
 }
 
 TEST_F(SearchViewTest, ABuildFromTheGameDataSearchesTheTypedTextAgain) {
@@ -124,7 +125,7 @@ TEST_F(SearchViewTest, ABuildFromTheGameDataSearchesTheTypedTextAgain) {
   gui.call({std::string(paths::search_entry), "insert", 0, "апт"});
   ASSERT_TRUE(pump_until([&] { return !hits().empty() && hits()[0] != "База ещё загружается..."; }));
   EXPECT_EQ(hits(), std::vector<std::string>{"Аптечка   [medicine]"});
-  EXPECT_EQ(w.search_results.size(), 1u);
+  EXPECT_EQ(w.catalogue.search_results.size(), 1u);
 }
 
 TEST_F(SearchViewTest, AddingAHitAppendsIdAndNameSavesAndOpensIt) {
@@ -132,7 +133,7 @@ TEST_F(SearchViewTest, AddingAHitAppendsIdAndNameSavesAndOpensIt) {
       R"([{"id": "gdj6", "name": "Детектор узкого диапазона «Эльбрус»", "category": "device"},
           {"id": "medkit", "name": "Аптечка", "category": "medicine", "rarity": "common"}])"));
   KovraAuctionRadar& w = open();
-  ASSERT_TRUE(pump_until([&] { return w.current_item_id == "gdj6" && !w.is_loading; }, 10000));
+  ASSERT_TRUE(pump_until([&] { return w.market.current_item_id == "gdj6" && !w.market.is_loading; }, 10000));
   type("апт");
   ASSERT_EQ(hits(), std::vector<std::string>{"Аптечка   [medicine]"});
   add_row(0);
@@ -140,11 +141,11 @@ TEST_F(SearchViewTest, AddingAHitAppendsIdAndNameSavesAndOpensIt) {
       "[\n  {\n    \"id\": \"gdj6\",\n    \"name\": \"Детектор узкого диапазона «Эльбрус»\"\n  },\n"
       "  {\n    \"id\": \"medkit\",\n    \"name\": \"Аптечка\"\n  }\n]";
   EXPECT_EQ(read_data("watchlist.json"), expected);
-  ASSERT_EQ(w.watchlist.size(), 2u);
-  EXPECT_EQ(w.watchlist[1].dump(), R"({"id":"medkit","name":"Аптечка"})");
+  ASSERT_EQ(w.radar.watchlist.size(), 2u);
+  EXPECT_EQ(w.radar.watchlist[1].dump(), R"({"id":"medkit","name":"Аптечка"})");
   EXPECT_EQ(rows(std::string(paths::watchlist_listbox)).back(), "Аптечка");
-  EXPECT_EQ(w.current_item_id, "medkit");
-  EXPECT_EQ(w.current_item_name, "Аптечка");
+  EXPECT_EQ(w.market.current_item_id, "medkit");
+  EXPECT_EQ(w.market.current_item_name, "Аптечка");
   EXPECT_EQ(cget(std::string(paths::item_name_label), "-text"), "Аптечка");
   EXPECT_EQ(gui.call({std::string(paths::watchlist_listbox), "curselection"}).str(), "1");
   ASSERT_TRUE(wait_until_idle(w));
@@ -157,8 +158,8 @@ TEST_F(SearchViewTest, AddingAHitAppendsIdAndNameSavesAndOpensIt) {
   type("апт");
   add_row(0);
   EXPECT_FALSE(std::filesystem::exists(data_dir_ / "watchlist.json"));
-  EXPECT_EQ(w.watchlist.size(), 2u);
-  EXPECT_EQ(w.current_item_id, "medkit");
+  EXPECT_EQ(w.radar.watchlist.size(), 2u);
+  EXPECT_EQ(w.market.current_item_id, "medkit");
   EXPECT_TRUE(dialogs_.shown().empty());
 }
 
@@ -166,7 +167,7 @@ TEST_F(SearchViewTest, AFailedSaveKeepsTheNewEntryRefillsTheListAndOpensTheItem)
   write_items_cache(core::Json::parse(
       R"([{"id": "gdj6", "name": "Детектор узкого диапазона «Эльбрус»"}, {"id": "medkit", "name": "Аптечка"}])"));
   KovraAuctionRadar& w = open();
-  ASSERT_TRUE(pump_until([&] { return w.current_item_id == "gdj6" && !w.is_loading; }, 10000));
+  ASSERT_TRUE(pump_until([&] { return w.market.current_item_id == "gdj6" && !w.market.is_loading; }, 10000));
   std::filesystem::remove(data_dir_ / "watchlist.json");
   std::filesystem::create_directory(data_dir_ / "watchlist.json");  // the file cannot be written
   type("апт");
@@ -175,22 +176,22 @@ TEST_F(SearchViewTest, AFailedSaveKeepsTheNewEntryRefillsTheListAndOpensTheItem)
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].title, "Ошибка");
   EXPECT_EQ(shown[0].message.rfind("Не удалось сохранить watchlist.json:\n\n", 0), 0u) << shown[0].message;
-  ASSERT_EQ(w.watchlist.size(), 2u);
-  EXPECT_EQ(w.watchlist[1].dump(), R"({"id":"medkit","name":"Аптечка"})");
+  ASSERT_EQ(w.radar.watchlist.size(), 2u);
+  EXPECT_EQ(w.radar.watchlist[1].dump(), R"({"id":"medkit","name":"Аптечка"})");
   EXPECT_EQ(rows(std::string(paths::watchlist_listbox)).back(), "Аптечка");
-  EXPECT_EQ(w.current_item_id, "medkit");
+  EXPECT_EQ(w.market.current_item_id, "medkit");
   EXPECT_EQ(gui.call({std::string(paths::watchlist_listbox), "curselection"}).str(), "1");
   ASSERT_TRUE(wait_until_idle(w));
 }
 
 TEST_F(SearchViewTest, TheButtonWithoutASelectedRowDoesNothing) {
   KovraAuctionRadar& w = open();
-  ASSERT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
+  ASSERT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
   type("де");
   ASSERT_EQ(hits().size(), 1u);
   gui.call({std::string(paths::search_listbox), "selection", "clear", 0, "end"});
   gui.call({std::string(paths::add_button), "invoke"});
-  EXPECT_EQ(w.watchlist.size(), 1u);
+  EXPECT_EQ(w.radar.watchlist.size(), 1u);
 }
 
 }  // namespace

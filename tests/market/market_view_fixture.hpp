@@ -71,14 +71,14 @@ class MarketViewTest : public WindowTest {
     for (const auto& [id, name] : items) list.push_back({{"id", id}, {"name", name}});
     write_data("watchlist.json", list.dump());
     KovraAuctionRadar& w = open_window(svc.base_url(), svc.ca_pem());
-    EXPECT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
+    EXPECT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
     EXPECT_TRUE(wait_until_idle(w));
     return w;
   }
 
   // Pumps until no load runs any more.
   bool wait_until_idle(KovraAuctionRadar& w, int timeout_ms = 10000) {
-    return pump_until([&] { return !w.is_loading; }, timeout_ms);
+    return pump_until([&] { return !w.market.is_loading; }, timeout_ms);
   }
 
   std::vector<TableRow> table() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "market/market_view_fixture.hpp"
+#include "ui/main/widget_paths.hpp"
 
 namespace kr::test {
 namespace {
@@ -71,14 +72,14 @@ TEST_F(MarketViewTest, AnItemOpenedWhileAnotherLoadsIsShownAndTheFirstResultDrop
   EXPECT_EQ(text(paths::signal_label), "Получаю данные...");
   EXPECT_EQ(colour(paths::signal_label), "#9ca7b5");
   EXPECT_TRUE(table().empty());
-  EXPECT_TRUE(w.is_loading);
+  EXPECT_TRUE(w.market.is_loading);
   EXPECT_EQ(text(paths::refresh_button), "ЗАГРУЗКА...");
 
   // A's result arrives and is dropped; then B loads.
   ASSERT_TRUE(pump_until([&] { return proxy_requests().size() >= 3; }, 5000));
   EXPECT_EQ(text(paths::signal_label), "Получаю данные...");
   EXPECT_TRUE(table().empty());
-  ASSERT_TRUE(pump_until([&] { return !w.is_loading && !table().empty(); }, 10000));
+  ASSERT_TRUE(pump_until([&] { return !w.market.is_loading && !table().empty(); }, 10000));
   EXPECT_EQ(endpoints(), (std::vector<std::string>{"/RU/auction/a1/lots", "/RU/auction/a1/history",
                                                    "/RU/auction/b2/lots", "/RU/auction/b2/history"}));
   EXPECT_EQ(table(), kExampleRows);
@@ -102,7 +103,7 @@ TEST_F(MarketViewTest, ReturningToTheLoadingItemShowsItsOwnResult) {
   EXPECT_EQ(table(), kExampleRows);
   EXPECT_EQ(text(paths::item_name_label), "Первый");
   EXPECT_EQ(text(paths::cheapest_value), "520 ₽");
-  EXPECT_FALSE(w.is_loading);
+  EXPECT_FALSE(w.market.is_loading);
   // A's load was shown as it came; B was never loaded.
   EXPECT_EQ(endpoints(), (std::vector<std::string>{"/RU/auction/a1/lots", "/RU/auction/a1/history"}));
   EXPECT_TRUE(dialogs_.shown().empty());
@@ -122,7 +123,7 @@ TEST_F(MarketViewTest, OpeningTheShownItemAgainClearsAndReloadsIt) {
   EXPECT_EQ(colour(paths::difference_value), "#32d9e6");  // the difference card keeps its colour
   EXPECT_EQ(text(paths::signal_label), "Получаю данные...");
   EXPECT_TRUE(table().empty());
-  EXPECT_TRUE(w.is_loading);
+  EXPECT_TRUE(w.market.is_loading);
   ASSERT_TRUE(wait_until_idle(w));
   EXPECT_EQ(table(), kExampleRows);
   EXPECT_EQ(endpoints(), (std::vector<std::string>{"/RU/auction/gdj6/lots", "/RU/auction/gdj6/history"}));
@@ -183,7 +184,7 @@ TEST_F(MarketViewTest, AFailureOfAnItemNoLongerShownIsSilentAndTheCurrentItemLoa
   svc.push_fault("/RU/auction/a1/lots", slow_failure);
   w.select_item("a1", "Первый");
   w.select_item("b2", "Второй");
-  ASSERT_TRUE(pump_until([&] { return !w.is_loading && !table().empty(); }, 10000));
+  ASSERT_TRUE(pump_until([&] { return !w.market.is_loading && !table().empty(); }, 10000));
   EXPECT_TRUE(dialogs_.shown().empty());
   EXPECT_EQ(text(paths::ui_api_state), "● API: подключено");
   EXPECT_EQ(table(), kExampleRows);
@@ -195,7 +196,7 @@ TEST_F(MarketViewTest, AResultAfterTheCurrentItemWasRemovedIsDropped) {
   svc.push_fault("/RU/auction/gdj6/lots", Fault::slow_headers(0.5));
   gui.call({std::string(paths::refresh_button), "invoke"});
   w.clear_market_display();
-  w.current_item_id.reset();  // as removing the open item from the watchlist does
+  w.market.current_item_id.reset();  // as removing the open item from the watchlist does
   ASSERT_TRUE(wait_until_idle(w));
   pump_for(300);
   EXPECT_TRUE(table().empty());
@@ -213,12 +214,12 @@ TEST_F(MarketViewTest, RefreshDoesNothingWithoutAnItemOrWhileALoadRuns) {
   ASSERT_TRUE(wait_until_idle(w));
   pump_for(200);
   EXPECT_EQ(proxy_requests().size(), 2u);
-  w.current_item_id = "";
+  w.market.current_item_id = "";
   w.refresh();
-  EXPECT_FALSE(w.is_loading);
-  w.current_item_id.reset();
+  EXPECT_FALSE(w.market.is_loading);
+  w.market.current_item_id.reset();
   w.refresh();
-  EXPECT_FALSE(w.is_loading);
+  EXPECT_FALSE(w.market.is_loading);
 }
 
 TEST_F(MarketViewTest, HeadingClicksSortStablyWithEmptyCellsLast) {
@@ -256,8 +257,8 @@ TEST_F(MarketViewTest, SortingAnEmptyTableOnlyTurnsTheHeading) {
   EXPECT_EQ(gui.call({std::string(paths::tree), "heading", "amount", "-text"}).str(), "Количество ▲");
   click_heading("amount");
   EXPECT_EQ(gui.call({std::string(paths::tree), "heading", "amount", "-text"}).str(), "Количество ▼");
-  EXPECT_EQ(w.main_table_sort_col, "amount");
-  EXPECT_TRUE(w.main_table_sort_reverse);
+  EXPECT_EQ(w.lots_table.main_table_sort_col, "amount");
+  EXPECT_TRUE(w.lots_table.main_table_sort_reverse);
   EXPECT_TRUE(table().empty());
 }
 
@@ -265,15 +266,15 @@ TEST_F(MarketViewTest, TheUsersSortIsKeptAcrossARefresh) {
   KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}});
   click_heading("per_item");
   click_heading("per_item");
-  ASSERT_EQ(w.main_table_sort_col, "per_item");
-  ASSERT_TRUE(w.main_table_sort_reverse);
+  ASSERT_EQ(w.lots_table.main_table_sort_col, "per_item");
+  ASSERT_TRUE(w.lots_table.main_table_sort_reverse);
   serve_example("gdj6");
   gui.call({std::string(paths::refresh_button), "invoke"});
   ASSERT_TRUE(wait_until_idle(w));
   EXPECT_EQ(column(0), (std::vector<std::string>{"4", "3", "1", "2"}));
   EXPECT_EQ(gui.call({std::string(paths::tree), "heading", "per_item", "-text"}).str(), "Цена за 1 шт. ▼");
-  EXPECT_EQ(w.main_table_sort_col, "per_item");
-  EXPECT_TRUE(w.main_table_sort_reverse);
+  EXPECT_EQ(w.lots_table.main_table_sort_col, "per_item");
+  EXPECT_TRUE(w.lots_table.main_table_sort_reverse);
   click_heading("per_item");  // the next click reverses as usual
   EXPECT_EQ(column(0), (std::vector<std::string>{"1", "2", "3", "4"}));
   EXPECT_EQ(gui.call({std::string(paths::tree), "heading", "per_item", "-text"}).str(), "Цена за 1 шт. ▲");

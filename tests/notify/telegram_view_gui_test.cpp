@@ -4,6 +4,7 @@
 
 #include "app/window_fixture.hpp"
 #include "support/fake/fake_service.hpp"
+#include "ui/main/widget_paths.hpp"
 
 namespace kr::test {
 namespace {
@@ -24,12 +25,12 @@ TEST_F(TelegramState, TheStartUpCheckShowsALinkedAccount) {
   answer_status(
       R"({"telegram_bound": true, "telegram_username": "trader", "telegram_bound_at": "2024-05-01"})");
   KovraAuctionRadar& w = open();
-  EXPECT_EQ(cget(w.ui_telegram_state, "-text"), "● Telegram: выключен");
-  ASSERT_TRUE(pump_until([&] { return w.telegram_enabled.load(); }, 5000));
-  EXPECT_EQ(cget(w.ui_telegram_state, "-text"), "● Telegram: подключён (@trader)");
-  EXPECT_EQ(cget(w.ui_telegram_state, "-fg"), "#32d9e6");
-  EXPECT_EQ(w.telegram_username, "trader");
-  EXPECT_EQ(w.telegram_bound_at, "2024-05-01");
+  EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-text"), "● Telegram: выключен");
+  ASSERT_TRUE(pump_until([&] { return w.telegram.telegram_enabled.load(); }, 5000));
+  EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-text"), "● Telegram: подключён (@trader)");
+  EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-fg"), "#32d9e6");
+  EXPECT_EQ(w.telegram.telegram_username, "trader");
+  EXPECT_EQ(w.telegram.telegram_bound_at, "2024-05-01");
   EXPECT_TRUE(w.telegram_is_ready());
   EXPECT_TRUE(other_dialogs().empty());
 }
@@ -37,10 +38,12 @@ TEST_F(TelegramState, TheStartUpCheckShowsALinkedAccount) {
 TEST_F(TelegramState, AnUnlinkedAnswerReplacesTheInitialText) {
   answer_status(R"({"telegram_bound": false})");
   KovraAuctionRadar& w = open();
-  ASSERT_TRUE(pump_until([&] { return cget(w.ui_telegram_state, "-text") != "● Telegram: выключен"; }, 5000));
-  EXPECT_EQ(cget(w.ui_telegram_state, "-text"), "● Telegram: не подключён");
-  EXPECT_EQ(cget(w.ui_telegram_state, "-fg"), "#91a4b5");
-  EXPECT_FALSE(w.telegram_enabled);
+  ASSERT_TRUE(pump_until(
+      [&] { return cget(std::string(ui::paths::ui_telegram_state), "-text") != "● Telegram: выключен"; },
+      5000));
+  EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-text"), "● Telegram: не подключён");
+  EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-fg"), "#91a4b5");
+  EXPECT_FALSE(w.telegram.telegram_enabled);
 }
 
 TEST_F(TelegramState, ACallbackRunsAfterTheStateIsSet) {
@@ -51,7 +54,7 @@ TEST_F(TelegramState, ACallbackRunsAfterTheStateIsSet) {
   w.refresh_telegram_status_async([&](std::optional<Json> answer, std::optional<std::string> error) {
     EXPECT_FALSE(error.has_value());
     result = answer;
-    label_in_callback = cget(w.ui_telegram_state, "-text");
+    label_in_callback = cget(std::string(ui::paths::ui_telegram_state), "-text");
   });
   ASSERT_TRUE(pump_until([&] { return label_in_callback.has_value(); }));
   EXPECT_EQ(*label_in_callback, "● Telegram: подключён");
@@ -71,7 +74,7 @@ TEST_F(TelegramState, AFailedCheckChangesNothingAndTellsTheCallback) {
   ASSERT_TRUE(pump_until([&] { return failure.has_value(); }));
   EXPECT_EQ(*failure, "Сервис отдыхает");
   pump_for(800);  // the start-up check fails the same way, silently
-  EXPECT_EQ(cget(w.ui_telegram_state, "-text"), "● Telegram: выключен");
+  EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-text"), "● Telegram: выключен");
   EXPECT_TRUE(other_dialogs().empty());
 }
 

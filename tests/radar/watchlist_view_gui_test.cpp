@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/window_fixture.hpp"
+#include "ui/main/widget_paths.hpp"
 
 namespace kr::test {
 namespace {
@@ -16,17 +17,17 @@ class WatchlistView : public WindowTest {
   KovraAuctionRadar& open_with(const std::string& file) {
     write_data("watchlist.json", file);
     KovraAuctionRadar& w = open_window();
-    EXPECT_TRUE(pump_until([&] { return w.current_item_id.has_value(); }));
+    EXPECT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
     return w;
   }
   void select_row(int row) {
-    gui.call({window_->watchlist_listbox, "selection", "clear", 0, "end"});
-    if (row >= 0) gui.call({window_->watchlist_listbox, "selection", "set", row});
+    gui.call({std::string(ui::paths::watchlist_listbox), "selection", "clear", 0, "end"});
+    if (row >= 0) gui.call({std::string(ui::paths::watchlist_listbox), "selection", "set", row});
   }
-  std::string limit_text() { return gui.get_var(window_->custom_limit_var).str(); }
-  void type_limit(const std::string& text) { gui.set_var(window_->custom_limit_var, text); }
+  std::string limit_text() { return gui.get_var(std::string(ui::vars::custom_limit_var)).str(); }
+  void type_limit(const std::string& text) { gui.set_var(std::string(ui::vars::custom_limit_var), text); }
   std::size_t selected_rows() {
-    return gui.call({window_->watchlist_listbox, "curselection"}).elements().size();
+    return gui.call({std::string(ui::paths::watchlist_listbox), "curselection"}).elements().size();
   }
 };
 
@@ -38,10 +39,11 @@ TEST_F(WatchlistView, SavingALimitStoresItWritesTheFileAndShowsIt) {
   select_row(0);
   type_limit("25 000 000 ₽");
   w.save_custom_limit();
-  EXPECT_EQ(w.watchlist[0]["max_buy_price"], 25000000.0);
+  EXPECT_EQ(w.radar.watchlist[0]["max_buy_price"], 25000000.0);
   EXPECT_NE(read_data("watchlist.json").find("\"max_buy_price\": 25000000.0"), std::string::npos);
   EXPECT_EQ(limit_text(), "25000000");
-  EXPECT_EQ(rows(w.watchlist_listbox)[0], "Аптечка  [лимит ≤ 25 000 000 ₽]");
+  EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox))[0],
+            "Аптечка  [лимит ≤ 25 000 000 ₽]");
   EXPECT_EQ(selected_rows(), 0u) << "a rebuilt list has no selection";
   EXPECT_TRUE(other_dialogs().empty());
 }
@@ -71,7 +73,7 @@ TEST_F(WatchlistView, AnUnusableLimitChangesNothing) {
     EXPECT_EQ(shown[0].kind, Kind::error) << c.name;
     EXPECT_EQ(shown[0].title, "Личный лимит") << c.name;
     EXPECT_EQ(shown[0].message, c.message) << c.name;
-    EXPECT_EQ(w.watchlist[1]["max_buy_price"], 1500.75) << c.name;
+    EXPECT_EQ(w.radar.watchlist[1]["max_buy_price"], 1500.75) << c.name;
     EXPECT_EQ(limit_text(), c.typed) << c.name;
   }
   EXPECT_EQ(read_data("watchlist.json"), file);
@@ -96,19 +98,19 @@ TEST_F(WatchlistView, ResettingRemovesTheLimit) {
   select_row(1);
   type_limit("1500");
   w.clear_custom_limit();
-  EXPECT_FALSE(w.watchlist[1].contains("max_buy_price"));
+  EXPECT_FALSE(w.radar.watchlist[1].contains("max_buy_price"));
   EXPECT_EQ(read_data("watchlist.json").find("max_buy_price"), std::string::npos);
   EXPECT_EQ(limit_text(), "");
-  EXPECT_EQ(rows(w.watchlist_listbox)[1], "Бинт");
+  EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox))[1], "Бинт");
 }
 
 TEST_F(WatchlistView, SelectingARowOpensItsItemAndShowsItsLimit) {
   KovraAuctionRadar& w = open_with(kTwo);
-  ASSERT_EQ(w.current_item_id, "a1");
+  ASSERT_EQ(w.market.current_item_id, "a1");
   select_row(1);
   w.on_watchlist_select();
-  EXPECT_EQ(w.current_item_id, "b7");
-  EXPECT_EQ(w.current_item_name, "Бинт");
+  EXPECT_EQ(w.market.current_item_id, "b7");
+  EXPECT_EQ(w.market.current_item_name, "Бинт");
   EXPECT_EQ(limit_text(), "1500");
   select_row(0);
   w.on_watchlist_select();
@@ -128,7 +130,7 @@ TEST_F(WatchlistView, RemovingAsksFirstAndAnswerNoKeepsTheEntry) {
   EXPECT_EQ(shown[0].kind, Kind::yes_no);
   EXPECT_EQ(shown[0].title, "Удаление");
   EXPECT_EQ(shown[0].message, "Удалить из отслеживания?\n\nБинт");
-  EXPECT_EQ(w.watchlist.size(), 2u);
+  EXPECT_EQ(w.radar.watchlist.size(), 2u);
 }
 
 TEST_F(WatchlistView, RemovingAnotherItemKeepsTheMarketView) {
@@ -136,9 +138,9 @@ TEST_F(WatchlistView, RemovingAnotherItemKeepsTheMarketView) {
   dialogs_.script_yes_no(true);
   select_row(1);
   w.remove_selected_watchlist();
-  EXPECT_EQ(rows(w.watchlist_listbox), std::vector<std::string>{"Аптечка"});
+  EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)), std::vector<std::string>{"Аптечка"});
   EXPECT_EQ(read_data("watchlist.json").find("b7"), std::string::npos);
-  EXPECT_EQ(w.current_item_id, "a1");
+  EXPECT_EQ(w.market.current_item_id, "a1");
   EXPECT_EQ(selected_rows(), 0u);
 }
 
@@ -147,42 +149,42 @@ TEST_F(WatchlistView, RemovingTheShownItemOpensTheNextOrEmptiesThePanel) {
   dialogs_.script_yes_no(true);
   select_row(0);
   w.remove_selected_watchlist();
-  EXPECT_EQ(w.current_item_id, "b7");
+  EXPECT_EQ(w.market.current_item_id, "b7");
 
   dialogs_.script_yes_no(true);
   select_row(0);
   w.remove_selected_watchlist();
-  EXPECT_TRUE(w.watchlist.empty());
+  EXPECT_TRUE(w.radar.watchlist.empty());
   EXPECT_EQ(read_data("watchlist.json"), "[]");
-  EXPECT_FALSE(w.current_item_id.has_value());
-  EXPECT_FALSE(w.current_item_name.has_value());
-  EXPECT_EQ(cget(w.item_name_label, "-text"), "Выберите предмет");
-  EXPECT_EQ(cget(w.item_info_label, "-text"), "Регион: RU");
+  EXPECT_FALSE(w.market.current_item_id.has_value());
+  EXPECT_FALSE(w.market.current_item_name.has_value());
+  EXPECT_EQ(cget(std::string(ui::paths::item_name_label), "-text"), "Выберите предмет");
+  EXPECT_EQ(cget(std::string(ui::paths::item_info_label), "-text"), "Регион: RU");
 }
 
 TEST_F(WatchlistView, TheDealsListShowsTheDealsDeepestFirstAndOpensOne) {
   KovraAuctionRadar& w = open_with(kTwo);
   w.refresh_deals_ui();
-  EXPECT_TRUE(rows(w.deals_listbox).empty());
-  EXPECT_EQ(cget(w.deals_hint, "-text"), "Пока выгодных предложений нет.");
-  EXPECT_EQ(cget(w.deals_hint, "-fg"), "#7f8a97");
+  EXPECT_TRUE(rows(std::string(ui::paths::deals_listbox)).empty());
+  EXPECT_EQ(cget(std::string(ui::paths::deals_hint), "-text"), "Пока выгодных предложений нет.");
+  EXPECT_EQ(cget(std::string(ui::paths::deals_hint), "-fg"), "#7f8a97");
   w.open_selected_deal();  // nothing selected, nothing shown: nothing happens
-  EXPECT_EQ(w.current_item_id, "a1");
+  EXPECT_EQ(w.market.current_item_id, "a1");
 
   radar::RadarDeal shallow{"a1", "Аптечка", 900, 1000, -10.0, 1, false, std::nullopt};
   radar::RadarDeal deep{"x9", "Бронежилет", 700, 1000, -30.0, 1, false, std::nullopt};
   w.radar.radar_deals = {shallow, deep};
   w.refresh_deals_ui();
   EXPECT_EQ(
-      rows(w.deals_listbox),
+      rows(std::string(ui::paths::deals_listbox)),
       (std::vector<std::string>{"Бронежилет | 700 ₽ | -30.0% | разница 300 ₽/шт.",
                                 "Аптечка | 900 ₽ | -10.0% | разница 100 ₽/шт."}));
-  EXPECT_EQ(cget(w.deals_hint, "-text"), "Найдено: 2 • двойной клик — открыть предмет");
-  EXPECT_EQ(cget(w.deals_hint, "-fg"), "#32d9e6");
-  gui.call({w.deals_listbox, "selection", "set", 0});
+  EXPECT_EQ(cget(std::string(ui::paths::deals_hint), "-text"), "Найдено: 2 • двойной клик — открыть предмет");
+  EXPECT_EQ(cget(std::string(ui::paths::deals_hint), "-fg"), "#32d9e6");
+  gui.call({std::string(ui::paths::deals_listbox), "selection", "set", 0});
   w.open_selected_deal();
-  EXPECT_EQ(w.current_item_id, "x9");
-  EXPECT_EQ(w.current_item_name, "Бронежилет");
+  EXPECT_EQ(w.market.current_item_id, "x9");
+  EXPECT_EQ(w.market.current_item_name, "Бронежилет");
 }
 
 TEST_F(WatchlistView, TheThresholdIsTheWholeNumberOfTheComboBox) {
@@ -190,7 +192,7 @@ TEST_F(WatchlistView, TheThresholdIsTheWholeNumberOfTheComboBox) {
   for (const auto& [text, value] : std::vector<std::pair<std::string, int>>{
            {"10%", 10}, {"20%", 20}, {"15%", 15}, {"abc", 15}, {"", 15}}) {
     w.radar.radar_threshold = -1;
-    gui.set_var(w.threshold_var, text);
+    gui.set_var(std::string(ui::vars::threshold_var), text);
     w.on_threshold_change();
     EXPECT_EQ(w.radar.radar_threshold, value) << text;
   }
@@ -203,7 +205,7 @@ TEST_F(WatchlistView, AFailedSaveShowsItsDialogAndKeepsTheChangeInMemory) {
   select_row(0);
   type_limit("100");
   w.save_custom_limit();
-  EXPECT_EQ(w.watchlist[0]["max_buy_price"], 100.0);
+  EXPECT_EQ(w.radar.watchlist[0]["max_buy_price"], 100.0);
   const auto shown = other_dialogs();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].title, "Ошибка");

@@ -97,18 +97,6 @@ TEST_F(ContentTest, TextsFontsAndColours) {
   }
 }
 
-TEST_F(ContentTest, StoredAttributes) {
-  EXPECT_EQ(window->item_name_label, paths::item_name_label);
-  EXPECT_EQ(window->item_info_label, paths::item_info_label);
-  EXPECT_EQ(window->refresh_button, paths::refresh_button);
-  EXPECT_EQ(window->cheapest_value, paths::cheapest_value);
-  EXPECT_EQ(window->median_value, paths::median_value);
-  EXPECT_EQ(window->deviation_value, paths::deviation_value);
-  EXPECT_EQ(window->difference_value, paths::difference_value);
-  EXPECT_EQ(window->signal_label, paths::signal_label);
-  EXPECT_EQ(window->tree, paths::tree);
-}
-
 TEST_F(ContentTest, BannerLiesUnderTheButtonsAndFillsTheArtPanel) {
   std::vector<Obj> children = gui.call({"winfo", "children", paths::art_panel}).elements();
   ASSERT_EQ(children.size(), 3u);
@@ -212,23 +200,23 @@ TEST_F(ContentTest, TableColumnsAndHeadings) {
     EXPECT_EQ(gui.call({paths::tree, "heading", c.key, "-text"}).str(), c.title);
     EXPECT_NEAR(gui.call({paths::tree, "column", c.key, "-width"}).as_int() - c.width, extra, 1) << c.key;
     EXPECT_EQ(gui.call({paths::tree, "column", c.key, "-anchor"}).str(), "center") << c.key;
-    ASSERT_LT(i, window->main_tree_headings.size());
-    EXPECT_EQ(window->main_tree_headings[i].first, c.key);
-    EXPECT_EQ(window->main_tree_headings[i].second, c.title);
+    ASSERT_LT(i, window->lots_table.main_tree_headings.size());
+    EXPECT_EQ(window->lots_table.main_tree_headings[i].first, c.key);
+    EXPECT_EQ(window->lots_table.main_tree_headings[i].second, c.title);
     ++i;
   }
-  EXPECT_EQ(window->main_tree_headings.size(), 6u);
+  EXPECT_EQ(window->lots_table.main_tree_headings.size(), 6u);
   EXPECT_EQ(gui.call({paths::tree, "children", ""}).str(), "");
 }
 
 TEST_F(ContentTest, EveryHeadingSortsByItsOwnKey) {
   for (const char* key : {"number", "amount", "bid", "buyout", "per_item", "deviation"}) {
-    window->main_table_sort_col.reset();
-    window->main_table_sort_reverse = false;
+    window->lots_table.main_table_sort_col.reset();
+    window->lots_table.main_table_sort_reverse = false;
     std::vector<Obj> command = gui.call({paths::tree, "heading", key, "-command"}).elements();
     ASSERT_FALSE(command.empty()) << key;
     gui.call(command);
-    EXPECT_EQ(window->main_table_sort_col, std::optional<std::string>(key));
+    EXPECT_EQ(window->lots_table.main_table_sort_col, std::optional<std::string>(key));
   }
 }
 
@@ -263,13 +251,13 @@ TEST_F(ContentTest, TheTableTakesTheExtraWidth) {
 }
 
 TEST_F(ContentTest, AddToCalculatorButtonAddsTheOpenItem) {
-  window->current_item_id = "gdj6";
-  window->current_item_name = "Детектор узкого диапазона «Эльбрус»";
-  window->calculator_items.clear();
+  window->market.current_item_id = "gdj6";
+  window->market.current_item_name = "Детектор узкого диапазона «Эльбрус»";
+  window->calculator.calculator_items.clear();
   gui.call({paths::add_calculator_button, "invoke"});
-  ASSERT_EQ(window->calculator_items.size(), 1u);
-  EXPECT_EQ(window->calculator_items[0].id, "gdj6");
-  EXPECT_EQ(window->calculator_items[0].name, "Детектор узкого диапазона «Эльбрус»");
+  ASSERT_EQ(window->calculator.calculator_items.size(), 1u);
+  EXPECT_EQ(window->calculator.calculator_items[0].id, "gdj6");
+  EXPECT_EQ(window->calculator.calculator_items[0].name, "Детектор узкого диапазона «Эльбрус»");
 }
 
 }  // namespace

@@ -40,15 +40,6 @@ TEST_F(HeaderTest, TextsFontsAndColours) {
   }
 }
 
-TEST_F(HeaderTest, StoredAttributesNameTheWidgets) {
-  EXPECT_EQ(window->database_status, paths::database_status);
-  EXPECT_EQ(window->update_button, paths::update_button);
-  EXPECT_EQ(window->ui_api_state, paths::ui_api_state);
-  EXPECT_EQ(window->ui_telegram_state, paths::ui_telegram_state);
-  EXPECT_EQ(window->ui_radar_state, paths::ui_radar_state);
-  EXPECT_EQ(window->ui_update_state, paths::ui_update_state);
-}
-
 TEST_F(HeaderTest, PlacementInTheHeader) {
   EXPECT_EQ(
       slaves(paths::header),

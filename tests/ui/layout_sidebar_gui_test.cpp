@@ -276,7 +276,7 @@ TEST_F(SidebarTest, ListsEntriesAndBoxesDetails) {
     EXPECT_EQ(opt(entry, "-relief"), "flat") << entry;
   }
   EXPECT_EQ(opt(paths::custom_limit_entry, "-width"), "10");
-  EXPECT_EQ(opt(paths::custom_limit_entry, "-textvariable"), window->custom_limit_var);
+  EXPECT_EQ(opt(paths::custom_limit_entry, "-textvariable"), std::string(ui::vars::custom_limit_var));
   for (std::string_view box : {paths::radar_box, paths::deals_box}) {
     EXPECT_EQ(opt(box, "-bg"), "#0d2431") << box;
     EXPECT_EQ(opt(box, "-highlightthickness"), "1") << box;
@@ -321,8 +321,8 @@ TEST_F(SidebarTest, ThresholdListIsReadOnlyAndStartsAtFifteenPercent) {
   EXPECT_EQ(opt(paths::threshold, "-state"), "readonly");
   EXPECT_EQ(opt(paths::threshold, "-width"), "5");
   EXPECT_EQ(opt(paths::threshold, "-style"), "TCombobox");
-  EXPECT_EQ(opt(paths::threshold, "-textvariable"), window->threshold_var);
-  EXPECT_EQ(gui.get_var(window->threshold_var).str(), "15%");
+  EXPECT_EQ(opt(paths::threshold, "-textvariable"), std::string(ui::vars::threshold_var));
+  EXPECT_EQ(gui.get_var(std::string(ui::vars::threshold_var)).str(), "15%");
   gui.call({"focus", "-force", paths::threshold});
   gui.call({"update"});
   for (const char* key : {"a", "BackSpace", "5"})
@@ -346,10 +346,10 @@ TEST_F(SidebarTest, CommandsReachTheirOperations) {
     EXPECT_EQ(s.message, "Сначала выбери предмет в «Отслеживаемые».");
   }
   // Selecting a watched row opens it.
-  window->current_item_id.reset();
+  window->market.current_item_id.reset();
   gui.call({paths::watchlist_listbox, "selection", "set", 0});
   gui.call({"event", "generate", paths::watchlist_listbox, "<<ListboxSelect>>"});
-  EXPECT_EQ(window->current_item_id, std::optional<std::string>("gdj6"));
+  EXPECT_EQ(window->market.current_item_id, std::optional<std::string>("gdj6"));
   // Buttons of features still to come run without a background error.
   for (std::string_view path :
        {paths::add_button, paths::radar_button, paths::check_now_button, paths::global_scan_button,
@@ -359,7 +359,6 @@ TEST_F(SidebarTest, CommandsReachTheirOperations) {
   gui.call({"event", "generate", paths::search_entry, "<KeyRelease>", "-keysym", "a"});
   double_click(paths::search_listbox);
   double_click(paths::deals_listbox);
-  EXPECT_EQ(window->global_scan_button, std::optional<std::string>(paths::global_scan_button));
 }
 
 TEST_F(SidebarTest, SelectingInOneListOrEntryKeepsTheOtherListsSelection) {
@@ -381,7 +380,7 @@ TEST_F(SidebarTest, SelectingInOneListOrEntryKeepsTheOtherListsSelection) {
 }
 
 TEST_F(SidebarTest, TypingSearchesAndADoubleClickOnAHitOpensIt) {
-  ASSERT_TRUE(test::pump_until([&] { return window->catalogue_state->database_ready(); }));
+  ASSERT_TRUE(test::pump_until([&] { return window->catalogue.catalogue_state->database_ready(); }));
   gui.call({paths::search_entry, "insert", 0, "детект"});
   // Key events go to the focus window: wait until the window system has handed the focus to the entry.
   for (int tries = 0; tries < 30 && gui.call({"focus"}).str() != paths::search_entry; ++tries) {
@@ -390,11 +389,11 @@ TEST_F(SidebarTest, TypingSearchesAndADoubleClickOnAHitOpensIt) {
   }
   ASSERT_EQ(gui.call({"focus"}).str(), paths::search_entry);
   gui.call({"event", "generate", paths::search_entry, "<KeyRelease>", "-keysym", "t"});
-  ASSERT_EQ(window->search_results.size(), 1u);
-  EXPECT_EQ(rows(window->search_listbox).size(), 1u);
-  window->current_item_id.reset();
+  ASSERT_EQ(window->catalogue.search_results.size(), 1u);
+  EXPECT_EQ(rows(std::string(ui::paths::search_listbox)).size(), 1u);
+  window->market.current_item_id.reset();
   double_click(paths::search_listbox);
-  EXPECT_EQ(window->current_item_id, std::optional<std::string>("gdj6"));
+  EXPECT_EQ(window->market.current_item_id, std::optional<std::string>("gdj6"));
 }
 
 }  // namespace

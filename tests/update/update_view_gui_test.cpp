@@ -4,6 +4,7 @@
 #include "app/window_fixture.hpp"
 #include "domain/version.hpp"
 #include "support/fake/fake_service.hpp"
+#include "ui/main/widget_paths.hpp"
 
 namespace kr::test {
 namespace {
@@ -27,8 +28,8 @@ class UpdateCheck : public WindowTest {
                        [response](const RecordedRequest&) { return response; });
   }
   KovraAuctionRadar& open() { return open_window(service_.base_url(), service_.ca_pem()); }
-  std::string update_label() { return cget(window_->ui_update_state, "-text"); }
-  bool check_done() { return !window_->_update_check_running; }
+  std::string update_label() { return cget(std::string(ui::paths::ui_update_state), "-text"); }
+  bool check_done() { return !window_->update_check.running; }
   FakeService service_;
 };
 
@@ -64,10 +65,11 @@ TEST_F(UpdateCheck, ANewerVersionIsOfferedEvenWhenSilent) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, core::RecordingDialogs::Kind::yes_no);
   EXPECT_EQ(shown[0].title, "Обновление программы");
-  EXPECT_EQ(shown[0].message,
-            "Доступна новая версия Kovra Auction Radar: 0.24.0\nСейчас установлена: " + std::string(domain::APP_VERSION) + "\n\nБыстрее "
-            "сканирует.\n\n"
-            "Скачать и установить сейчас?");
+  EXPECT_EQ(shown[0].message, "Доступна новая версия Kovra Auction Radar: 0.24.0\nСейчас установлена: " +
+                                  std::string(domain::APP_VERSION) +
+                                  "\n\nБыстрее "
+                                  "сканирует.\n\n"
+                                  "Скачать и установить сейчас?");
   // "No": the status stays and the next check asks again.
   window_->check_for_updates_async();
   ASSERT_TRUE(pump_until([&] { return other_dialogs().size() == 2; }));

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "domain/constants.hpp"
 #include "auction/client/endpoints.hpp"
 #include "core/failure.hpp"
 #include "core/numbers.hpp"
+#include "domain/constants.hpp"
 #include "net/error_detail.hpp"
 #include "net/https_client.hpp"
 

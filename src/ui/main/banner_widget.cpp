@@ -5,10 +5,10 @@
 
 #include "app/kovra_auction_radar.hpp"
 #include "core/failure.hpp"
-#include "ui/main/banner_image.hpp"
 #include "tk/photo.hpp"
-#include "ui/main/widget_paths.hpp"
 #include "ui/kit/widgets.hpp"
+#include "ui/main/banner_image.hpp"
+#include "ui/main/widget_paths.hpp"
 
 namespace kr::ui {
 

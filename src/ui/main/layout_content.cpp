@@ -3,9 +3,9 @@
 #include <array>
 
 #include "app/kovra_auction_radar.hpp"
+#include "ui/kit/widgets.hpp"
 #include "ui/main/sort_keys.hpp"
 #include "ui/main/widget_paths.hpp"
-#include "ui/kit/widgets.hpp"
 
 namespace kr {
 
@@ -49,15 +49,14 @@ void KovraAuctionRadar::_make_content() {
   for (int col = 0; col < 4; ++col) gui.call({"grid", "columnconfigure", paths::stats, col, "-weight", 1});
   gui.call({"pack", paths::stats, "-fill", "x", "-padx", 15, "-pady", 5});
   const std::string stats(paths::stats);
-  cheapest_value = card(stats, 0, "САМЫЙ ДЕШЁВЫЙ ЛОТ");
-  median_value = card(stats, 1, "МЕДИАНА ПРОДАЖ");
-  deviation_value = card(stats, 2, "ОТКЛОНЕНИЕ ОТ МЕДИАНЫ");
-  difference_value = card(stats, 3, "РАЗНИЦА С МЕДИАНОЙ");
+  card(stats, 0, "САМЫЙ ДЕШЁВЫЙ ЛОТ");
+  card(stats, 1, "МЕДИАНА ПРОДАЖ");
+  card(stats, 2, "ОТКЛОНЕНИЕ ОТ МЕДИАНЫ");
+  card(stats, 3, "РАЗНИЦА С МЕДИАНОЙ");
 
-  signal_label = std::string(paths::signal_label);
-  gui.call({"label", signal_label, "-text", "Выберите предмет.", "-font", font(9, Weight::bold), "-fg",
+  gui.call({"label", paths::signal_label, "-text", "Выберите предмет.", "-font", font(9, Weight::bold), "-fg",
             "#91a4b5", "-bg", kContent, "-anchor", "w"});
-  gui.call({"pack", signal_label, "-fill", "x", "-padx", 22, "-pady", pair(10, 13)});
+  gui.call({"pack", paths::signal_label, "-fill", "x", "-padx", 22, "-pady", pair(10, 13)});
   _make_lots_table();
 }
 
@@ -77,27 +76,24 @@ void KovraAuctionRadar::_make_item_panel() {
   gui.call({"label", paths::item_caption, "-text", "ПРЕДМЕТ АУКЦИОНА", "-font", font(9, Weight::bold), "-fg",
             "#32d9e6", "-bg", kPanel});
   gui.call({"pack", paths::item_caption, "-anchor", "w", "-pady", pair(0, 10)});
-  item_name_label = std::string(paths::item_name_label);
-  gui.call({"label", item_name_label, "-text", "Выберите предмет", "-font", font(17, Weight::bold), "-fg",
-            "#f2f7fa", "-bg", kPanel, "-anchor", "w", "-wraplength", 405, "-justify", "left"});
-  gui.call({"pack", item_name_label, "-anchor", "w"});
-  item_info_label = std::string(paths::item_info_label);
-  gui.call({"label", item_info_label, "-text", "Регион: " + region, "-font", font(9), "-fg", "#8fa2b2", "-bg",
-            kPanel});
-  gui.call({"pack", item_info_label, "-anchor", "w", "-pady", pair(2, 0)});
+  gui.call({"label", paths::item_name_label, "-text", "Выберите предмет", "-font", font(17, Weight::bold),
+            "-fg", "#f2f7fa", "-bg", kPanel, "-anchor", "w", "-wraplength", 405, "-justify", "left"});
+  gui.call({"pack", paths::item_name_label, "-anchor", "w"});
+  gui.call({"label", paths::item_info_label, "-text", "Регион: " + region, "-font", font(9), "-fg", "#8fa2b2",
+            "-bg", kPanel});
+  gui.call({"pack", paths::item_info_label, "-anchor", "w", "-pady", pair(2, 0)});
 
   const std::string art(paths::art_panel);
   gui.call({"frame", art, "-bg", kPanel});
   gui.call({"pack", art, "-side", "left", "-fill", "both", "-expand", 1});
   zone_banner(art);  // first, so the buttons below lie above the picture
-  refresh_button = std::string(paths::refresh_button);
-  ui::make_button(gui, refresh_button, ui::action(gui, "kr_refresh", art, [this] { refresh(); }),
+  ui::make_button(gui, paths::refresh_button, scope.action("refresh", [this] { refresh(); }),
                   {"-text", "ОБНОВИТЬ", "-font", font(9, Weight::bold), "-bg", "#08a7b9", "-fg", "white",
                    "-activebackground", "#19c6d5", "-activeforeground", "white", "-padx", 18, "-pady", 7});
-  gui.call({"pack", refresh_button, "-side", "right", "-padx", pair(4, 20), "-pady", 15});
+  gui.call({"pack", paths::refresh_button, "-side", "right", "-padx", pair(4, 20), "-pady", 15});
   ui::make_button(
       gui, paths::add_calculator_button,
-      ui::action(gui, "kr_add_current_to_calculator", art, [this] { add_current_to_calculator(); }),
+      scope.action("add_current_to_calculator", [this] { add_current_to_calculator(); }),
       {"-text", "+ В КАЛЬКУЛЯТОР", "-font", font(8, Weight::bold), "-bg", "#123a4a", "-fg", "white",
        "-activebackground", "#123a4a", "-activeforeground", "white", "-padx", 10, "-pady", 7});
   gui.call({"pack", paths::add_calculator_button, "-side", "right", "-padx", 4, "-pady", 15});
@@ -129,40 +125,35 @@ void KovraAuctionRadar::_make_lots_table() {
 
   std::vector<Obj> keys;
   for (const ui::LotsColumn& column : ui::LOTS_COLUMNS) keys.emplace_back(column.key);
-  tree = std::string(paths::tree);
-  gui.call({"ttk::treeview", tree, "-columns", Obj::list(keys), "-show", "headings"});
+  gui.call({"ttk::treeview", paths::tree, "-columns", Obj::list(keys), "-show", "headings"});
 
-  main_tree_headings.clear();
+  lots_table.main_tree_headings.clear();
   for (const ui::LotsColumn& column : ui::LOTS_COLUMNS)
-    main_tree_headings.emplace_back(std::string(column.key), std::string(column.title));
-  const std::string table(paths::table_holder);
-  gui.command(
-      "kr_sort_main_table",
-      [this](tk::Args args) {
-        sort_main_table(ui::arg(args, 0).str());
-        return Obj();
-      },
-      table);
+    lots_table.main_tree_headings.emplace_back(std::string(column.key), std::string(column.title));
+  const std::string sort = scope.command("sort_main_table", [this](tk::Args args) {
+    sort_main_table(ui::arg(args, 0).str());
+    return Obj();
+  });
   for (std::size_t i = 0; i < ui::LOTS_COLUMNS.size(); ++i) {
     const ui::LotsColumn& column = ui::LOTS_COLUMNS[i];
     // Each heading's command carries its own key as a separate word.
-    gui.call({tree, "heading", column.key, "-text", column.title, "-command",
-              Obj::list({"kr_sort_main_table", column.key})});
-    gui.call({tree, "column", column.key, "-width", kColumnWidths[i].width, "-anchor", "center"});
+    gui.call({paths::tree, "heading", column.key, "-text", column.title, "-command",
+              Obj::list({sort, column.key})});
+    gui.call({paths::tree, "column", column.key, "-width", kColumnWidths[i].width, "-anchor", "center"});
   }
 
   gui.call({"ttk::scrollbar", paths::tree_scroll, "-orient", "vertical", "-style", "Vertical.TScrollbar",
-            "-command", Obj::list({tree, "yview"})});
-  gui.call({tree, "configure", "-yscrollcommand", Obj::list({paths::tree_scroll, "set"})});
-  gui.call({"pack", tree, "-side", "left", "-fill", "both", "-expand", 1});
+            "-command", Obj::list({paths::tree, "yview"})});
+  gui.call({paths::tree, "configure", "-yscrollcommand", Obj::list({paths::tree_scroll, "set"})});
+  gui.call({"pack", paths::tree, "-side", "left", "-fill", "both", "-expand", 1});
   gui.call({"pack", paths::tree_scroll, "-side", "right", "-fill", "y"});
 
   for (const RowTag& tag : kRowTags) {
     if (tag.foreground)
-      gui.call(
-          {tree, "tag", "configure", tag.name, "-background", tag.background, "-foreground", tag.foreground});
+      gui.call({paths::tree, "tag", "configure", tag.name, "-background", tag.background, "-foreground",
+                tag.foreground});
     else
-      gui.call({tree, "tag", "configure", tag.name, "-background", tag.background});
+      gui.call({paths::tree, "tag", "configure", tag.name, "-background", tag.background});
   }
 }
 

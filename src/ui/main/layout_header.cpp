@@ -1,8 +1,8 @@
 // make_ui and its first rows: the header bar (logo, title, database state, update button) and the status
 // strip below it.
 #include "app/kovra_auction_radar.hpp"
-#include "ui/main/widget_paths.hpp"
 #include "ui/kit/widgets.hpp"
+#include "ui/main/widget_paths.hpp"
 
 namespace kr {
 
@@ -21,6 +21,7 @@ void KovraAuctionRadar::make_ui() {
   _make_content();
   for (std::string_view part : {paths::header, paths::status_strip, paths::main})
     ui::blend_focus_rings(gui, std::string(part));
+  ui_built = true;
 }
 
 void KovraAuctionRadar::_make_header() {
@@ -45,19 +46,15 @@ void KovraAuctionRadar::_make_header() {
             font(9, Weight::bold), "-fg", "#93bdcc", "-bg", bg});
   gui.call({"pack", paths::brand_subtitle, "-anchor", "w", "-pady", pair(1, 0)});
 
-  database_status = std::string(paths::database_status);
-  gui.call({"label", database_status, "-text", "База предметов: загрузка...", "-font", font(10), "-fg",
+  gui.call({"label", paths::database_status, "-text", "База предметов: загрузка...", "-font", font(10), "-fg",
             "#e6b85c", "-bg", bg});
-  gui.call({"pack", database_status, "-side", "right", "-padx", 24});
+  gui.call({"pack", paths::database_status, "-side", "right", "-padx", 24});
 
-  update_button = std::string(paths::update_button);
   ui::make_button(
-      gui, update_button,
-      ui::action(gui, "kr_check_for_updates", std::string(paths::header),
-                 [this] { check_for_updates_async(); }),
+      gui, paths::update_button, scope.action("check_for_updates", [this] { check_for_updates_async(); }),
       {"-text", "ПРОВЕРИТЬ ОБНОВЛЕНИЯ", "-font", font(9, Weight::bold), "-bg", "#123a4a", "-fg", "white",
        "-activebackground", "#123a4a", "-activeforeground", "white", "-padx", 12, "-pady", 6});
-  gui.call({"pack", update_button, "-side", "right", "-padx", pair(0, 8)});
+  gui.call({"pack", paths::update_button, "-side", "right", "-padx", pair(0, 8)});
 }
 
 void KovraAuctionRadar::_make_status_strip() {
@@ -69,14 +66,14 @@ void KovraAuctionRadar::_make_status_strip() {
     gui.call({"label", path, "-text", text, "-font", font(8, Weight::bold), "-fg", "#91a4b5", "-bg", bg});
     return std::string(path);
   };
-  ui_api_state = state_label(paths::ui_api_state, "● API: ожидание");
-  gui.call({"pack", ui_api_state, "-side", "left", "-padx", pair(20, 18)});
-  ui_telegram_state = state_label(paths::ui_telegram_state, "● Telegram: выключен");
-  gui.call({"pack", ui_telegram_state, "-side", "left", "-padx", pair(0, 18)});
-  ui_radar_state = state_label(paths::ui_radar_state, "● Авто-радар: выключен");
-  gui.call({"pack", ui_radar_state, "-side", "left"});
-  ui_update_state = state_label(paths::ui_update_state, "Обновления: ожидание");
-  gui.call({"pack", ui_update_state, "-side", "right", "-padx", 20});
+  state_label(paths::ui_api_state, "● API: ожидание");
+  gui.call({"pack", paths::ui_api_state, "-side", "left", "-padx", pair(20, 18)});
+  state_label(paths::ui_telegram_state, "● Telegram: выключен");
+  gui.call({"pack", paths::ui_telegram_state, "-side", "left", "-padx", pair(0, 18)});
+  state_label(paths::ui_radar_state, "● Авто-радар: выключен");
+  gui.call({"pack", paths::ui_radar_state, "-side", "left"});
+  state_label(paths::ui_update_state, "Обновления: ожидание");
+  gui.call({"pack", paths::ui_update_state, "-side", "right", "-padx", 20});
 }
 
 }  // namespace kr

@@ -1,9 +1,9 @@
 // The side bar: a canvas that scrolls its content frame vertically (scroll bar and mouse wheel), the item
 // search, the watch list, and the frames of the radar and deals boxes (filled in layout_radar_box.cpp).
 #include "app/kovra_auction_radar.hpp"
+#include "ui/kit/widgets.hpp"
 #include "ui/main/sidebar_wheel.hpp"
 #include "ui/main/widget_paths.hpp"
-#include "ui/kit/widgets.hpp"
 
 namespace kr {
 
@@ -43,38 +43,31 @@ void KovraAuctionRadar::_make_sidebar() {
       gui.call({paths::sidebar_canvas, "create", "window", 0, 0, "-window", paths::sidebar, "-anchor", "nw"});
   const std::string canvas(paths::sidebar_canvas);
   // The scrollable height follows the content; the content spans the canvas's width.
-  ui::action(gui, "kr_sidebar_scroll_region", canvas, [this, canvas] {
-    gui.call({canvas, "configure", "-scrollregion", gui.call({canvas, "bbox", "all"})});
-  });
-  gui.call({"bind", paths::sidebar, "<Configure>", "kr_sidebar_scroll_region"});
-  gui.command(
-      "kr_sidebar_canvas_width",
-      [this, canvas, scroll_window](tk::Args args) {
+  gui.call({"bind", paths::sidebar, "<Configure>", scope.action("sidebar_scroll_region", [this, canvas] {
+              gui.call({canvas, "configure", "-scrollregion", gui.call({canvas, "bbox", "all"})});
+            })});
+  const std::string canvas_width =
+      scope.command("sidebar_canvas_width", [this, canvas, scroll_window](tk::Args args) {
         gui.call({canvas, "itemconfigure", scroll_window, "-width", ui::arg(args, 0)});
         return Obj();
-      },
-      canvas);
-  gui.call({"bind", paths::sidebar_canvas, "<Configure>", "kr_sidebar_canvas_width %w"});
+      });
+  gui.call({"bind", paths::sidebar_canvas, "<Configure>", canvas_width + " %w"});
 
   // The wheel scrolls the side bar only while the pointer is inside it.
-  ui::action(gui, "kr_bind_wheel", canvas, [this] { bind_wheel(); });
-  ui::action(gui, "kr_unbind_wheel", canvas, [this] { unbind_wheel(); });
-  gui.command(
-      "kr_sidebar_wheel",
-      [this](tk::Args args) {
-        sidebar_wheel(long(ui::arg(args, 0).as_int()));
-        return Obj();
-      },
-      canvas);
-  gui.call({"bind", paths::upper, "<Enter>", "kr_bind_wheel"});
-  gui.call({"bind", paths::upper, "<Leave>", "kr_unbind_wheel"});
-  // A side bar that goes while the pointer is in it takes its global binding along (the binding's
-  // command goes with the canvas).
-  gui.command("kr_sidebar_gone", [&gui = gui](tk::Args) {
-    remove_wheel_bindings(gui);
+  wheel_command = scope.command("sidebar_wheel", [this](tk::Args args) {
+    sidebar_wheel(long(ui::arg(args, 0).as_int()));
     return Obj();
   });
-  gui.call({"bind", paths::sidebar_canvas, "<Destroy>", "kr_sidebar_gone"});
+  gui.call({"bind", paths::upper, "<Enter>", scope.action("bind_wheel", [this] { bind_wheel(); })});
+  gui.call({"bind", paths::upper, "<Leave>", scope.action("unbind_wheel", [this] { unbind_wheel(); })});
+  // A side bar that goes while the pointer is in it takes its global binding along. <Destroy> also comes
+  // after the window object has gone (when "." is destroyed), so this command is the interpreter's and
+  // holds nothing of the object.
+  gui.call({"bind", paths::sidebar_canvas, "<Destroy>",
+            gui.unique_command("kr_sidebar_gone", [&gui = gui](tk::Args) {
+              remove_wheel_bindings(gui);
+              return Obj();
+            })});
 
   _make_search_section();
   _make_radar_box();
@@ -83,10 +76,10 @@ void KovraAuctionRadar::_make_sidebar() {
 }
 
 void KovraAuctionRadar::bind_wheel() {
-  gui.call({"bind", "all", "<MouseWheel>", "kr_sidebar_wheel %D"});
+  gui.call({"bind", "all", "<MouseWheel>", wheel_command + " %D"});
   // X11 delivers the wheel as buttons 4 and 5.
-  gui.call({"bind", "all", "<Button-4>", "kr_sidebar_wheel " + std::to_string(ui::WHEEL_BUTTON_4_DELTA)});
-  gui.call({"bind", "all", "<Button-5>", "kr_sidebar_wheel " + std::to_string(ui::WHEEL_BUTTON_5_DELTA)});
+  gui.call({"bind", "all", "<Button-4>", wheel_command + " " + std::to_string(ui::WHEEL_BUTTON_4_DELTA)});
+  gui.call({"bind", "all", "<Button-5>", wheel_command + " " + std::to_string(ui::WHEEL_BUTTON_5_DELTA)});
 }
 
 void KovraAuctionRadar::unbind_wheel() {
@@ -102,21 +95,34 @@ void KovraAuctionRadar::_make_search_section() {
             "#b7d2dc", "-bg", kBar});
   gui.call({"pack", paths::search_title, "-anchor", "w", "-padx", 16, "-pady", pair(20, 9)});
 
-  search_entry = std::string(paths::search_entry);
-  gui.call({"entry", search_entry, "-font", font(12), "-bg", "#102c3b", "-fg", "#f3f7fa", "-insertbackground",
-            "white", "-relief", "flat", "-exportselection", 0});
-  gui.call({"pack", search_entry, "-fill", "x", "-padx", 16, "-ipady", 8});
-  gui.call({"bind", search_entry, "<KeyRelease>",
-            ui::action(gui, "kr_on_search", search_entry, [this] { on_search(); })});
+  gui.call({"entry", paths::search_entry, "-font", font(12), "-bg", "#102c3b", "-fg", "#f3f7fa",
+            "-insertbackground", "white", "-relief", "flat", "-exportselection", 0});
+  gui.call({"pack", paths::search_entry, "-fill", "x", "-padx", 16, "-ipady", 8});
+  gui.call({"bind", paths::search_entry, "<KeyRelease>", scope.action("on_search", [this] { on_search(); })});
 
-  search_listbox = std::string(paths::search_listbox);
-  gui.call({"listbox", search_listbox, "-height", 7, "-font", font(10), "-bg", kBox, "-fg", "#e8f0f5",
-            "-selectbackground", "#08a7b9", "-selectforeground", "white", "-relief", "flat", "-activestyle",
-            "none", "-exportselection", 0});
-  gui.call({"pack", search_listbox, "-fill", "x", "-padx", 16, "-pady", pair(8, 7)});
-  const std::string add = ui::action(gui, "kr_add_search_result", std::string(paths::sidebar),
-                                     [this] { add_selected_search_result(); });
-  gui.call({"bind", search_listbox, "<Double-Button-1>", add});
+  gui.call({"listbox",
+            paths::search_listbox,
+            "-height",
+            7,
+            "-font",
+            font(10),
+            "-bg",
+            kBox,
+            "-fg",
+            "#e8f0f5",
+            "-selectbackground",
+            "#08a7b9",
+            "-selectforeground",
+            "white",
+            "-relief",
+            "flat",
+            "-activestyle",
+            "none",
+            "-exportselection",
+            0});
+  gui.call({"pack", paths::search_listbox, "-fill", "x", "-padx", 16, "-pady", pair(8, 7)});
+  const std::string add = scope.action("add_search_result", [this] { add_selected_search_result(); });
+  gui.call({"bind", paths::search_listbox, "<Double-Button-1>", add});
 
   ui::make_button(gui, paths::add_button, add,
                   {"-text", "+ ДОБАВИТЬ В ОТСЛЕЖИВАНИЕ", "-font", font(9, Weight::bold), "-bg", "#08a7b9",
@@ -140,17 +146,32 @@ void KovraAuctionRadar::_make_watch_panel() {
             "#b7d2dc", "-bg", kBar});
   gui.call({"pack", paths::watch_title, "-anchor", "w", "-padx", 16, "-pady", pair(12, 9)});
 
-  watchlist_listbox = std::string(paths::watchlist_listbox);
-  gui.call({"listbox", watchlist_listbox, "-height", 7, "-font", font(10), "-bg", kBox, "-fg", "#e8f0f5",
-            "-selectbackground", "#0a7d91", "-selectforeground", "white", "-relief", "flat", "-activestyle",
-            "none", "-exportselection", 0});
-  gui.call({"pack", watchlist_listbox, "-fill", "x", "-padx", 16, "-pady", pair(0, 8)});
-  gui.call({"bind", watchlist_listbox, "<<ListboxSelect>>",
-            ui::action(gui, "kr_on_watchlist_select", watchlist_listbox, [this] { on_watchlist_select(); })});
+  gui.call({"listbox",
+            paths::watchlist_listbox,
+            "-height",
+            7,
+            "-font",
+            font(10),
+            "-bg",
+            kBox,
+            "-fg",
+            "#e8f0f5",
+            "-selectbackground",
+            "#0a7d91",
+            "-selectforeground",
+            "white",
+            "-relief",
+            "flat",
+            "-activestyle",
+            "none",
+            "-exportselection",
+            0});
+  gui.call({"pack", paths::watchlist_listbox, "-fill", "x", "-padx", 16, "-pady", pair(0, 8)});
+  gui.call({"bind", paths::watchlist_listbox, "<<ListboxSelect>>",
+            scope.action("on_watchlist_select", [this] { on_watchlist_select(); })});
 
   ui::make_button(gui, paths::remove_button,
-                  ui::action(gui, "kr_remove_watchlist", std::string(paths::watch_panel),
-                             [this] { remove_selected_watchlist(); }),
+                  scope.action("remove_watchlist", [this] { remove_selected_watchlist(); }),
                   {"-text", "УДАЛИТЬ ИЗ СПИСКА", "-font", font(9, Weight::bold), "-bg", "#3b2024", "-fg",
                    "#ff8d8d", "-activebackground", "#542b31", "-activeforeground", "white", "-pady", 7});
   gui.call({"pack", paths::remove_button, "-fill", "x", "-padx", 14, "-pady", pair(0, 14)});
