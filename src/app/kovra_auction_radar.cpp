@@ -7,6 +7,7 @@
 #include "catalogue/database_loader.hpp"
 #include "domain/constants.hpp"
 #include "radar/watchlist_file.hpp"
+#include "ui/kit/palette.hpp"
 #include "ui/main/widget_paths.hpp"
 
 namespace kr {
@@ -16,7 +17,7 @@ namespace {
 constexpr const char* kWindowSize = "1500x860";
 constexpr int kMinWidth = 1100;
 constexpr int kMinHeight = 650;
-constexpr const char* kWindowBackground = "#06131c";
+constexpr const char* kWindowBackground = ui::palette::window;
 
 constexpr int kFirstItemDelayMs = 250;
 constexpr int kTelegramStatusDelayMs = 700;

@@ -12,6 +12,7 @@
 #include "catalogue/catalogue_build.hpp"
 #include "catalogue/item_record.hpp"
 #include "core/dialogs.hpp"
+#include "ui/kit/palette.hpp"
 
 namespace kr::catalogue {
 
@@ -31,9 +32,9 @@ struct StatusText {
   bool operator==(const StatusText&) const = default;
 };
 
-inline constexpr const char* STATUS_COLOUR_READY = "#32d9e6";
-inline constexpr const char* STATUS_COLOUR_BUSY = "#e6a23c";
-inline constexpr const char* STATUS_COLOUR_ERROR = "#ff6767";
+inline constexpr const char* STATUS_COLOUR_READY = ui::palette::cyan;
+inline constexpr const char* STATUS_COLOUR_BUSY = ui::palette::amber;
+inline constexpr const char* STATUS_COLOUR_ERROR = ui::palette::red;
 inline constexpr const char* DATABASE_STATUS_INITIAL = "База предметов: загрузка...";  // make_ui's text
 inline constexpr const char* DATABASE_ERROR_TITLE = "База предметов";
 

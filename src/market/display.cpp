@@ -6,18 +6,19 @@
 #include <cstdio>
 
 #include "domain/money.hpp"
+#include "ui/kit/palette.hpp"
 
 namespace kr::market {
 
 namespace {
 
 constexpr const char* kDash = "—";
-constexpr const char* kCyan = "#32d9e6";
-constexpr const char* kYellow = "#e6c75c";
-constexpr const char* kPink = "#ff9a9f";
-constexpr const char* kPlain = "#f3f8fb";
-constexpr const char* kWarning = "#e6a23c";
-constexpr const char* kGrey = "#9ca7b5";
+constexpr const char* kCyan = ui::palette::cyan;
+constexpr const char* kYellow = ui::palette::yellow;
+constexpr const char* kPink = ui::palette::pink;
+constexpr const char* kPlain = ui::palette::text_bright;
+constexpr const char* kWarning = ui::palette::amber;
+constexpr const char* kGrey = ui::palette::text_muted;
 
 // One decimal, no sign added: 14.96 -> "15.0".
 std::string one_decimal(double value) {

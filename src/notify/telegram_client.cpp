@@ -3,6 +3,7 @@
 #include "core/failure.hpp"
 #include "net/error_detail.hpp"
 #include "net/http.hpp"
+#include "ui/kit/palette.hpp"
 
 namespace kr::notify {
 
@@ -55,10 +56,10 @@ TelegramStatus read_telegram_status(const Json& answer) {
 }
 
 LabelLook telegram_state_label(bool bound, const std::string& username) {
-  if (!bound) return {"● Telegram: не подключён", "#91a4b5"};
+  if (!bound) return {"● Telegram: не подключён", ui::palette::text_idle};
   std::string text = "● Telegram: подключён";
   if (!username.empty()) text += " (@" + username + ")";
-  return {text, "#32d9e6"};
+  return {text, ui::palette::cyan};
 }
 
 }  // namespace kr::notify

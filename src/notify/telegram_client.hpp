@@ -9,6 +9,7 @@
 
 #include "core/json.hpp"
 #include "net/https_client.hpp"
+#include "ui/kit/palette.hpp"
 
 namespace kr::notify {
 
@@ -42,7 +43,8 @@ struct LabelLook {
   std::string text;
   std::string colour;
 };
-// "● Telegram: подключён (@trader)" in "#32d9e6", or "● Telegram: не подключён" in "#91a4b5".
+// "● Telegram: подключён (@trader)" in ui::palette::cyan, or "● Telegram: не подключён" in
+// ui::palette::text_idle.
 LabelLook telegram_state_label(bool bound, const std::string& username);
 
 }  // namespace kr::notify

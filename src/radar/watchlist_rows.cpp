@@ -6,6 +6,7 @@
 
 #include "domain/money.hpp"
 #include "radar/watchlist_file.hpp"
+#include "ui/kit/palette.hpp"
 
 namespace kr::radar {
 
@@ -68,7 +69,7 @@ std::string deal_row_text(const RadarDeal& deal) {
 
 HintLook deals_hint(std::size_t deal_count) {
   if (deal_count == 0) return {"Пока выгодных предложений нет.", "#7f8a97"};
-  return {"Найдено: " + std::to_string(deal_count) + " • двойной клик — открыть предмет", "#32d9e6"};
+  return {"Найдено: " + std::to_string(deal_count) + " • двойной клик — открыть предмет", ui::palette::cyan};
 }
 
 }  // namespace kr::radar

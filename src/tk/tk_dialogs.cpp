@@ -6,7 +6,11 @@
 
 namespace kr::tk {
 
-TkDialogs::TkDialogs(Tk& tk, std::string parent) : tk_(tk), parent_(std::move(parent)) {}
+TkDialogs::TkDialogs(Tk& tk, std::string parent) : tk_(tk), parent_(std::move(parent)) {
+  // Tk's own dialogs take their button texts from msgcat, by the process locale: "Yes"/"No" under C or
+  // English. The program speaks Russian throughout.
+  tk_.call({"::msgcat::mclocale", "ru"});
+}
 
 std::string TkDialogs::owner() const {
   if (!parent_.empty() && tk_.call({"winfo", "exists", parent_}).as_bool()) return parent_;

@@ -21,7 +21,8 @@ class TkDialogs : public core::Dialogs {
   static constexpr std::string_view prompt_ok = ".buttons.ok";
   static constexpr std::string_view prompt_cancel = ".buttons.cancel";
 
-  // Dialogs belong to the window `parent`; when it no longer exists, to ".".
+  // Dialogs belong to the window `parent`; when it no longer exists, to ".". Tk's own dialogs speak
+  // Russian from here on, whatever the process locale ("Да"/"Нет", "ОК").
   explicit TkDialogs(Tk& tk, std::string parent = ".");
 
   void set_parent(std::string parent) { parent_ = std::move(parent); }

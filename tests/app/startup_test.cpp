@@ -109,7 +109,9 @@ TEST_F(Startup, FailuresEndWithStatusOne) {
     EXPECT_FALSE(r.failure.empty()) << c.name;
     const auto message = start_failure_message(r);
     EXPECT_EQ(message.has_value(), c.told) << c.name;
-    if (message) EXPECT_NE(message->find("ca-bundle.pem"), std::string::npos) << *message;
+    if (message) {
+      EXPECT_NE(message->find("ca-bundle.pem"), std::string::npos) << *message;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "support/gui/gui_test.hpp"
@@ -60,16 +61,20 @@ TEST_F(TkDialogsTest, MessageBoxesShowTextsLiterallyAndAnswer) {
        "no", "no"},
   };
   const std::string box = ".__tk__messagebox";
+  // The buttons read in Russian whatever the process locale is (the tests run under C).
+  const std::map<std::string, std::string> button_texts = {{"ok", "ОК"}, {"yes", "Да"}, {"no", "Нет"}};
   for (const Row& row : rows) {
-    std::string shown_text, shown_title;
+    std::string shown_text, shown_title, button_text;
     when_shown(box, [&, button = std::string(row.button)] {
       shown_text = test::cget(box + ".msg", "-text");
       shown_title = gui.call({"wm", "title", box}).str();
+      button_text = test::cget(box + "." + button, "-text");
       gui.call({box + "." + button, "invoke"});
     });
     EXPECT_EQ(row.show(), row.answer) << row.name;
     EXPECT_EQ(shown_text, hostile) << row.name;
     EXPECT_FALSE(shown_title.empty()) << row.name;
+    EXPECT_EQ(button_text, button_texts.at(row.button)) << row.name;
   }
   EXPECT_FALSE(std::filesystem::exists("pwned"));
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "main_window_fixture.hpp"
+#include "ui/main/widget_paths.hpp"
 
 namespace kr {
 namespace {
@@ -49,6 +50,19 @@ TEST_F(StylesTest, ConfiguredOptions) {
   for (const Case& c : cases)
     EXPECT_EQ(gui.call({"ttk::style", "configure", c.style, c.option}).str(), c.value)
         << c.style << " " << c.option;
+}
+
+// The drop-down list of a combo box (the threshold's, and every later window's) in the dark palette.
+TEST_F(StylesTest, ComboBoxDropDownListsAreDark) {
+  for (const std::string combo : {std::string(ui::paths::threshold), std::string(".later_combo")}) {
+    if (combo == ".later_combo") gui.call({"ttk::combobox", combo, "-values", tk::Obj::list({"a", "b"})});
+    const std::string popdown = gui.call({"ttk::combobox::PopdownWindow", combo}).str();
+    const std::string list = popdown + ".f.l";
+    EXPECT_EQ(test::cget(list, "-background"), "#102c3b") << combo;
+    EXPECT_EQ(test::cget(list, "-foreground"), "#eef5fa") << combo;
+    EXPECT_EQ(test::cget(list, "-selectbackground"), "#08a7b9") << combo;
+    EXPECT_EQ(test::cget(list, "-selectforeground"), "white") << combo;
+  }
 }
 
 TEST_F(StylesTest, StateMapsOnlyForTheListedStates) {

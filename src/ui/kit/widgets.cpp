@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ui/kit/palette.hpp"
+
 namespace kr::ui {
 
 tk::Obj font(int points, Weight weight) {
@@ -45,7 +47,8 @@ void blend_focus_rings(tk::Tk& gui, const std::string& root) {
     if ((cls == "Button" || cls == "Entry" || cls == "Listbox") &&
         gui.call({path, "cget", "-highlightthickness"}).as_int() > 0) {
       tk::Obj parent_bg = gui.call({gui.call({"winfo", "parent", path}), "cget", "-background"});
-      gui.call({path, "configure", "-highlightbackground", parent_bg, "-highlightcolor", "#175061"});
+      gui.call(
+          {path, "configure", "-highlightbackground", parent_bg, "-highlightcolor", ui::palette::outline});
     }
     blend_focus_rings(gui, path);
   }

@@ -6,6 +6,7 @@
 #include "app/kovra_auction_radar.hpp"
 #include "core/failure.hpp"
 #include "tk/photo.hpp"
+#include "ui/kit/palette.hpp"
 #include "ui/kit/widgets.hpp"
 #include "ui/main/banner_image.hpp"
 #include "ui/main/widget_paths.hpp"
@@ -37,7 +38,7 @@ std::string lay_banner(tk::Tk& gui, const std::string& parent, std::string_view 
                        ImageLibrary library) {
   const std::string label = parent + std::string(paths::banner_suffix);
   const std::string photo = photo_name(label);
-  gui.call({"label", label, "-bg", "#071923", "-borderwidth", 0, "-anchor", "e"});
+  gui.call({"label", label, "-bg", ui::palette::header, "-borderwidth", 0, "-anchor", "e"});
   gui.call({"place", label, "-x", 0, "-y", 0, "-relwidth", 1, "-relheight", 1});
   register_release(gui);
   gui.call({"bind", label, "<Destroy>", "kr_banner_release %W"});

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/kovra_auction_radar.hpp"
+#include "ui/kit/palette.hpp"
 #include "ui/kit/widgets.hpp"
 #include "ui/main/sort_keys.hpp"
 #include "ui/main/widget_paths.hpp"
@@ -17,8 +18,8 @@ namespace paths = ui::paths;
 
 namespace {
 
-const char* const kContent = "#06131c";
-const char* const kPanel = "#071923";
+const char* const kContent = ui::palette::window;
+const char* const kPanel = ui::palette::header;
 
 struct ColumnLook {
   std::string_view key;
@@ -32,7 +33,7 @@ struct RowTag {
   const char* background;
   const char* foreground;  // nullptr: the style's text colour
 };
-constexpr std::array<RowTag, 5> kRowTags = {{{"odd", "#0a1e2a", nullptr},
+constexpr std::array<RowTag, 5> kRowTags = {{{"odd", ui::palette::table, nullptr},
                                              {"even", "#102a38", nullptr},
                                              {"expensive", "#1d191d", "#e8dfe3"},
                                              {"good", "#183d2c", "#dff8e8"},
@@ -55,14 +56,14 @@ void KovraAuctionRadar::_make_content() {
   card(stats, 3, "РАЗНИЦА С МЕДИАНОЙ");
 
   gui.call({"label", paths::signal_label, "-text", "Выберите предмет.", "-font", font(9, Weight::bold), "-fg",
-            "#91a4b5", "-bg", kContent, "-anchor", "w"});
+            ui::palette::text_idle, "-bg", kContent, "-anchor", "w"});
   gui.call({"pack", paths::signal_label, "-fill", "x", "-padx", 22, "-pady", pair(10, 13)});
   _make_lots_table();
 }
 
 void KovraAuctionRadar::_make_item_panel() {
   gui.call({"frame", paths::item_panel, "-bg", kPanel, "-height", 230, "-highlightthickness", 1,
-            "-highlightbackground", "#175061", "-highlightcolor", "#175061"});
+            "-highlightbackground", ui::palette::outline, "-highlightcolor", ui::palette::outline});
   gui.call({"pack", "propagate", paths::item_panel, 0});
   gui.call({"pack", paths::item_panel, "-fill", "x", "-padx", 20, "-pady", pair(20, 12)});
 
@@ -74,7 +75,7 @@ void KovraAuctionRadar::_make_item_panel() {
   gui.call({"frame", paths::item_text, "-bg", kPanel});
   gui.call({"pack", paths::item_text, "-side", "left", "-fill", "x", "-padx", 24, "-pady", 56});
   gui.call({"label", paths::item_caption, "-text", "ПРЕДМЕТ АУКЦИОНА", "-font", font(9, Weight::bold), "-fg",
-            "#32d9e6", "-bg", kPanel});
+            ui::palette::cyan, "-bg", kPanel});
   gui.call({"pack", paths::item_caption, "-anchor", "w", "-pady", pair(0, 10)});
   gui.call({"label", paths::item_name_label, "-text", "Выберите предмет", "-font", font(17, Weight::bold),
             "-fg", "#f2f7fa", "-bg", kPanel, "-anchor", "w", "-wraplength", 405, "-justify", "left"});
@@ -88,28 +89,29 @@ void KovraAuctionRadar::_make_item_panel() {
   gui.call({"pack", art, "-side", "left", "-fill", "both", "-expand", 1});
   zone_banner(art);  // first, so the buttons below lie above the picture
   ui::make_button(gui, paths::refresh_button, scope.action("refresh", [this] { refresh(); }),
-                  {"-text", "ОБНОВИТЬ", "-font", font(9, Weight::bold), "-bg", "#08a7b9", "-fg", "white",
-                   "-activebackground", "#19c6d5", "-activeforeground", "white", "-padx", 18, "-pady", 7});
+                  {"-text", "ОБНОВИТЬ", "-font", font(9, Weight::bold), "-bg", ui::palette::accent, "-fg",
+                   "white", "-activebackground", ui::palette::accent_active, "-activeforeground", "white",
+                   "-padx", 18, "-pady", 7});
   gui.call({"pack", paths::refresh_button, "-side", "right", "-padx", pair(4, 20), "-pady", 15});
   ui::make_button(
       gui, paths::add_calculator_button,
       scope.action("add_current_to_calculator", [this] { add_current_to_calculator(); }),
-      {"-text", "+ В КАЛЬКУЛЯТОР", "-font", font(8, Weight::bold), "-bg", "#123a4a", "-fg", "white",
-       "-activebackground", "#123a4a", "-activeforeground", "white", "-padx", 10, "-pady", 7});
+      {"-text", "+ В КАЛЬКУЛЯТОР", "-font", font(8, Weight::bold), "-bg", ui::palette::button, "-fg", "white",
+       "-activebackground", ui::palette::button, "-activeforeground", "white", "-padx", 10, "-pady", 7});
   gui.call({"pack", paths::add_calculator_button, "-side", "right", "-padx", 4, "-pady", 15});
 }
 
 std::string KovraAuctionRadar::card(const std::string& parent, int col, const std::string& title) {
   const std::string frame = parent + ".card" + std::to_string(col);
-  gui.call({"frame", frame, "-bg", "#0d2431", "-padx", 18, "-pady", 17, "-highlightthickness", 1,
-            "-highlightbackground", "#175061", "-highlightcolor", "#175061"});
+  gui.call({"frame", frame, "-bg", ui::palette::panel, "-padx", 18, "-pady", 17, "-highlightthickness", 1,
+            "-highlightbackground", ui::palette::outline, "-highlightcolor", ui::palette::outline});
   gui.call({"grid", frame, "-row", 0, "-column", col, "-sticky", "nsew", "-padx", 4});
   gui.call({"label", frame + ".title", "-text", title, "-font", font(9, Weight::bold), "-fg", "#a8c6d2",
-            "-bg", "#0d2431"});
+            "-bg", ui::palette::panel});
   gui.call({"pack", frame + ".title", "-anchor", "w"});
   const std::string value = frame + ".value";
-  gui.call(
-      {"label", value, "-text", "—", "-font", font(19, Weight::bold), "-fg", "#f3f8fb", "-bg", "#0d2431"});
+  gui.call({"label", value, "-text", "—", "-font", font(19, Weight::bold), "-fg", ui::palette::text_bright,
+            "-bg", ui::palette::panel});
   gui.call({"pack", value, "-anchor", "w", "-pady", pair(9, 0)});
   return value;
 }

@@ -1,6 +1,7 @@
 // make_ui and its first rows: the header bar (logo, title, database state, update button) and the status
 // strip below it.
 #include "app/kovra_auction_radar.hpp"
+#include "ui/kit/palette.hpp"
 #include "ui/kit/widgets.hpp"
 #include "ui/main/widget_paths.hpp"
 
@@ -15,7 +16,7 @@ namespace paths = ui::paths;
 void KovraAuctionRadar::make_ui() {
   _make_header();
   _make_status_strip();
-  gui.call({"frame", paths::main, "-bg", "#06131c"});
+  gui.call({"frame", paths::main, "-bg", ui::palette::window});
   gui.call({"pack", paths::main, "-fill", "both", "-expand", 1});
   _make_sidebar();
   _make_content();
@@ -25,15 +26,15 @@ void KovraAuctionRadar::make_ui() {
 }
 
 void KovraAuctionRadar::_make_header() {
-  const std::string bg = "#071923";
+  const std::string bg = ui::palette::header;
   gui.call({"frame", paths::header, "-bg", bg, "-height", 78});
   gui.call({"pack", "propagate", paths::header, 0});
   gui.call({"pack", paths::header, "-fill", "x"});
 
   gui.call({"canvas", paths::logo, "-width", 36, "-height", 36, "-bg", bg, "-highlightthickness", 0});
   gui.call({"pack", paths::logo, "-side", "left", "-padx", pair(20, 12)});
-  gui.call({paths::logo, "create", "rectangle", 2, 2, 34, 34, "-fill", "#08a7b9", "-outline", "#32d9e6",
-            "-width", 1});
+  gui.call({paths::logo, "create", "rectangle", 2, 2, 34, 34, "-fill", ui::palette::accent, "-outline",
+            ui::palette::cyan, "-width", 1});
   gui.call({paths::logo, "create", "text", 18, 18, "-text", "K", "-fill", "white", "-font",
             font(16, Weight::bold)});
 
@@ -50,20 +51,22 @@ void KovraAuctionRadar::_make_header() {
             "#e6b85c", "-bg", bg});
   gui.call({"pack", paths::database_status, "-side", "right", "-padx", 24});
 
-  ui::make_button(
-      gui, paths::update_button, scope.action("check_for_updates", [this] { check_for_updates_async(); }),
-      {"-text", "ПРОВЕРИТЬ ОБНОВЛЕНИЯ", "-font", font(9, Weight::bold), "-bg", "#123a4a", "-fg", "white",
-       "-activebackground", "#123a4a", "-activeforeground", "white", "-padx", 12, "-pady", 6});
+  ui::make_button(gui, paths::update_button,
+                  scope.action("check_for_updates", [this] { check_for_updates_async(); }),
+                  {"-text", "ПРОВЕРИТЬ ОБНОВЛЕНИЯ", "-font", font(9, Weight::bold), "-bg",
+                   ui::palette::button, "-fg", "white", "-activebackground", ui::palette::button,
+                   "-activeforeground", "white", "-padx", 12, "-pady", 6});
   gui.call({"pack", paths::update_button, "-side", "right", "-padx", pair(0, 8)});
 }
 
 void KovraAuctionRadar::_make_status_strip() {
-  const std::string bg = "#0a1d28";
+  const std::string bg = ui::palette::sidebar;
   gui.call({"frame", paths::status_strip, "-bg", bg, "-height", 34});
   gui.call({"pack", "propagate", paths::status_strip, 0});
   gui.call({"pack", paths::status_strip, "-fill", "x"});
   auto state_label = [&](std::string_view path, const char* text) {
-    gui.call({"label", path, "-text", text, "-font", font(8, Weight::bold), "-fg", "#91a4b5", "-bg", bg});
+    gui.call({"label", path, "-text", text, "-font", font(8, Weight::bold), "-fg", ui::palette::text_idle,
+              "-bg", bg});
     return std::string(path);
   };
   state_label(paths::ui_api_state, "● API: ожидание");

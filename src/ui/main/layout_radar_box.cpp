@@ -1,6 +1,7 @@
 // The side bar's auto-radar box (threshold, personal limit, radar control and the feature buttons) and
 // its deals box.
 #include "app/kovra_auction_radar.hpp"
+#include "ui/kit/palette.hpp"
 #include "ui/kit/widgets.hpp"
 #include "ui/main/widget_paths.hpp"
 
@@ -13,7 +14,7 @@ using ui::Weight;
 namespace paths = ui::paths;
 
 namespace {
-const char* const kBox = "#0d2431";
+const char* const kBox = ui::palette::panel;
 }  // namespace
 
 void KovraAuctionRadar::_make_radar_box() {
@@ -25,7 +26,7 @@ void KovraAuctionRadar::_make_radar_box() {
   gui.call({"frame", paths::threshold_row, "-bg", kBox});
   gui.call({"pack", paths::threshold_row, "-fill", "x", "-padx", 9});
   gui.call({"label", paths::threshold_label, "-text", "Сигнал при скидке:", "-font", font(8), "-fg",
-            "#9ca7b5", "-bg", kBox});
+            ui::palette::text_muted, "-bg", kBox});
   gui.call({"pack", paths::threshold_label, "-side", "left"});
   const std::string threshold_var(ui::vars::threshold_var);
   gui.set_var(threshold_var, "15%");
@@ -38,8 +39,8 @@ void KovraAuctionRadar::_make_radar_box() {
 
   gui.call({"frame", paths::limit_row, "-bg", kBox});
   gui.call({"pack", paths::limit_row, "-fill", "x", "-padx", 9, "-pady", pair(7, 0)});
-  gui.call({"label", paths::limit_label, "-text", "Личный лимит:", "-font", font(8), "-fg", "#9ca7b5", "-bg",
-            kBox});
+  gui.call({"label", paths::limit_label, "-text", "Личный лимит:", "-font", font(8), "-fg",
+            ui::palette::text_muted, "-bg", kBox});
   gui.call({"pack", paths::limit_label, "-side", "left"});
   const std::string custom_limit_var(ui::vars::custom_limit_var);
   gui.set_var(custom_limit_var, "");
@@ -73,19 +74,19 @@ void KovraAuctionRadar::_make_radar_box() {
     std::function<void()> run;
   };
   const Row rows[] = {
-      {paths::radar_button, "ЗАПУСТИТЬ РАДАР", "#08a7b9", "white", 5, 7, 4, "toggle_radar",
+      {paths::radar_button, "ЗАПУСТИТЬ РАДАР", ui::palette::accent, "white", 5, 7, 4, "toggle_radar",
        [this] { toggle_radar(); }},
-      {paths::check_now_button, "ПРОВЕРИТЬ СЕЙЧАС", "#123a4a", "#e8f0f5", 4, 0, 6, "check_radar_now",
-       [this] { check_radar_now(); }},
-      {paths::global_scan_button, "🌐 СКАНИРОВАТЬ ВЕСЬ АУКЦИОН", "#08a7b9", "white", 5, 0, 4,
+      {paths::check_now_button, "ПРОВЕРИТЬ СЕЙЧАС", ui::palette::button, ui::palette::text, 4, 0, 6,
+       "check_radar_now", [this] { check_radar_now(); }},
+      {paths::global_scan_button, "🌐 СКАНИРОВАТЬ ВЕСЬ АУКЦИОН", ui::palette::accent, "white", 5, 0, 4,
        "open_global_scanner", [this] { open_global_scanner(); }},
-      {paths::sales_history_button, "📊 ИСТОРИЯ ПРОДАЖ", "#123a4a", "#e8f0f5", 5, 0, 8, "open_sales_history",
-       [this] { open_sales_history(); }},
-      {paths::calculator_button, "🧮 КАЛЬКУЛЯТОР ЗАКУПКИ", "#123a4a", "#e8f0f5", 5, 0, 8,
-       "open_calculator", [this] { open_calculator(); }},
-      {paths::journal_button, "📒 ЖУРНАЛ ПЕРЕКУПА", "#123a4a", "#e8f0f5", 5, 0, 8, "open_trade_journal",
-       [this] { open_trade_journal(); }},
-      {paths::support_button, "💬 ПОДДЕРЖКА", "#123a4a", "#e8f0f5", 5, 0, 5, "open_support",
+      {paths::sales_history_button, "📊 ИСТОРИЯ ПРОДАЖ", ui::palette::button, ui::palette::text, 5, 0, 8,
+       "open_sales_history", [this] { open_sales_history(); }},
+      {paths::calculator_button, "🧮 КАЛЬКУЛЯТОР ЗАКУПКИ", ui::palette::button,
+       ui::palette::text, 5, 0, 8, "open_calculator", [this] { open_calculator(); }},
+      {paths::journal_button, "📒 ЖУРНАЛ ПЕРЕКУПА", ui::palette::button, ui::palette::text, 5, 0, 8,
+       "open_trade_journal", [this] { open_trade_journal(); }},
+      {paths::support_button, "💬 ПОДДЕРЖКА", ui::palette::button, ui::palette::text, 5, 0, 5, "open_support",
        [this] { open_support_contact(); }},
       {paths::telegram_button, "✈ НАСТРОИТЬ TELEGRAM", "#0c6076", "white", 5, 0, 8, "open_telegram_settings",
        [this] { open_telegram_settings(); }},
@@ -106,7 +107,7 @@ void KovraAuctionRadar::_make_radar_box() {
 
 void KovraAuctionRadar::_make_deals_box() {
   gui.call({"label", paths::deals_title, "-text", "🔥 НАЙДЕННЫЕ СДЕЛКИ", "-font", font(9, Weight::bold), "-fg",
-            "#32d9e6", "-bg", "#10161d"});
+            ui::palette::cyan, "-bg", "#10161d"});
   gui.call({"pack", paths::deals_title, "-anchor", "w", "-padx", 8, "-pady", pair(7, 4)});
   gui.call({"listbox",
             paths::deals_listbox,

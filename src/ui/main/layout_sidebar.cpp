@@ -1,6 +1,7 @@
 // The side bar: a canvas that scrolls its content frame vertically (scroll bar and mouse wheel), the item
 // search, the watch list, and the frames of the radar and deals boxes (filled in layout_radar_box.cpp).
 #include "app/kovra_auction_radar.hpp"
+#include "ui/kit/palette.hpp"
 #include "ui/kit/widgets.hpp"
 #include "ui/main/sidebar_wheel.hpp"
 #include "ui/main/widget_paths.hpp"
@@ -14,8 +15,8 @@ using ui::Weight;
 namespace paths = ui::paths;
 
 namespace {
-const char* const kBar = "#0a1d28";
-const char* const kBox = "#0d2431";
+const char* const kBar = ui::palette::sidebar;
+const char* const kBox = ui::palette::panel;
 
 void remove_wheel_bindings(tk::Tk& gui) {
   for (const char* event : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) gui.call({"bind", "all", event, ""});
@@ -95,7 +96,7 @@ void KovraAuctionRadar::_make_search_section() {
             "#b7d2dc", "-bg", kBar});
   gui.call({"pack", paths::search_title, "-anchor", "w", "-padx", 16, "-pady", pair(20, 9)});
 
-  gui.call({"entry", paths::search_entry, "-font", font(12), "-bg", "#102c3b", "-fg", "#f3f7fa",
+  gui.call({"entry", paths::search_entry, "-font", font(12), "-bg", ui::palette::field, "-fg", "#f3f7fa",
             "-insertbackground", "white", "-relief", "flat", "-exportselection", 0});
   gui.call({"pack", paths::search_entry, "-fill", "x", "-padx", 16, "-ipady", 8});
   gui.call({"bind", paths::search_entry, "<KeyRelease>", scope.action("on_search", [this] { on_search(); })});
@@ -109,9 +110,9 @@ void KovraAuctionRadar::_make_search_section() {
             "-bg",
             kBox,
             "-fg",
-            "#e8f0f5",
+            ui::palette::text,
             "-selectbackground",
-            "#08a7b9",
+            ui::palette::accent,
             "-selectforeground",
             "white",
             "-relief",
@@ -125,22 +126,23 @@ void KovraAuctionRadar::_make_search_section() {
   gui.call({"bind", paths::search_listbox, "<Double-Button-1>", add});
 
   ui::make_button(gui, paths::add_button, add,
-                  {"-text", "+ ДОБАВИТЬ В ОТСЛЕЖИВАНИЕ", "-font", font(9, Weight::bold), "-bg", "#08a7b9",
-                   "-fg", "white", "-activebackground", "#19c6d5", "-activeforeground", "white", "-pady", 7});
+                  {"-text", "+ ДОБАВИТЬ В ОТСЛЕЖИВАНИЕ", "-font", font(9, Weight::bold), "-bg",
+                   ui::palette::accent, "-fg", "white", "-activebackground", ui::palette::accent_active,
+                   "-activeforeground", "white", "-pady", 7});
   gui.call({"pack", paths::add_button, "-fill", "x", "-padx", 14, "-pady", pair(2, 12)});
 
   // Packed now, filled last: it shows between the add button and the radar box.
   gui.call({"frame", paths::watch_panel, "-bg", kBar});
   gui.call({"pack", paths::watch_panel, "-fill", "x", "-pady", pair(0, 12)});
   for (std::string_view box : {paths::radar_box, paths::deals_box}) {
-    gui.call({"frame", box, "-bg", kBox, "-highlightthickness", 1, "-highlightbackground", "#175061",
-              "-highlightcolor", "#175061"});
+    gui.call({"frame", box, "-bg", kBox, "-highlightthickness", 1, "-highlightbackground",
+              ui::palette::outline, "-highlightcolor", ui::palette::outline});
     gui.call({"pack", box, "-fill", "x", "-padx", 16, "-pady", pair(0, 12)});
   }
 }
 
 void KovraAuctionRadar::_make_watch_panel() {
-  gui.call({"frame", paths::watch_rule, "-bg", "#175061", "-height", 1});
+  gui.call({"frame", paths::watch_rule, "-bg", ui::palette::outline, "-height", 1});
   gui.call({"pack", paths::watch_rule, "-fill", "x", "-padx", 16});
   gui.call({"label", paths::watch_title, "-text", "ОТСЛЕЖИВАЕМЫЕ", "-font", font(10, Weight::bold), "-fg",
             "#b7d2dc", "-bg", kBar});
@@ -155,7 +157,7 @@ void KovraAuctionRadar::_make_watch_panel() {
             "-bg",
             kBox,
             "-fg",
-            "#e8f0f5",
+            ui::palette::text,
             "-selectbackground",
             "#0a7d91",
             "-selectforeground",

@@ -1,5 +1,8 @@
 // make_styles: the "clam" theme and the named ttk styles every window of the program uses.
+#include <utility>
+
 #include "app/kovra_auction_radar.hpp"
+#include "ui/kit/palette.hpp"
 #include "ui/kit/widgets.hpp"
 
 namespace kr {
@@ -14,24 +17,25 @@ void KovraAuctionRadar::make_styles() {
     gui.call({"ttk::style", "theme", "use", "clam"});
   } catch (const tk::TclError&) {
   }
-  gui.call({"ttk::style", "configure", "Treeview", "-background", "#0a1e2a", "-foreground", "#eaf2f8",
-            "-fieldbackground", "#0a1e2a", "-rowheight", 38, "-font", font(11), "-borderwidth", 0});
+  gui.call({"ttk::style", "configure", "Treeview", "-background", ui::palette::table, "-foreground",
+            "#eaf2f8", "-fieldbackground", ui::palette::table, "-rowheight", 38, "-font", font(11),
+            "-borderwidth", 0});
   // Not among the values above, which leave clam's light frame around every table: the field's outline
   // in the program's outline colour instead.
-  gui.call({"ttk::style", "configure", "Treeview", "-bordercolor", "#175061", "-lightcolor", "#0a1e2a",
-            "-darkcolor", "#0a1e2a"});
+  gui.call({"ttk::style", "configure", "Treeview", "-bordercolor", ui::palette::outline, "-lightcolor",
+            ui::palette::table, "-darkcolor", ui::palette::table});
   gui.call({"ttk::style", "configure", "Treeview.Heading", "-background", "#123748", "-foreground", "#d0dce5",
             "-font", font(10, Weight::bold), "-relief", "flat", "-padding", ui::pair(12, 12)});
   gui.call({"ttk::style", "map", "Treeview", "-background", Obj::list({"selected", "#0a8295"}), "-foreground",
             Obj::list({"selected", "white"})});
-  gui.call({"ttk::style", "configure", "TCombobox", "-padding", 6, "-fieldbackground", "#102c3b",
-            "-background", "#123a4a", "-foreground", "#eef5fa", "-arrowsize", 14});
-  gui.call({"ttk::style", "configure", "TCombobox", "-bordercolor", "#175061", "-lightcolor", "#102c3b",
-            "-darkcolor", "#102c3b", "-arrowcolor", "#9fb0bf"});
-  gui.call({"ttk::style", "map", "TCombobox", "-fieldbackground", Obj::list({"readonly", "#102c3b"}),
+  gui.call({"ttk::style", "configure", "TCombobox", "-padding", 6, "-fieldbackground", ui::palette::field,
+            "-background", ui::palette::button, "-foreground", "#eef5fa", "-arrowsize", 14});
+  gui.call({"ttk::style", "configure", "TCombobox", "-bordercolor", ui::palette::outline, "-lightcolor",
+            ui::palette::field, "-darkcolor", ui::palette::field, "-arrowcolor", "#9fb0bf"});
+  gui.call({"ttk::style", "map", "TCombobox", "-fieldbackground", Obj::list({"readonly", ui::palette::field}),
             "-foreground", Obj::list({"readonly", "#eef5fa"})});
   gui.call({"ttk::style", "configure", "Vertical.TScrollbar", "-background", "#263544", "-troughcolor",
-            "#0a1e2a", "-bordercolor", "#0a1e2a", "-arrowcolor", "#9fb0bf"});
+            ui::palette::table, "-bordercolor", ui::palette::table, "-arrowcolor", "#9fb0bf"});
   // Likewise the slider's bevel, which clam draws in near-white.
   gui.call(
       {"ttk::style", "configure", "Vertical.TScrollbar", "-lightcolor", "#263544", "-darkcolor", "#263544"});
@@ -42,10 +46,22 @@ void KovraAuctionRadar::make_styles() {
   gui.call({"ttk::style", "map", "Vertical.TScrollbar", "-background",
             Obj::list({"disabled", "#263544", "pressed", "#2f4456", "active", "#2f4456"})});
   gui.call({"ttk::style", "map", "TCombobox", "-background",
-            Obj::list({"pressed", "#123a4a", "active", "#123a4a"})});
-  gui.call({"ttk::style", "configure", "Radar.Horizontal.TProgressbar", "-troughcolor", "#102c3b",
-            "-background", "#08a7b9", "-bordercolor", "#175061", "-lightcolor", "#08a7b9", "-darkcolor",
-            "#08a7b9", "-thickness", 14});
+            Obj::list({"pressed", ui::palette::button, "active", ui::palette::button})});
+  // A combo box's drop-down list is a plain list box that Tk makes on first use, so its look comes from the
+  // option database: the palette's, not the toolkit's white with black text.
+  const std::pair<const char*, Obj> drop_down[] = {
+      {"*TCombobox*Listbox.background", ui::palette::field},
+      {"*TCombobox*Listbox.foreground", "#eef5fa"},
+      {"*TCombobox*Listbox.selectBackground", ui::palette::accent},
+      {"*TCombobox*Listbox.selectForeground", "white"},
+      {"*TCombobox*Listbox.font", font(10)},
+  };
+  for (const auto& [pattern, value] : drop_down) gui.call({"option", "add", pattern, value});
+  gui.call({"ttk::style", "configure", "ComboboxPopdownFrame", "-background", ui::palette::field,
+            "-bordercolor", ui::palette::outline, "-relief", "solid", "-borderwidth", 1});
+  gui.call({"ttk::style", "configure", "Radar.Horizontal.TProgressbar", "-troughcolor", ui::palette::field,
+            "-background", ui::palette::accent, "-bordercolor", ui::palette::outline, "-lightcolor",
+            ui::palette::accent, "-darkcolor", ui::palette::accent, "-thickness", 14});
 }
 
 }  // namespace kr

@@ -1,0 +1,34 @@
+// The program's colours, named once: every window and every status text takes them from here. Plain
+// constants (no Tk), so pure code that picks a colour for a label can use them too.
+#pragma once
+
+namespace kr::ui::palette {
+
+// Surfaces, darkest first.
+inline constexpr const char* window = "#06131c";    // the main window and the content area
+inline constexpr const char* header = "#071923";    // header bar, banner backdrop, item panel
+inline constexpr const char* sidebar = "#0a1d28";   // side bar and status strip
+inline constexpr const char* table = "#0a1e2a";     // tables and their field
+inline constexpr const char* panel = "#0d2431";     // boxes and cards
+inline constexpr const char* field = "#102c3b";     // entries and combo boxes
+inline constexpr const char* button = "#123a4a";    // secondary buttons
+inline constexpr const char* outline = "#175061";   // frames, rules and focus rings
+
+// The accent and its lighter shades.
+inline constexpr const char* accent = "#08a7b9";         // primary buttons, selection, progress
+inline constexpr const char* accent_active = "#19c6d5";  // a primary button under the pointer
+inline constexpr const char* cyan = "#32d9e6";           // good news: a deal, a link, a ready state
+
+// Text.
+inline constexpr const char* text = "#e8f0f5";         // list and button text
+inline constexpr const char* text_bright = "#f3f8fb";  // values on cards
+inline constexpr const char* text_muted = "#9ca7b5";   // labels and neutral values
+inline constexpr const char* text_idle = "#91a4b5";    // a state that is off or waiting
+
+// Signals.
+inline constexpr const char* amber = "#e6a23c";   // work in progress
+inline constexpr const char* yellow = "#e6c75c";  // a warning: near the median
+inline constexpr const char* pink = "#ff9a9f";    // above the median
+inline constexpr const char* red = "#ff6767";     // a failure
+
+}  // namespace kr::ui::palette
