@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "tk/state.hpp"
 #include "tk/utf8.hpp"
 
 namespace kr::tk {
@@ -17,7 +18,7 @@ std::string make_photo(Tk& gui, const std::string& name, int width, int height,
                                 std::to_string(width) + "x" + std::to_string(height) + " RGBA picture");
   }
   gui.call({"image", "create", "photo", name, "-width", width, "-height", height});
-  Tk_PhotoHandle handle = Tk_FindPhoto(gui.interp(), detail::to_tcl_form(name).c_str());
+  Tk_PhotoHandle handle = Tk_FindPhoto(gui.state_->interp, detail::to_tcl_form(name).c_str());
   if (handle == nullptr) throw TclError("photo image " + name + " vanished");
   Tk_PhotoImageBlock block{};
   block.pixelPtr = const_cast<unsigned char*>(rgba.data());  // Tk only reads the block
@@ -29,7 +30,7 @@ std::string make_photo(Tk& gui, const std::string& name, int width, int height,
   block.offset[1] = 1;
   block.offset[2] = 2;
   block.offset[3] = 3;
-  if (Tk_PhotoPutBlock(gui.interp(), handle, &block, 0, 0, width, height, TK_PHOTO_COMPOSITE_SET) != TCL_OK) {
+  if (Tk_PhotoPutBlock(gui.state_->interp, handle, &block, 0, 0, width, height, TK_PHOTO_COMPOSITE_SET) != TCL_OK) {
     throw TclError("not enough memory for a " + std::to_string(width) + "x" + std::to_string(height) +
                    " picture");
   }

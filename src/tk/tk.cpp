@@ -135,10 +135,6 @@ Tk::Tk() : state_(std::make_unique<State>()) {
 
 Tk::~Tk() = default;
 
-Tcl_Interp* Tk::interp() const noexcept {
-  return state_->interp;
-}
-
 void detail::TkState::check_thread(const char* what) const {
   if (Tcl_GetCurrentThread() != gui_thread)
     throw std::logic_error(std::string(what) + " called off the GUI thread: post() to it instead");

@@ -31,7 +31,6 @@
 #include <utility>
 #include <vector>
 
-struct Tcl_Interp;
 struct Tcl_Obj;
 
 namespace kr::tk {
@@ -127,8 +126,6 @@ class Tk {
   Tk(const Tk&) = delete;
   Tk& operator=(const Tk&) = delete;
 
-  Tcl_Interp* interp() const noexcept;
-
   // Runs one command, each word its own object. Throws TclError on TCL_ERROR.
   Obj call(Args words);
   Obj call(std::initializer_list<Obj> words) { return call(Args(words.begin(), words.size())); }
@@ -170,6 +167,7 @@ class Tk {
 
  private:
   friend class Scope;
+  friend std::string make_photo(Tk&, const std::string&, int, int, std::span<const std::uint8_t>);
   struct State;
   std::unique_ptr<State> state_;
 };

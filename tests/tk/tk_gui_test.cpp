@@ -50,7 +50,6 @@ TEST_F(TkTest, StartsWithClamThemeUtf8AndOurBackgroundErrorHandler) {
   EXPECT_EQ(gui.call({"ttk::style", "theme", "use"}).str(), "clam");
   EXPECT_EQ(gui.call({"encoding", "system"}).str(), "utf-8");
   EXPECT_EQ(gui.call({"interp", "bgerror", ""}).str(), "kr_background_error");
-  EXPECT_NE(gui.interp(), nullptr);
 }
 
 TEST_F(TkTest, WidgetsShowHostileNamesLiterally) {
