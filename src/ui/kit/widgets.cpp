@@ -40,6 +40,13 @@ void make_button(tk::Tk& gui, std::string_view path, const std::string& command,
   gui.call(words);
 }
 
+void make_listbox(tk::Tk& gui, std::string_view path, std::initializer_list<tk::Obj> options) {
+  std::vector<tk::Obj> words{"listbox", path,   "-fg",          palette::text, "-selectforeground", "white",
+                             "-relief", "flat", "-activestyle", "none",        "-exportselection",  0};
+  words.insert(words.end(), options.begin(), options.end());
+  gui.call(words);
+}
+
 void blend_focus_rings(tk::Tk& gui, const std::string& root) {
   for (const tk::Obj& child : gui.call({"winfo", "children", root}).elements()) {
     const std::string path = child.str();

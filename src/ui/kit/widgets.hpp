@@ -27,6 +27,11 @@ const tk::Obj& arg(tk::Args args, std::size_t index);
 void make_button(tk::Tk& gui, std::string_view path, const std::string& command,
                  std::initializer_list<tk::Obj> options);
 
+// A plain list box in the program's look: flat, text in the palette's colour and white when selected, no
+// underline under the active row, and no claim on the X selection (selecting in one list keeps another
+// list's selection), plus `options` (later options win).
+void make_listbox(tk::Tk& gui, std::string_view path, std::initializer_list<tk::Obj> options);
+
 // X11 draws the unfocused highlight ring of plain buttons, entries and list boxes in light grey. Gives
 // every such widget below `root` (where its ring is on) its parent's background for the unfocused ring and
 // the outline colour #175061 for the focused one, so the rings blend into the dark panels.

@@ -109,26 +109,9 @@ void KovraAuctionRadar::_make_deals_box() {
   gui.call({"label", paths::deals_title, "-text", "🔥 НАЙДЕННЫЕ СДЕЛКИ", "-font", font(9, Weight::bold), "-fg",
             ui::palette::cyan, "-bg", "#10161d"});
   gui.call({"pack", paths::deals_title, "-anchor", "w", "-padx", 8, "-pady", pair(7, 4)});
-  gui.call({"listbox",
-            paths::deals_listbox,
-            "-height",
-            5,
-            "-font",
-            font(8),
-            "-bg",
-            "#0e1923",
-            "-fg",
-            "#edf5f8",
-            "-selectbackground",
-            "#087f8c",
-            "-selectforeground",
-            "white",
-            "-relief",
-            "flat",
-            "-highlightthickness",
-            0,
-            "-exportselection",
-            0});
+  ui::make_listbox(gui, paths::deals_listbox,
+                   {"-height", 5, "-font", font(8), "-bg", "#0e1923", "-fg", "#edf5f8", "-selectbackground",
+                    "#087f8c", "-highlightthickness", 0});
   gui.call({"pack", paths::deals_listbox, "-fill", "x", "-padx", 8, "-pady", pair(0, 5)});
   gui.call({"bind", paths::deals_listbox, "<Double-Button-1>",
             scope.action("open_selected_deal", [this] { open_selected_deal(); })});

@@ -101,26 +101,8 @@ void KovraAuctionRadar::_make_search_section() {
   gui.call({"pack", paths::search_entry, "-fill", "x", "-padx", 16, "-ipady", 8});
   gui.call({"bind", paths::search_entry, "<KeyRelease>", scope.action("on_search", [this] { on_search(); })});
 
-  gui.call({"listbox",
-            paths::search_listbox,
-            "-height",
-            7,
-            "-font",
-            font(10),
-            "-bg",
-            kBox,
-            "-fg",
-            ui::palette::text,
-            "-selectbackground",
-            ui::palette::accent,
-            "-selectforeground",
-            "white",
-            "-relief",
-            "flat",
-            "-activestyle",
-            "none",
-            "-exportselection",
-            0});
+  ui::make_listbox(gui, paths::search_listbox,
+                   {"-height", 7, "-font", font(10), "-bg", kBox, "-selectbackground", ui::palette::accent});
   gui.call({"pack", paths::search_listbox, "-fill", "x", "-padx", 16, "-pady", pair(8, 7)});
   const std::string add = scope.action("add_search_result", [this] { add_selected_search_result(); });
   gui.call({"bind", paths::search_listbox, "<Double-Button-1>", add});
@@ -148,26 +130,8 @@ void KovraAuctionRadar::_make_watch_panel() {
             "#b7d2dc", "-bg", kBar});
   gui.call({"pack", paths::watch_title, "-anchor", "w", "-padx", 16, "-pady", pair(12, 9)});
 
-  gui.call({"listbox",
-            paths::watchlist_listbox,
-            "-height",
-            7,
-            "-font",
-            font(10),
-            "-bg",
-            kBox,
-            "-fg",
-            ui::palette::text,
-            "-selectbackground",
-            "#0a7d91",
-            "-selectforeground",
-            "white",
-            "-relief",
-            "flat",
-            "-activestyle",
-            "none",
-            "-exportselection",
-            0});
+  ui::make_listbox(gui, paths::watchlist_listbox,
+                   {"-height", 7, "-font", font(10), "-bg", kBox, "-selectbackground", "#0a7d91"});
   gui.call({"pack", paths::watchlist_listbox, "-fill", "x", "-padx", 16, "-pady", pair(0, 8)});
   gui.call({"bind", paths::watchlist_listbox, "<<ListboxSelect>>",
             scope.action("on_watchlist_select", [this] { on_watchlist_select(); })});
