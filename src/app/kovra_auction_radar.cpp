@@ -1,6 +1,6 @@
 // The main window's construction: initial state, the small data files, styles, layout, the three start-up
-// timers and the catalogue thread. Its destruction closes the scope (the last member), which silences every
-// command, timer and late post of the window.
+// timers and the catalogue thread. Its destruction closes the scope (declared after every member its
+// callbacks use), which silences every command, timer and late post of the window.
 #include "app/kovra_auction_radar.hpp"
 
 #include "app/config.hpp"
@@ -41,7 +41,14 @@ KovraAuctionRadar::KovraAuctionRadar(tk::Tk& tk, app::WindowSetup window_setup, 
   run_startup_sequence();
 }
 
-KovraAuctionRadar::~KovraAuctionRadar() = default;
+KovraAuctionRadar::~KovraAuctionRadar() {
+  // The side bar's wheel binding on "all" names a command of the scope, which goes with the object.
+  if (!ui_built) return;
+  try {
+    unbind_wheel();
+  } catch (const tk::TclError&) {
+  }
+}
 
 void KovraAuctionRadar::run_startup_sequence() {
   // 1-2: the root window "." exists with the interpreter; give it its title, size and background.
