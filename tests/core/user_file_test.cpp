@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -328,10 +329,11 @@ TEST_F(UserFiles, StaleTemporariesBesideALinksTargetAreRemovedToo) {
 // A save killed at any moment (kill -9) leaves the old or the new content under the file's name, and the
 // next start leaves no temporary file behind.
 TEST_F(UserFiles, SavesKilledAtRandomPointsLeaveOldOrNewContentAndNoTemporaryAfterTheNextStart) {
+  const HangGuard slow_runs(180);  // 150 processes, slow in the sanitizer build
   const fs::path dir = folder("killed");
   const fs::path file = dir / "watchlist.json";
-  const std::string old_content(1 << 20, 'o');
-  const std::string new_content((1 << 20) + 7, 'n');
+  const std::string old_content(1 << 18, 'o');
+  const std::string new_content((1 << 18) + 7, 'n');
   const auto save_in_child = [&] {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -344,16 +346,20 @@ TEST_F(UserFiles, SavesKilledAtRandomPointsLeaveOldOrNewContentAndNoTemporaryAft
     }
     return child;
   };
-  // How long a whole save takes from the fork on, so that the kills spread over all of it.
-  write_file_atomic(file, old_content);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t timed = save_in_child();
-  ASSERT_GT(timed, 0);
+  // How long a whole save takes from the fork on (the quickest of a few), so that the kills spread over
+  // all of it.
+  long whole = std::numeric_limits<long>::max();
   int status = 0;
-  ::waitpid(timed, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const auto whole =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  for (int timing = 0; timing < 5; ++timing) {
+    write_file_atomic(file, old_content);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t timed = save_in_child();
+    ASSERT_GT(timed, 0);
+    ::waitpid(timed, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    whole = std::min<long>(whole, std::chrono::duration_cast<std::chrono::microseconds>(took).count());
+  }
 
   std::mt19937 random(20240611);
   std::uniform_int_distribution<long> delay(0, std::max<long>(whole, 1) * 5 / 4);

@@ -33,6 +33,14 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
+// The form std::stable_sort's buffer comes from; otherwise the sanitizer's own would pair with free().
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (allocation_limit != 0 && size > allocation_limit) return nullptr;
+  return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
 
 namespace kr::net {
 namespace {
