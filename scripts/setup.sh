@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config ninja-build
-  tcl8.6-dev tk8.6-dev
+  tcl8.6-dev tk8.6-dev tk8.6
   libcurl4-openssl-dev libssl-dev
   nlohmann-json3-dev libsimdjson-dev libicu-dev
   libgraphicsmagick++1-dev

@@ -1,7 +1,8 @@
 # Drives a running Kovra Auction Radar (started by scripts/run.sh on the same X display) as a newcomer
 # would: types two letters into the item search with real key events, clicks the first hit and the add
 # button, waits for the market and prints what the panel shows. Key events need a keyboard map with the
-# letters typed (Cyrillic: setxkbmap ru).
+# letters typed (Cyrillic: setxkbmap ru). It talks to the program through Tk's send, which only a build
+# configured with -DKR_KEEP_TK_SEND=ON keeps.
 #
 #   DISPLAY=:79 setxkbmap ru && DISPLAY=:79 wish demo_drive.tcl Cyrillic_a Cyrillic_ve
 wm withdraw .

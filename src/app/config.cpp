@@ -1,8 +1,8 @@
 #include "app/config.hpp"
 
 #include "core/failure.hpp"
-#include "core/json.hpp"
 #include "core/text.hpp"
+#include "core/user_file.hpp"
 
 namespace kr::app {
 
@@ -14,18 +14,18 @@ std::string region_from_ini(const core::IniFile& ini) {
 }
 
 std::string load_config(const std::filesystem::path& config_file, core::Dialogs& dialogs) {
-  std::string bytes;
-  try {
-    bytes = core::read_file_bytes(config_file);
-  } catch (const core::Failure&) {
-    return DEFAULT_REGION;  // absent or cannot be opened: nothing to read
+  const core::FileRead read = core::read_file(config_file, core::SETTINGS_FILE_BOUND);
+  if (read.status == core::FileRead::Status::missing) return DEFAULT_REGION;
+  std::string fault = read.failure;
+  if (read.status == core::FileRead::Status::read) {
+    try {
+      return region_from_ini(core::IniFile::parse(read.bytes, config_file.string()));
+    } catch (const core::Failure& parse_fault) {
+      fault = parse_fault.message();
+    }
   }
-  try {
-    return region_from_ini(core::IniFile::parse(bytes, config_file.string()));
-  } catch (const core::Failure& fault) {
-    dialogs.show_error("config.ini", "Не удалось прочитать config.ini:\n\n" + fault.message());
-    return DEFAULT_REGION;
-  }
+  dialogs.show_error("config.ini", "Не удалось прочитать config.ini:\n\n" + fault);
+  return DEFAULT_REGION;
 }
 
 }  // namespace kr::app

@@ -1,10 +1,8 @@
 #include "app/install_settings.hpp"
 
-#include <system_error>
-
 #include "core/failure.hpp"
 #include "core/ini.hpp"
-#include "core/json.hpp"
+#include "core/user_file.hpp"
 #include "domain/constants.hpp"
 
 namespace kr::app {
@@ -45,9 +43,9 @@ InstallSettings parse_install_settings(std::string_view text, const std::filesys
 
 InstallSettings load_install_settings(const std::filesystem::path& app_dir) {
   const std::filesystem::path file = app_dir / INSTALL_SETTINGS_FILE_NAME;
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return parse_install_settings("", app_dir, file.string());
-  return parse_install_settings(core::read_file_bytes(file), app_dir, file.string());
+  const core::FileRead read = core::read_file(file, core::SETTINGS_FILE_BOUND);
+  if (read.status == core::FileRead::Status::failed) throw core::Failure("OSError", read.failure);
+  return parse_install_settings(read.bytes, app_dir, file.string());
 }
 
 }  // namespace kr::app

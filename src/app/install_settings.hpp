@@ -31,7 +31,8 @@ std::string update_manifest_url(std::string_view service_base_url);
 InstallSettings parse_install_settings(std::string_view text, const std::filesystem::path& app_dir,
                                        const std::string& source = INSTALL_SETTINGS_FILE_NAME);
 // Reads app_dir/install.ini; the defaults when it does not exist. Throws as parse_install_settings, or
-// core::Failure("OSError", ...) when it exists but cannot be read.
+// core::Failure("OSError", ...) when anything else is there that cannot be read (core::read_file: a folder,
+// a named pipe, a device, a file over core::SETTINGS_FILE_BOUND).
 InstallSettings load_install_settings(const std::filesystem::path& app_dir);
 
 }  // namespace kr::app

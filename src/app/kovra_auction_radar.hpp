@@ -18,6 +18,7 @@
 #include "catalogue/search_state.hpp"
 #include "core/dialogs.hpp"
 #include "core/json.hpp"
+#include "core/user_file.hpp"
 #include "market/display.hpp"
 #include "market/market_load.hpp"
 #include "market/market_state.hpp"
@@ -138,6 +139,8 @@ class KovraAuctionRadar {
  public:
   // ---- radar/: watchlist (least needed now) ---------------------------------------------------------
 
+  // WATCHLIST_FILE; once its read has failed it is never replaced (core::UserFile).
+  core::UserFile watchlist_user_file{setup.watchlist_file};
   void load_watchlist();
   void save_watchlist();
   void refresh_watchlist_ui();
@@ -165,7 +168,9 @@ class KovraAuctionRadar {
 
   // ---- calculator/: calculator file (least needed now) ----------------------------------------------
 
-  std::vector<calculator::CalculatorEntry> load_calculator_items() const;
+  // CALCULATOR_FILE; once its read has failed it is never replaced (core::UserFile).
+  core::UserFile calculator_user_file{setup.calculator_file};
+  std::vector<calculator::CalculatorEntry> load_calculator_items();
   void save_calculator_items();
   void add_current_to_calculator();
   // `item`: "id", "name" and optionally "image_id".

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/json.hpp"
+#include "core/user_file.hpp"
 #include "domain/constants.hpp"
 
 namespace kr::app {
@@ -20,13 +20,13 @@ std::string normalised(const fs::path& p) {
   return (ec ? p : absolute).lexically_normal().string();
 }
 
-// Copies `source` to `target`; false on any failure.
-bool copy_bytes(const fs::path& source, const fs::path& target) noexcept {
+// Copies `source` (at most `bound` bytes) to `target`; false on any failure.
+bool copy_bytes(const fs::path& source, const fs::path& target, std::size_t bound) noexcept {
   try {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     if (ec) return false;
-    const std::string bytes = core::read_file_bytes(source);
+    const std::string bytes = core::read_file_bytes(source, bound);
     core::write_file_atomic(target, bytes);
     return true;
   } catch (...) {
@@ -37,17 +37,22 @@ bool copy_bytes(const fs::path& source, const fs::path& target) noexcept {
 }  // namespace
 
 void migrate_legacy_app_files(const AppPaths& paths, const std::optional<fs::path>& working_dir) {
-  const std::array<std::pair<const char*, const fs::path*>, 5> legacy_names{{
-      {domain::WATCHLIST_FILE_NAME, &paths.watchlist_file},
-      {domain::TRADEABILITY_CACHE_FILE_NAME, &paths.tradeability_cache_file},
-      {domain::MARKET_ITEMS_FILE_NAME, &paths.market_items_file},
-      {domain::AUCTION_ERRORS_FILE_NAME, &paths.auction_errors_file},
-      {domain::CONFIG_FILE_NAME, &paths.config_file},
+  struct Legacy {
+    const char* name;
+    const fs::path* target;
+    std::size_t bound;  // of the file's kind
+  };
+  const std::array<Legacy, 5> legacy_names{{
+      {domain::WATCHLIST_FILE_NAME, &paths.watchlist_file, core::DATA_FILE_BOUND},
+      {domain::TRADEABILITY_CACHE_FILE_NAME, &paths.tradeability_cache_file, core::DATA_FILE_BOUND},
+      {domain::MARKET_ITEMS_FILE_NAME, &paths.market_items_file, core::DATA_FILE_BOUND},
+      {domain::AUCTION_ERRORS_FILE_NAME, &paths.auction_errors_file, core::DATA_FILE_BOUND},
+      {domain::CONFIG_FILE_NAME, &paths.config_file, core::SETTINGS_FILE_BOUND},
   }};
   std::vector<fs::path> search_dirs{paths.app_dir};
   if (working_dir) search_dirs.push_back(*working_dir);
 
-  for (const auto& [name, target] : legacy_names) {
+  for (const auto& [name, target, bound] : legacy_names) {
     std::error_code ec;
     if (fs::exists(*target, ec)) continue;
     const std::string target_text = normalised(*target);
@@ -55,7 +60,7 @@ void migrate_legacy_app_files(const AppPaths& paths, const std::optional<fs::pat
       const fs::path source = dir / name;
       if (normalised(source) == target_text) continue;
       if (!fs::is_regular_file(source, ec)) continue;
-      if (copy_bytes(source, *target)) break;
+      if (copy_bytes(source, *target, bound)) break;
     }
   }
 }

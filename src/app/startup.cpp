@@ -5,6 +5,7 @@
 
 #include "app/legacy_files.hpp"
 #include "core/failure.hpp"
+#include "core/user_file.hpp"
 #include "domain/constants.hpp"
 #include "net/ca_bundle.hpp"
 #include "platform/system.hpp"
@@ -24,6 +25,13 @@ StartupEnvironment real_startup_environment() {
   } catch (const core::Failure&) {
   }
   return env;
+}
+
+void remove_stale_temporaries(const AppPaths& paths) {
+  for (const auto* file : {&paths.watchlist_file, &paths.calculator_file, &paths.trade_journal_file,
+                           &paths.tradeability_cache_file, &paths.market_items_file,
+                           &paths.auction_errors_file, &paths.market_snapshots_file, &paths.config_file})
+    core::remove_stale_temporaries(*file);
 }
 
 StartupResult prepare_start(const StartupEnvironment& env) {
@@ -49,6 +57,7 @@ StartupResult prepare_start(const StartupEnvironment& env) {
       throw;
     }
 
+    remove_stale_temporaries(result.paths);
     migrate_legacy_app_files(result.paths, env.working_dir);
 
     result.setup = WindowSetup{result.paths, result.settings.service_base_url,

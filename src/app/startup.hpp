@@ -1,7 +1,8 @@
 // The start-up steps before the main window: program and data folders (the latter created), data-file
-// paths, installation settings, the certificate-authority bundle (read and checked once) and the copy of
-// legacy data files. Any failure means: end with exit status 1, showing nothing, except a refused
-// certificate-authority bundle, which start_failure_message() words for standard error and a dialog.
+// paths, installation settings, the certificate-authority bundle (read and checked once), the clearing of
+// temporary files that killed saves left, and the copy of legacy data files. Any failure means: end with exit
+// status 1, showing nothing, except a refused certificate-authority bundle, which start_failure_message()
+// words for standard error and a dialog.
 //
 //   int main() {
 //     auto start = kr::app::prepare_start();
@@ -44,6 +45,10 @@ struct StartupResult {
 // What to tell the user about a failed start, or no value where nothing is shown (every failure but a
 // refused bundle): the bundle's file, why it was refused, and that the program cannot go on without it.
 std::optional<std::string> start_failure_message(const StartupResult& result);
+
+// Removes what saves that a killed process never finished left of every data file written through a
+// temporary file (core::remove_stale_temporaries); a step of prepare_start, before the legacy copy.
+void remove_stale_temporaries(const AppPaths& paths);
 
 // Every start-up step up to, not including, the main window.
 StartupResult prepare_start(const StartupEnvironment& env);

@@ -41,10 +41,24 @@ std::string json_text(const Json& value) {
   return value.is_structured() ? value.dump() : core::text_form(value);
 }
 
-std::vector<CalculatorEntry> read_calculator_file(const std::filesystem::path& path) {
-  std::vector<CalculatorEntry> entries;
-  const auto data = core::read_json_file(path);
-  if (!data || !data->is_array()) return entries;
+CalculatorRead read_calculator_file(core::UserFile& file) {
+  CalculatorRead read;
+  const core::FileRead bytes = file.read();
+  if (bytes.status == core::FileRead::Status::missing) return read;
+  if (bytes.status == core::FileRead::Status::failed) {
+    read.failure = bytes.failure;
+    return read;
+  }
+  std::optional<Json> data;
+  try {
+    data = core::parse_json(bytes.bytes);
+  } catch (const std::exception&) {
+  }
+  if (!data || !data->is_array()) {
+    read.failure = file.keep_damaged_copy(bytes.bytes);
+    return read;
+  }
+  std::vector<CalculatorEntry>& entries = read.entries;
   for (const Json& element : *data) {
     if (!element.is_object() || !present_and_truthy(element, "id") || !present_and_truthy(element, "name")) {
       continue;
@@ -66,13 +80,13 @@ std::vector<CalculatorEntry> read_calculator_file(const std::filesystem::path& p
     entry.price = price == element.end() ? "0" : json_text(*price);
     entries.push_back(std::move(entry));
   }
-  return entries;
+  return read;
 }
 
-void write_calculator_file(const std::filesystem::path& path, const std::vector<CalculatorEntry>& entries) {
+void write_calculator_file(core::UserFile& file, const std::vector<CalculatorEntry>& entries) {
   Json array = Json::array();
   for (const auto& entry : entries) array.push_back(entry.to_json());
-  core::write_json_file(path, array);
+  file.write(core::dump_pretty(array));
 }
 
 bool calculator_holds(const std::vector<CalculatorEntry>& entries, const std::string& id,

@@ -4,11 +4,12 @@
 //   [{"id": "gdj6", "name": "Детектор", "image_id": "gdj6", "price": "0"}]
 #pragma once
 
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/user_file.hpp"
 
 namespace kr::calculator {
 
@@ -29,10 +30,20 @@ struct CalculatorEntry {
 // as their compact JSON text with non-ASCII as it is (["a",1], {"ж":1}), unlike core::text_form.
 std::string json_text(const core::Json& value);
 
-// The entries of the file, normalised. Missing, unreadable, invalid or not an array: no entries.
-std::vector<CalculatorEntry> read_calculator_file(const std::filesystem::path& path);
-// Writes the whole list through a temporary file. Throws core::Failure("OSError", ...).
-void write_calculator_file(const std::filesystem::path& path, const std::vector<CalculatorEntry>& entries);
+struct CalculatorRead {
+  std::vector<CalculatorEntry> entries;
+  // The file could not be read (core::read_file), or no copy of a damaged one could be kept: why. The file
+  // is then held: it is never replaced while the program runs.
+  std::optional<std::string> failure;
+};
+
+// The entries of the file, normalised. Missing: no entries. Not UTF-8, not JSON or not an array: no
+// entries, and a numbered copy "calculator.json.damaged" (".damaged.2" ...) is kept, as the first change
+// replaces the file. Anything else: no entries and the failure.
+CalculatorRead read_calculator_file(core::UserFile& file);
+// Writes the whole list through a temporary file. Throws core::Failure("OSError", ...), also for a file
+// held since its read.
+void write_calculator_file(core::UserFile& file, const std::vector<CalculatorEntry>& entries);
 
 // An entry with the same id, or a name equal under full case folding.
 bool calculator_holds(const std::vector<CalculatorEntry>& entries, const std::string& id,

@@ -5,13 +5,15 @@
 
 namespace kr {
 
-std::vector<calculator::CalculatorEntry> KovraAuctionRadar::load_calculator_items() const {
-  return calculator::read_calculator_file(setup.calculator_file);
+std::vector<calculator::CalculatorEntry> KovraAuctionRadar::load_calculator_items() {
+  calculator::CalculatorRead read = calculator::read_calculator_file(calculator_user_file);
+  if (read.failure) dialogs.show_error("Калькулятор", "Не удалось прочитать цены:\n" + *read.failure);
+  return std::move(read.entries);
 }
 
 void KovraAuctionRadar::save_calculator_items() {
   try {
-    calculator::write_calculator_file(setup.calculator_file, calculator.calculator_items);
+    calculator::write_calculator_file(calculator_user_file, calculator.calculator_items);
   } catch (const std::exception& e) {
     dialogs.show_error("Калькулятор", "Не удалось сохранить цены:\n" + core::message_of(e));
   }

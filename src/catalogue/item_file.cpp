@@ -1,37 +1,20 @@
 #include "catalogue/item_file.hpp"
 
-#include <fcntl.h>
 #include <simdjson.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "catalogue/item_fields.hpp"
+#include "core/failure.hpp"
 #include "core/json.hpp"
 #include "core/numbers.hpp"
 #include "core/text.hpp"
+#include "core/user_file.hpp"
 
 namespace kr::catalogue {
 namespace {
 
 namespace dom = simdjson::dom;
-
-// A file descriptor closed on every path out.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 bool starts_with_bom(std::string_view bytes) {
   return bytes.substr(0, 3) == "\xEF\xBB\xBF";
@@ -233,25 +216,18 @@ struct ItemFileReader::Impl {
       throw std::bad_alloc();
   }
 
-  // The whole file into `buffer` (with simdjson's padding after it); no value when it cannot be read.
+  // The whole file into `buffer` (with simdjson's padding after it); no value when it cannot be read. The
+  // file layer never waits on a named pipe that happens to carry a ".json" name and takes regular files of
+  // at most core::ITEM_FILE_BOUND bytes only.
   std::optional<std::string_view> read_bytes(const std::filesystem::path& path) {
-    // Non-blocking open, so a named pipe that happens to carry a ".json" name cannot stall the walk.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    // One read call for the whole file as its size stands now; a short read goes on to that size.
-    const std::size_t size = static_cast<std::size_t>(info.st_size);
-    reserve(size);
     std::size_t length = 0;
-    while (length < size) {
-      const ssize_t got = ::read(fd.get(), buffer.get() + length, size - length);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return std::nullopt;
-      }
-      if (got == 0) break;
-      length += static_cast<std::size_t>(got);
+    try {
+      length = core::read_file_into(path, core::ITEM_FILE_BOUND, [this](std::size_t size) {
+        reserve(size);
+        return buffer.get();
+      });
+    } catch (const core::Failure&) {
+      return std::nullopt;
     }
     std::memset(buffer.get() + length, 0, simdjson::SIMDJSON_PADDING);
     return std::string_view(buffer.get(), length);

@@ -28,7 +28,8 @@ class ItemFileReader {
   ItemFileReader(const ItemFileReader&) = delete;
   ItemFileReader& operator=(const ItemFileReader&) = delete;
 
-  // The record, or no value when the file is skipped: unreadable, not a regular file, not UTF-8, not
+  // The record, or no value when the file is skipped: unreadable, not a regular file, larger than
+  // core::ITEM_FILE_BOUND, not UTF-8, not
   // valid JSON (a byte-order mark included), nested too deeply, not an object, or without a usable name.
   std::optional<ItemRecord> read(const ItemFile& file, ParseMode mode = ParseMode::fast);
 

@@ -1,49 +1,17 @@
 #include "catalogue/items_cache.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <string_view>
-#include <system_error>
-
 #include "catalogue/catalogue_build.hpp"
-#include "core/failure.hpp"
 #include "core/json.hpp"
+#include "core/user_file.hpp"
 
 namespace kr::catalogue {
-namespace {
-
-core::Failure write_failure(int err, const std::filesystem::path& path) {
-  return core::os_error(err, "'" + path.string() + "'");
-}
-
-// The file opened for writing, emptied and written from its start: the same file, no temporary one. A
-// write cut short leaves a file without its closing bracket, which the next start does not use.
-void write_in_place(const std::filesystem::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw write_failure(errno, path);
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      throw write_failure(err, path);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::close(fd) != 0) throw write_failure(errno, path);
-}
-
-}  // namespace
 
 std::optional<std::vector<ItemRecord>> load_database_cache(const std::filesystem::path& items_cache_file) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(items_cache_file, ec)) return std::nullopt;
+  const core::FileRead read = core::read_file(items_cache_file, core::ITEMS_CACHE_BOUND);
+  if (read.status != core::FileRead::Status::read) return std::nullopt;
   core::Json value;
   try {
-    value = core::parse_json(core::read_file_bytes(items_cache_file));
+    value = core::parse_json(read.bytes);
   } catch (...) {
     return std::nullopt;
   }
@@ -75,7 +43,9 @@ void write_items_cache(const std::filesystem::path& items_cache_file,
     object["category"] = r.category;
     array.push_back(std::move(object));
   }
-  write_in_place(items_cache_file, core::dump_pretty(array));
+  // Written over the old file itself: a write cut short leaves a file without its closing bracket, which
+  // the next start does not use.
+  core::write_file_in_place(items_cache_file, core::dump_pretty(array));
 }
 
 }  // namespace kr::catalogue

@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -187,8 +188,11 @@ IniFile IniFile::parse(std::string_view text, const std::string& source) {
   }
 
   if (!errors.empty()) {
+    // The faults are read by a person: the first few are listed, the rest only counted.
     std::string message = "Source contains parsing errors: " + python_repr(source);
-    for (const auto& e : errors) message += "\n\t" + e;
+    const std::size_t listed = std::min(errors.size(), MAX_LISTED_FAULTS);
+    for (std::size_t k = 0; k < listed; ++k) message += "\n\t" + errors[k];
+    if (errors.size() > listed) message += "\n\t... and " + std::to_string(errors.size() - listed) + " more";
     throw core::Failure("ParsingError", message);
   }
 

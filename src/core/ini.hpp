@@ -6,6 +6,7 @@
 // section, a section or a key given twice, a line of neither form. A byte-order mark is not skipped.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace kr::core {
+
+// Lines of neither form listed in a "ParsingError" text; the others are counted ("... and 12 more").
+inline constexpr std::size_t MAX_LISTED_FAULTS = 10;
 
 class IniFile {
  public:

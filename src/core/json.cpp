@@ -1,16 +1,10 @@
 #include "core/json.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <random>
 
 #include "core/failure.hpp"
 #include "core/numbers.hpp"
+#include "core/user_file.hpp"
 #include "core/utf8.hpp"
 
 namespace kr::core {
@@ -166,42 +160,6 @@ void append_value(std::string& out, const Json& v, const Layout& layout, int dep
   throw Failure("TypeError", "Object of type discarded is not JSON serializable");
 }
 
-std::string quoted(const std::filesystem::path& path) {
-  return "'" + path.string() + "'";
-}
-
-// Closes a file descriptor when it goes out of scope.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  int release() {
-    int f = fd;
-    fd = -1;
-    return f;
-  }
-};
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-std::string random_suffix() {
-  thread_local std::mt19937_64 gen{std::random_device{}()};
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(gen()));
-  return buf;
-}
-
 }  // namespace
 
 std::string dump_pretty(const Json& value) {
@@ -302,70 +260,6 @@ Json parse_json(std::string_view text) {
   } catch (const Json::exception& e) {
     throw Failure("JSONDecodeError", e.what());
   }
-}
-
-std::string read_file_bytes(const std::filesystem::path& path) {
-  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (f.fd < 0) throw os_error(errno, quoted(path));
-  struct stat st {};
-  if (::fstat(f.fd, &st) != 0) throw os_error(errno, quoted(path));
-  if (S_ISDIR(st.st_mode)) throw os_error(EISDIR, quoted(path));
-  std::string bytes;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(f.fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw os_error(errno, quoted(path));
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  return bytes;
-}
-
-std::optional<Json> read_json_file(const std::filesystem::path& path) {
-  try {
-    return parse_json(read_file_bytes(path));
-  } catch (const Failure&) {
-    return std::nullopt;
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
-}
-
-void write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  const std::string base = path.filename().string();
-
-  // Keep the permissions of the file being replaced.
-  struct stat old {};
-  const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-
-  std::filesystem::path temp;
-  Fd f;
-  for (int attempt = 0; attempt < 100 && f.fd < 0; ++attempt) {
-    temp = dir / ("." + base + ".tmp-" + random_suffix());
-    f.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (f.fd < 0 && errno != EEXIST) throw os_error(errno, quoted(path));
-  }
-  if (f.fd < 0) throw os_error(EEXIST, quoted(path));
-
-  // Removes the temporary file; `err` is taken before anything here can change errno.
-  auto fail = [&](int err) {
-    if (f.fd >= 0) ::close(f.release());
-    ::unlink(temp.c_str());
-    return os_error(err, quoted(path));
-  };
-  if (replacing && ::fchmod(f.fd, old.st_mode & 07777) != 0) throw fail(errno);
-  if (!write_all(f.fd, bytes)) throw fail(errno);
-  if (::fsync(f.fd) != 0) throw fail(errno);
-  if (::close(f.release()) != 0) throw fail(errno);
-  if (::rename(temp.c_str(), path.c_str()) != 0) throw fail(errno);
-  // Make the rename itself durable; a failure here no longer affects the file's content.
-  Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (d.fd >= 0) ::fsync(d.fd);
 }
 
 void write_json_file(const std::filesystem::path& path, const Json& value) {

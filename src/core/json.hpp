@@ -1,12 +1,11 @@
-// JSON text and files in the program's byte format: key order kept, indentation 2, non-ASCII written as
-// it is (files) or every non-ASCII character escaped (request bodies). Files are written through a
-// temporary file that then replaces the old one, so a crash never leaves a half-written file. Also the
-// Python-style truth and text form of a parsed value, which many readers of stored files share.
+// JSON text in the program's byte format: key order kept, indentation 2, non-ASCII written as it is
+// (files) or every non-ASCII character escaped (request bodies). Also the Python-style truth and text form
+// of a parsed value, which many readers of stored files share. Files themselves are read and written by
+// core/user_file.hpp.
 #pragma once
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,14 +44,7 @@ std::string text_form(const Json& value);
 // as it is: true -> "true", ["ж", 1] -> ["ж",1] (unlike text_form).
 std::string text_or_empty(const Json& value);
 
-// Whole file as bytes; throws Failure("OSError", ...) when it cannot be read.
-std::string read_file_bytes(const std::filesystem::path& path);
-// Reads and parses a JSON file; no value when it is missing, unreadable or not valid JSON.
-std::optional<Json> read_json_file(const std::filesystem::path& path);
-
-// Writes bytes through a temporary file beside `path` that then replaces it. Throws Failure("OSError", ...).
-void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
-// dump_pretty(value) written with write_file_atomic.
+// dump_pretty(value) written with write_file_atomic (core/user_file.hpp). Throws Failure.
 void write_json_file(const std::filesystem::path& path, const Json& value);
 
 }  // namespace kr::core

@@ -27,13 +27,23 @@ std::string one_decimal(double value) {
   return buffer;
 }
 
+bool shown(const std::optional<double>& value) {
+  return value && std::isfinite(*value);
+}
+
+// A price as domain::money writes it; "—" also for a value that is not finite (a median of two prices
+// near the largest double overflows), which no card or cell shows as "inf ₽".
+std::string price_text(std::optional<double> value) {
+  return shown(value) ? domain::money(*value) : kDash;
+}
+
 // "История: 4 продаж."
 std::string history_tail(std::int64_t history_count) {
   return "История: " + std::to_string(history_count) + " продаж.";
 }
 
 LabelLook difference_look(std::optional<double> difference) {
-  if (!difference) return {kDash, std::nullopt};
+  if (!shown(difference)) return {kDash, std::nullopt};
   const double d = *difference;
   if (d > 0) return {"+" + domain::money(d), kPink};
   return {domain::money(d), d < 0 ? kCyan : kPlain};
@@ -41,12 +51,9 @@ LabelLook difference_look(std::optional<double> difference) {
 
 LotRow lot_row(const MarketLot& lot, std::size_t number) {
   LotRow row;
-  row.values = {std::to_string(number),
-                std::to_string(lot.amount),
-                lot.bid ? domain::money(*lot.bid) : kDash,
-                domain::money(lot.buyout),
-                domain::money(lot.per_item),
-                lot.deviation ? deviation_text(*lot.deviation) : kDash};
+  row.values = {std::to_string(number),   std::to_string(lot.amount),
+                price_text(lot.bid),      price_text(lot.buyout),
+                price_text(lot.per_item), shown(lot.deviation) ? deviation_text(*lot.deviation) : kDash};
   row.tag = std::string(row_tag(lot.deviation, number));
   return row;
 }
@@ -79,6 +86,8 @@ LabelLook signal_look(const MarketSummary& summary) {
   const std::string tail = history_tail(summary.history_count);
   if (!summary.median) return {"Недостаточно истории продаж для расчёта медианы.", kWarning};
   if (!summary.cheapest) return {tail + " Активных лотов с ценой выкупа нет.", kWarning};
+  if (summary.deviation && !std::isfinite(*summary.deviation))  // prices beyond what can be computed
+    return {"Цены вне расчётного диапазона, отклонение не рассчитывается. " + tail, kWarning};
   if (!summary.deviation)  // a median of 0 or below: nothing to measure the lots against
     return {
         "Медиана продаж не выше 0 ₽, отклонение не "
@@ -96,11 +105,11 @@ LabelLook signal_look(const MarketSummary& summary) {
 
 MarketDisplay market_display(const MarketSummary& summary) {
   MarketDisplay display;
-  display.cheapest = {domain::money(summary.cheapest), std::nullopt};
-  display.median = {domain::money(summary.median), std::nullopt};
-  display.deviation =
-      summary.deviation ? LabelLook{deviation_text(*summary.deviation), deviation_colour(*summary.deviation)}
-                        : LabelLook{kDash, "white"};
+  display.cheapest = {price_text(summary.cheapest), std::nullopt};
+  display.median = {price_text(summary.median), std::nullopt};
+  display.deviation = shown(summary.deviation) ? LabelLook{deviation_text(*summary.deviation),
+                                                           deviation_colour(*summary.deviation)}
+                                               : LabelLook{kDash, "white"};
   display.difference = difference_look(summary.difference);
   display.signal = signal_look(summary);
   const std::size_t count = std::min(summary.lots.size(), MAX_TABLE_ROWS);

@@ -67,10 +67,11 @@ std::string deviation_colour(double deviation);
 std::string_view row_tag(std::optional<double> deviation, std::size_t number);
 
 // The signal line. Besides the six cases of the market view, a median of 0 or below with lots present
-// (no deviation can be computed) says so in the warning colour.
+// (no deviation can be computed) and a deviation that is not finite say so in the warning colour.
 LabelLook signal_look(const MarketSummary& summary);
 
-// Everything the panel shows for a loaded market.
+// Everything the panel shows for a loaded market. A number that is not finite (prices near the largest
+// double overflow in the median and the deviation) is shown as "—", never as "inf ₽" or "-nan%".
 MarketDisplay market_display(const MarketSummary& summary);
 
 // The panel while a load is running after an item was opened: dashes, white deviation card, the

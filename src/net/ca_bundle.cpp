@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/failure.hpp"
-#include "core/json.hpp"
+#include "core/user_file.hpp"
 
 namespace kr::net {
 namespace {
@@ -48,7 +48,7 @@ std::size_t count_pem_certificates(std::string_view pem) {
 }
 
 std::string read_ca_bundle(const std::filesystem::path& file) {
-  std::string pem = core::read_file_bytes(file);
+  std::string pem = core::read_file_bytes(file, core::CA_BUNDLE_BOUND);
   try {
     count_pem_certificates(pem);
   } catch (const core::Failure& f) {

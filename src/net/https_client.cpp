@@ -1,6 +1,8 @@
 #include "net/https_client.hpp"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 
 #include <chrono>
 #include <exception>
@@ -142,6 +144,31 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t 
   return 0;
 }
 
+// The server's own certificate must name its host among its subject alternative names (a host name or an
+// address); one that names it only in its common name is refused, as browsers refuse it. libcurl goes on
+// checking the chain and the host itself: this only narrows what the leaf may be.
+int verify_leaf_names(int chain_ok, X509_STORE_CTX* store) {
+  if (!chain_ok || X509_STORE_CTX_get_error_depth(store) != 0) return chain_ok;
+  auto* names = static_cast<GENERAL_NAMES*>(
+      X509_get_ext_d2i(X509_STORE_CTX_get_current_cert(store), NID_subject_alt_name, nullptr, nullptr));
+  bool named = false;
+  for (int i = 0; names && i < sk_GENERAL_NAME_num(names); ++i) {
+    const int type = sk_GENERAL_NAME_value(names, i)->type;
+    named = named || type == GEN_DNS || type == GEN_IPADD;
+  }
+  GENERAL_NAMES_free(names);
+  if (named) return 1;
+  X509_STORE_CTX_set_error(store, X509_V_ERR_HOSTNAME_MISMATCH);
+  return 0;
+}
+
+// Called by libcurl for every new TLS context, after it has set its own verification up.
+CURLcode on_ssl_context(CURL*, void* ssl_ctx, void*) {
+  auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
+  SSL_CTX_set_verify(ctx, SSL_CTX_get_verify_mode(ctx) | SSL_VERIFY_PEER, &verify_leaf_names);
+  return CURLE_OK;
+}
+
 }  // namespace
 
 void global_init() {
@@ -196,6 +223,7 @@ struct HttpsClient::Impl {
     curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &on_ssl_context);
 
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &on_connected);

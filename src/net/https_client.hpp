@@ -1,6 +1,8 @@
 // The program's one HTTPS client: trusts exactly the certificate-authority bundle it is given (not the
-// system store), verifies the server's certificate and host name, follows no redirects, and gives up after a
-// connect time-out or a read time-out (no data for that long). Safe to use from any number of threads.
+// system store), verifies the server's certificate and host name (named among the certificate's subject
+// alternative names; the common name alone is refused, as browsers refuse it), follows no redirects, and
+// gives up after a connect time-out or a read time-out (no data for that long). Safe to use from any
+// number of threads.
 //
 //   net::HttpsClient client(ca_pem);
 //   auto answer = client.send({.method = "POST", .url = base + "/stalzone/proxy", .headers = {...},

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <system_error>
 
 #include "core/failure.hpp"
 #include "core/numbers.hpp"
@@ -11,40 +10,39 @@
 namespace kr::radar {
 
 using core::Json;
-namespace fs = std::filesystem;
 
-WatchlistRead read_watchlist_file(const fs::path& path) {
+WatchlistRead read_watchlist_file(core::UserFile& file) {
   WatchlistRead read;
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return read;
+  const core::FileRead bytes = file.read();
+  if (bytes.status == core::FileRead::Status::missing) return read;
+  if (bytes.status == core::FileRead::Status::failed) {
+    read.status = WatchlistRead::Status::unreadable;
+    read.failure = bytes.failure;
+    return read;
+  }
   try {
-    Json value = core::parse_json(core::read_file_bytes(path));
-    if (!value.is_array()) {
-      read.status = WatchlistRead::Status::not_array;
+    Json value = core::parse_json(bytes.bytes);
+    if (value.is_array()) {
+      read.status = WatchlistRead::Status::loaded;
+      for (auto& element : value) read.items.push_back(std::move(element));
       return read;
     }
-    read.status = WatchlistRead::Status::loaded;
-    for (auto& element : value) read.items.push_back(std::move(element));
+    read.status = WatchlistRead::Status::not_array;
   } catch (const std::exception&) {
     read.status = WatchlistRead::Status::damaged;
-    read.items.clear();
+  }
+  // The start-up replaces what it could not use: keep what the file held first.
+  if (auto failure = file.keep_damaged_copy(bytes.bytes)) {
+    read.status = WatchlistRead::Status::unreadable;
+    read.failure = std::move(*failure);
   }
   return read;
 }
 
-void write_watchlist_file(const fs::path& path, const std::vector<Json>& items) {
+void write_watchlist_file(core::UserFile& file, const std::vector<Json>& items) {
   Json array = Json::array();
   for (const auto& item : items) array.push_back(item);
-  core::write_json_file(path, array);
-}
-
-void keep_damaged_copy(const fs::path& path) {
-  try {
-    fs::path copy = path;
-    copy += ".damaged";
-    core::write_file_atomic(copy, core::read_file_bytes(path));
-  } catch (const std::exception&) {
-  }
+  file.write(core::dump_pretty(array));
 }
 
 Json make_watch_item(const std::string& id, const std::string& name) {

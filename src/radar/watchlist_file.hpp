@@ -5,34 +5,36 @@
 //   [{"id": "gdj6", "name": "Детектор узкого диапазона «Эльбрус»", "max_buy_price": 25000000.0}]
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/user_file.hpp"
 
 namespace kr::radar {
 
 struct WatchlistRead {
   enum class Status {
-    missing,    // no regular file: the list stays as it was
-    not_array,  // valid JSON of another kind: the list stays as it was
-    loaded,     // an array: `items` are its elements, unchecked
-    damaged,    // unreadable, not UTF-8 or not JSON: the list becomes empty
+    missing,     // no file: the list stays as it was
+    not_array,   // valid JSON of another kind: the list stays as it was; a copy of the file is kept
+    loaded,      // an array: `items` are its elements, unchecked
+    damaged,     // read, but not UTF-8 or not JSON: the list becomes empty; a copy of the file is kept
+    unreadable,  // anything else (core::read_file), or no copy could be kept: `failure` says why, and the
+                 // file is held, never to be replaced while the program runs
   };
   Status status = Status::missing;
   std::vector<core::Json> items;
+  std::string failure;
 };
 
-WatchlistRead read_watchlist_file(const std::filesystem::path& path);
+// Reads the file once at start-up; keeps a numbered copy of a file whose content the first save will
+// replace unread ("watchlist.json.damaged", then ".damaged.2" ...).
+WatchlistRead read_watchlist_file(core::UserFile& file);
 // The whole list as one JSON array (indent 2, UTF-8 as it is), through a temporary file, so a failed write
-// leaves the old file whole. Throws core::Failure.
-void write_watchlist_file(const std::filesystem::path& path, const std::vector<core::Json>& items);
-// Keeps a copy of a file whose content is about to be replaced unread, as "<name>.damaged" beside it.
-// Failures are ignored.
-void keep_damaged_copy(const std::filesystem::path& path);
+// leaves the old file whole. Throws core::Failure, also for a file held since its read.
+void write_watchlist_file(core::UserFile& file, const std::vector<core::Json>& items);
 
 // {"id": id, "name": name}, in that order.
 core::Json make_watch_item(const std::string& id, const std::string& name);

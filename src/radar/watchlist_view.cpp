@@ -5,6 +5,7 @@
 #include "app/kovra_auction_radar.hpp"
 #include "core/failure.hpp"
 #include "core/numbers.hpp"
+#include "domain/constants.hpp"
 #include "radar/watchlist_file.hpp"
 #include "radar/watchlist_rows.hpp"
 #include "ui/main/widget_paths.hpp"
@@ -30,27 +31,29 @@ std::optional<std::size_t> first_selected_row(tk::Tk& gui, std::string_view list
 }  // namespace
 
 void KovraAuctionRadar::load_watchlist() {
-  radar::WatchlistRead read = radar::read_watchlist_file(setup.watchlist_file);
+  radar::WatchlistRead read = radar::read_watchlist_file(watchlist_user_file);
   switch (read.status) {
     case radar::WatchlistRead::Status::missing:
-      break;
-    case radar::WatchlistRead::Status::not_array:
-      // The list stays as it was; the start-up then replaces the file, so keep what it held.
-      radar::keep_damaged_copy(setup.watchlist_file);
+    case radar::WatchlistRead::Status::not_array:  // a copy is kept; the start-up then replaces the file
       break;
     case radar::WatchlistRead::Status::damaged:
-      radar::keep_damaged_copy(setup.watchlist_file);
       radar.watchlist.clear();
       break;
     case radar::WatchlistRead::Status::loaded:
       radar.watchlist = std::move(read.items);
+      break;
+    case radar::WatchlistRead::Status::unreadable:
+      // Told once, in the save dialog's form. The window works with the default item; the file itself is
+      // left as it is, so the start-up does not try (and fail) to save it.
+      dialogs.show_error("Ошибка", "Не удалось прочитать watchlist.json:\n\n" + read.failure);
+      radar.watchlist = {radar::make_watch_item(domain::DEFAULT_ITEM_ID, domain::DEFAULT_ITEM_NAME)};
       break;
   }
 }
 
 void KovraAuctionRadar::save_watchlist() {
   try {
-    radar::write_watchlist_file(setup.watchlist_file, radar.watchlist);
+    radar::write_watchlist_file(watchlist_user_file, radar.watchlist);
   } catch (const std::exception& e) {
     dialogs.show_error("Ошибка", "Не удалось сохранить watchlist.json:\n\n" + core::message_of(e));
   }

@@ -123,6 +123,10 @@ Tk::Tk() : state_(std::make_unique<State>()) {
   if (Tcl_Init(s.interp) != TCL_OK) throw detail::error_from(s.interp, TCL_ERROR);
   if (Tk_Init(s.interp) != TCL_OK) throw detail::error_from(s.interp, TCL_ERROR);
 
+  // Through `send`, any program on the same X display could run commands in this one. Removing the
+  // command also takes the interpreter's name off the display's list of applications.
+  if (!send_command_kept()) call({"rename", "send", ""});
+
   Tcl_CreateObjCommand(s.interp, "kr_background_error", background_error_command, &s, nullptr);
   Tcl_CreateObjCommand(s.interp, "bgerror", background_error_command, &s, nullptr);
   call({"interp", "bgerror", "", "kr_background_error"});
@@ -134,6 +138,14 @@ Tk::Tk() : state_(std::make_unique<State>()) {
 }
 
 Tk::~Tk() = default;
+
+bool send_command_kept() noexcept {
+#ifdef KR_KEEP_TK_SEND
+  return true;
+#else
+  return false;
+#endif
+}
 
 void detail::TkState::check_thread(const char* what) const {
   if (Tcl_GetCurrentThread() != gui_thread)

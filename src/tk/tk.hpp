@@ -114,6 +114,11 @@ class Poster {
   std::shared_ptr<detail::PostQueue> queue_;
 };
 
+// Whether Tk's `send` command stays (the build option KR_KEEP_TK_SEND, for automated checks that drive the
+// running window from another process). By default every Tk object removes it as it starts, so no other
+// program on the X display can run commands in this one.
+bool send_command_kept() noexcept;
+
 // The interpreter with Tk loaded, owned by the GUI thread. Only post() may be called from other threads.
 class Tk {
  public:

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/user_file.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_folder.hpp"
 
 namespace kr::app {
@@ -70,12 +74,65 @@ TEST(LoadConfigText, FaultFollowsTwoLineBreaks) {
                 "' [line  3]: option 'region' in section 'STALZONE' already exists");
 }
 
-TEST(LoadConfigText, FolderInPlaceOfFileIsPassedOver) {
+// Whatever stands in place of config.ini: never a hang, the region "RU" and one dialog with the reason
+// unless the file reads as the right INI text; the file is only read. Run as an ordinary user would.
+TEST(LoadConfigText, SpecialFilesAreToldAndLeftAsTheyAre) {
+  using testing_files::Special;
+  const std::string good = "[STALZONE]\nregion = eu\nnote = x\n";  // its first half ends in "regio"
+  struct Case {
+    Special kind;
+    std::string result;  // "<region>|<dialog text after the two line breaks>", P for the path
+  };
+  const Case cases[] = {
+      {Special::unreadable, "RU|[Errno 13] Permission denied: 'P'"},
+      {Special::read_only, "EU|"},
+      {Special::fifo, "RU|Not a regular file (a named pipe): 'P'"},
+      {Special::device, "RU|Not a regular file (a device): 'P'"},
+      {Special::directory, "RU|[Errno 21] Is a directory: 'P'"},
+      {Special::symlink, "EU|"},
+      {Special::dangling_link, "RU|[Errno 2] No such file or directory: 'P' -> 'P.target'"},
+      {Special::truncated, "RU|Source contains parsing errors: 'P'\n\t[line  2]: 'regio'"},
+      {Special::huge, "RU|[Errno 27] File too large: 'P'"},
+  };
   TempFolder dir;
-  std::filesystem::create_directory(dir.path() / "config.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing_files::special_name(c.kind));
+    const auto folder = dir.path() / testing_files::special_name(c.kind);
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "config.ini";
+    testing_files::plant(file, c.kind, good, core::SETTINGS_FILE_BOUND);
+    const std::string before = testing_files::snapshot(file);
+    const std::string got = testing_files::run_unprivileged([&] {
+      core::RecordingDialogs dialogs;
+      std::string out = load_config(file, dialogs) + "|";
+      for (const auto& shown : dialogs.shown()) {
+        const std::string lead = "Не удалось прочитать config.ini:\n\n";
+        out += shown.title != "config.ini" || shown.message.rfind(lead, 0) != 0
+                   ? "?" + shown.message
+                   : shown.message.substr(lead.size());
+      }
+      return out;
+    });
+    std::string expected = c.result;
+    for (std::size_t at; (at = expected.find("'P")) != std::string::npos;)
+      expected.replace(at, 2, "'" + file.string());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(testing_files::snapshot(file), before);
+  }
+}
+
+TEST(LoadConfigText, AFileOfManyBadLinesListsAReadableNumberOfThem) {
+  TempFolder dir;
+  const auto file = dir.path() / "config.ini";
+  std::string text = "[STALZONE]\n";
+  for (int i = 0; i < 200000; ++i) text += "x\n";
+  write_file(file, text);
   core::RecordingDialogs dialogs;
-  EXPECT_EQ(load_config(dir.path() / "config.ini", dialogs), "RU");
-  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(load_config(file, dialogs), "RU");
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  const std::string message = dialogs.shown()[0].message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 2 + 10 + 1) << message;
+  EXPECT_NE(message.find("\n\t[line 11]: 'x\\n'\n\t... and 199990 more"), std::string::npos) << message;
 }
 
 }  // namespace

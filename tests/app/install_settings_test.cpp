@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/failure.hpp"
+#include "core/user_file.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_folder.hpp"
 
 namespace kr::app {
@@ -51,6 +53,46 @@ TEST(InstallSettings, LoadsFileBesideProgram) {
   EXPECT_EQ(load_install_settings(dir.path()).service_base_url, "https://127.0.0.1:8443");
   testing_files::write_file(dir.path() / "install.ini", "[install]\nservice_base_url = https://h:1\n");
   EXPECT_EQ(load_install_settings(dir.path()).service_base_url, "https://h:1");
+}
+
+// What may stand in place of install.ini: never a hang; anything that cannot be read ends start-up.
+TEST(InstallSettings, SpecialFilesAreRefusedWithoutWaiting) {
+  using testing_files::Special;
+  const std::string good = "[install]\nservice_base_url = https://h:1\n";
+  struct Case {
+    Special kind;
+    std::string result;  // the service address taken, or the failure
+  };
+  const Case cases[] = {
+      {Special::unreadable, "OSError: [Errno 13] Permission denied: 'P'"},
+      {Special::read_only, "https://h:1"},
+      {Special::fifo, "OSError: Not a regular file (a named pipe): 'P'"},
+      {Special::device, "OSError: Not a regular file (a device): 'P'"},
+      {Special::directory, "OSError: [Errno 21] Is a directory: 'P'"},
+      {Special::symlink, "https://h:1"},
+      {Special::dangling_link, "OSError: [Errno 2] No such file or directory: 'P' -> 'P.target'"},
+      {Special::truncated, "ParsingError"},
+      {Special::huge, "OSError: [Errno 27] File too large: 'P'"},
+  };
+  testing_files::TempFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing_files::special_name(c.kind));
+    const auto folder = dir.path() / testing_files::special_name(c.kind);
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "install.ini";
+    testing_files::plant(file, c.kind, good, core::SETTINGS_FILE_BOUND);
+    const std::string got = testing_files::run_unprivileged([&] {
+      try {
+        return load_install_settings(folder).service_base_url;
+      } catch (const core::Failure& f) {
+        return f.kind() == "OSError" ? f.kind() + ": " + f.message() : f.kind();
+      }
+    });
+    std::string expected = c.result;
+    for (std::size_t at; (at = expected.find("'P")) != std::string::npos;)
+      expected.replace(at, 2, "'" + file.string());
+    EXPECT_EQ(got, expected);
+  }
 }
 
 }  // namespace

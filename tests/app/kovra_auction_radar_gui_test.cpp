@@ -12,6 +12,8 @@
 #include "core/clock.hpp"
 #include "domain/version.hpp"
 #include "support/fake/fake_service.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/special_files.hpp"
 #include "ui/main/widget_paths.hpp"
 
 namespace kr::test {
@@ -107,8 +109,12 @@ TEST_F(MainWindow, AWatchlistFirstEntryWithoutAnIdOpensNothing) {
 }
 
 TEST_F(MainWindow, AFailedWriteOfTheDefaultWatchlistIsShownAndStartUpGoesOn) {
-  std::filesystem::create_directory(data_dir_ / "watchlist.json");  // in the way of the file
-  KovraAuctionRadar& w = open_window();
+  KovraAuctionRadar* opened = nullptr;
+  {
+    const testing_files::FileSizeLimit full_disk(8);  // no watchlist.json yet; its write fails
+    opened = &open_window();
+  }
+  KovraAuctionRadar& w = *opened;
   const auto shown = other_dialogs();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, core::RecordingDialogs::Kind::error);
@@ -118,6 +124,57 @@ TEST_F(MainWindow, AFailedWriteOfTheDefaultWatchlistIsShownAndStartUpGoesOn) {
   EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)), std::vector<std::string>{kElbrus});
   ASSERT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
   EXPECT_EQ(w.market.current_item_id, "gdj6");
+}
+
+// Anything in place of watchlist.json that cannot be read is told once and left as it is: the window works
+// with the default item, and a change is refused in the save dialog rather than written over the file.
+TEST_F(MainWindow, AWatchlistThatCannotBeReadIsToldAndNeverReplaced) {
+  using testing_files::Special;
+  struct Case {
+    Special kind;
+    std::string failure;  // P for the path
+  };
+  const std::filesystem::path file = data_dir_ / "watchlist.json";
+  const Case cases[] = {
+      {Special::directory, "[Errno 21] Is a directory: 'P'"},
+      {Special::fifo, "Not a regular file (a named pipe): 'P'"},
+      {Special::device, "Not a regular file (a device): 'P'"},
+      {Special::dangling_link, "[Errno 2] No such file or directory: 'P' -> 'P.target'"},
+      {Special::huge, "[Errno 27] File too large: 'P'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing_files::special_name(c.kind));
+    std::filesystem::remove_all(file);
+    testing_files::plant(file, c.kind, kDefaultFile, core::DATA_FILE_BOUND);
+    const std::string before = testing_files::snapshot(file);
+    std::string failure = c.failure;
+    for (std::size_t at; (at = failure.find("'P")) != std::string::npos;)
+      failure.replace(at, 2, "'" + file.string());
+    dialogs_.clear();
+    KovraAuctionRadar& w = open_window();
+    auto shown = other_dialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, core::RecordingDialogs::Kind::error);
+    EXPECT_EQ(shown[0].title, "Ошибка");
+    EXPECT_EQ(shown[0].message, "Не удалось прочитать watchlist.json:\n\n" + failure);
+    EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)), std::vector<std::string>{kElbrus});
+    ASSERT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
+    EXPECT_EQ(w.market.current_item_id, "gdj6");
+
+    gui.call({std::string(ui::paths::watchlist_listbox), "selection", "set", 0});
+    gui.set_var(std::string(ui::vars::custom_limit_var), "100");
+    w.save_custom_limit();
+    shown = other_dialogs();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].message,
+              "Не удалось сохранить watchlist.json:\n\nФайл оставлен как есть до перезапуска "
+              "программы: " +
+                  failure);
+    EXPECT_EQ(w.radar.watchlist[0]["max_buy_price"], 100.0) << "the change stays in memory";
+    EXPECT_EQ(testing_files::snapshot(file), before);
+    close_window();
+    destroy_root_children();
+  }
 }
 
 // The constructor makes no request; the three timers then fire in the order 250, 700, 2500 ms, each no

@@ -48,6 +48,20 @@ TEST_F(Startup, PreparesEverythingForTheWindow) {
   EXPECT_EQ(r.paths.updates_dir, data / "updates");
 }
 
+TEST_F(Startup, ClearsTheTemporariesOfSavesThatWereKilled) {
+  const fs::path data = root_.path() / "local" / "deep" / "KovraRadar";
+  const std::vector<std::string> left = {
+      ".watchlist.json.tmp-0123456789abcdef", ".calculator.json.tmp-0123456789abcdef",
+      ".tradeability_cache.json.tmp-0123456789abcdef", ".trade_journal.json.tmp-0123456789abcdef"};
+  for (const auto& name : left) write_file(data / name, std::string(1000, 'x'));
+  write_file(data / ".notes.txt.tmp-0123456789abcdef", "not one of ours");
+  ASSERT_TRUE(prepare_start(env_).setup);
+  for (const auto& name : left) {
+    EXPECT_FALSE(fs::exists(data / name)) << name;
+  }
+  EXPECT_TRUE(fs::exists(data / ".notes.txt.tmp-0123456789abcdef"));
+}
+
 TEST_F(Startup, HomeFolderWhenLocalAppDataUnsetOrEmpty) {
   for (const std::optional<std::string>& local :
        {std::optional<std::string>(), std::optional<std::string>("")}) {

@@ -249,6 +249,12 @@ TEST_F(ApiRequestTest, AnUnsafeEndpointIsRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(failure_of("/RU/auction/a?b=1/lots").message(),
             "Недопустимый адрес запроса: \"/RU/auction/a?b=1/lots\"");
   EXPECT_EQ(failure_of("").message(), "Недопустимый адрес запроса: \"\"");
+  for (const char* endpoint :
+       {"/RU/auction/x;jsessionid=1/lots", "/RU/auction/user@host/lots", "/RU/auction/[::1]/lots",
+        "/RU/auction/a&b=c/lots", "/RU/auction/\u2024\u2024/lots", "/RU/auction/a\uff0fb/lots",
+        "/R U/auction/gdj6/lots"}) {
+    EXPECT_EQ(failure_of(endpoint).kind(), "RuntimeError") << endpoint;
+  }
   EXPECT_EQ(svc.request_count(), 0u);
   EXPECT_DOUBLE_EQ(api.next_request_at(), 0.0);  // no slot taken
 }

@@ -10,6 +10,11 @@
 #include <random>
 #include <thread>
 
+#include "core/failure.hpp"
+#include "core/user_file.hpp"
+#include "support/special_files.hpp"
+#include "support/temp_folder.hpp"
+
 namespace kr::auction {
 namespace {
 
@@ -43,8 +48,8 @@ class FactsTest : public ::testing::Test {
     std::ofstream(dir_ / "tradeability_cache.json", std::ios::binary) << bytes;
   }
   Json read(const char* name) const {
-    auto value = core::read_json_file(dir_ / name);
-    return value ? *value : Json();
+    const core::FileRead file = core::read_file(dir_ / name, core::DATA_FILE_BOUND);
+    return file.status == core::FileRead::Status::read ? core::parse_json(file.bytes) : Json();
   }
 
   fs::path dir_;
@@ -70,7 +75,7 @@ TEST_F(FactsTest, FirstStartWithoutFilesThenFirstScanWritesAllThree) {
   facts->save_market_items_file(catalogue, "RU");
   facts->save_global_error_log({}, "RU");
 
-  EXPECT_EQ(core::read_file_bytes(dir_ / "tradeability_cache.json"),
+  EXPECT_EQ(core::read_file_bytes(dir_ / "tradeability_cache.json", core::DATA_FILE_BOUND),
             core::dump_pretty(Json::parse(R"({"gdj6": {"state": "market", "reason": "sales_history",
                                                         "updated": 1714000000}})")));
   EXPECT_EQ(read("market_items.json"), Json::parse(R"({"generated_at": 1714000000, "region": "RU", "count": 1,
@@ -154,6 +159,53 @@ TEST_F(FactsTest, CachePathThatIsAFolderEmptiesTheCache) {
   EXPECT_EQ(facts->tradeability_cache(), Json::object());
 }
 
+// What a user may leave as the cache file: never a hang; a file that cannot be read empties the cache
+// silently and is then never replaced (it may hold many scans' facts); a damaged one is replaced.
+TEST_F(FactsTest, SpecialCacheFilesNeverHangAndOnlyReadOrDamagedOnesAreReplaced) {
+  using testing_files::Special;
+  const std::string good = core::dump_pretty(Json::object({{"a", entry("market", "sales_history", 1)}}));
+  struct Case {
+    Special kind;
+    bool loads_a;  // the cache holds the file's entry after the load
+    bool saved;    // the first save after a change replaces the file (or a link's target)
+  };
+  const Case cases[] = {
+      {Special::unreadable, false, false},    {Special::read_only, true, false},
+      {Special::fifo, false, false},          {Special::device, false, false},
+      {Special::directory, false, false},     {Special::symlink, true, true},
+      {Special::dangling_link, false, false}, {Special::truncated, false, true},
+      {Special::huge, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing_files::special_name(c.kind));
+    const fs::path folder = dir_ / testing_files::special_name(c.kind);
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::all);  // the unprivileged reader may make files here
+    const fs::path cache = folder / "tradeability_cache.json";
+    testing_files::plant(cache, c.kind, good, core::DATA_FILE_BOUND);
+    // The user's own files, except the one that stands for another user's.
+    if (c.kind != Special::unreadable) testing_files::give_to_unprivileged_user(folder);
+    const std::string before = testing_files::snapshot(cache);
+    const std::string got = testing_files::run_unprivileged([&] {
+      AuctionFacts facts(paths_in(folder), [] { return std::int64_t{7}; });
+      facts.load_tradeability_cache();
+      std::string out = facts.tradeability_cache().contains("a") ? "a" : "-";
+      facts.set_tradeability("x", "market", "sales_history");
+      facts.save_tradeability_cache();
+      return out + (facts.tradeability_dirty() ? "|kept" : "|saved");
+    });
+    EXPECT_EQ(got, std::string(c.loads_a ? "a" : "-") + (c.saved ? "|saved" : "|kept"));
+    if (!c.saved) {
+      EXPECT_EQ(testing_files::snapshot(cache), before);
+    }
+    if (c.kind == Special::symlink) {
+      EXPECT_TRUE(fs::is_symlink(cache));
+      EXPECT_NE(testing_files::read_file(folder / "tradeability_cache.json.target").find("\"x\""),
+                std::string::npos);
+    }
+  }
+}
+
 TEST_F(FactsTest, ArrayCacheFileIsOverwrittenByTheFirstChange) {
   write_cache_file("[1, 2]");
   auto facts = make_facts();
@@ -228,7 +280,8 @@ TEST_F(FactsTest, ErrorLogKeepsRecordsUnchangedAndInOrder) {
       {"k1", "Первый", "weapon", "history", unreachable, 3},
   };
   facts->save_global_error_log(records, "RU");
-  EXPECT_EQ(core::read_file_bytes(dir_ / "auction_errors.json"), core::dump_pretty(Json::parse(R"({
+  EXPECT_EQ(core::read_file_bytes(dir_ / "auction_errors.json", core::DATA_FILE_BOUND),
+            core::dump_pretty(Json::parse(R"({
     "generated_at": 1714000000, "region": "RU", "count": 2, "errors": [
       {"item_id": "k2", "name": "Второй", "category": "", "stage": "lots", "type": "RuntimeError",
        "http_code": null, "reason": "", "message": "Proxy HTTP 502", "body": "", "index": 1},

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/failure.hpp"
+#include "support/special_files.hpp"
+#include "support/temp_folder.hpp"
+
 namespace kr::calculator {
 namespace {
 
@@ -22,16 +26,73 @@ class CalculatorFile : public testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
   std::vector<CalculatorEntry> read(const std::string& bytes) {
     std::ofstream(path_, std::ios::binary) << bytes;
-    return read_calculator_file(path_);
+    core::UserFile file(path_);
+    return read_calculator_file(file).entries;
   }
   fs::path dir_, path_;
 };
 
 TEST_F(CalculatorFile, MissingDamagedOrNotAnArrayGivesNoEntries) {
-  EXPECT_TRUE(read_calculator_file(path_).empty());
+  core::UserFile missing(path_);
+  const CalculatorRead none = read_calculator_file(missing);
+  EXPECT_TRUE(none.entries.empty());
+  EXPECT_FALSE(none.failure);
+  EXPECT_FALSE(fs::exists(dir_ / "calculator.json.damaged"));
   EXPECT_TRUE(read(R"({"id": "x1", "name": "A"})").empty());
   EXPECT_TRUE(read("[{").empty());
   EXPECT_TRUE(read("[\"\xff\"]").empty());
+  // The first change replaces such a file: each one is kept as a copy first, none over an older one.
+  EXPECT_EQ(testing_files::read_file(dir_ / "calculator.json.damaged"), R"({"id": "x1", "name": "A"})");
+  EXPECT_EQ(testing_files::read_file(dir_ / "calculator.json.damaged.2"), "[{");
+  EXPECT_EQ(testing_files::read_file(dir_ / "calculator.json.damaged.3"), "[\"\xff\"]");
+}
+
+TEST_F(CalculatorFile, FilesThatCannotBeReadAreToldAndNeverReplaced) {
+  using testing_files::Special;
+  const std::string good = R"([{"id": "x1", "name": "A", "image_id": "x1", "price": "120"}])";
+  struct Case {
+    Special kind;
+    std::size_t entries;
+    bool failed;   // the read's failure comes back to be shown
+    bool written;  // a later save replaces the file (a link's target)
+  };
+  const Case cases[] = {
+      {Special::unreadable, 0, true, false},    {Special::read_only, 1, false, false},
+      {Special::fifo, 0, true, false},          {Special::device, 0, true, false},
+      {Special::directory, 0, true, false},     {Special::symlink, 1, false, true},
+      {Special::dangling_link, 0, true, false}, {Special::truncated, 0, false, true},
+      {Special::huge, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing_files::special_name(c.kind));
+    const fs::path folder = dir_ / testing_files::special_name(c.kind);
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::all);
+    const fs::path path = folder / "calculator.json";
+    testing_files::plant(path, c.kind, good, core::DATA_FILE_BOUND);
+    // The user's own files, except the one that stands for another user's.
+    if (c.kind != Special::unreadable) testing_files::give_to_unprivileged_user(folder);
+    const std::string before = testing_files::snapshot(path);
+    const std::string got = testing_files::run_unprivileged([&] {
+      core::UserFile file(path);
+      const CalculatorRead read = read_calculator_file(file);
+      std::string out = std::to_string(read.entries.size()) + (read.failure ? "|failed|" : "|-|");
+      try {
+        write_calculator_file(file, {{"gdj6", "E", "gdj6", "0"}});
+        return out + "written";
+      } catch (const core::Failure&) {
+        return out + "refused";
+      }
+    });
+    EXPECT_EQ(got, std::to_string(c.entries) + (c.failed ? "|failed|" : "|-|") +
+                       (c.written ? "written" : "refused"));
+    if (!c.written) {
+      EXPECT_EQ(testing_files::snapshot(path), before);
+    }
+    if (c.kind == Special::symlink) {
+      EXPECT_TRUE(fs::is_symlink(path));
+    }
+  }
 }
 
 TEST_F(CalculatorFile, KeepsOnlyRecordsWithIdAndName) {
@@ -83,14 +144,16 @@ TEST_F(CalculatorFile, ConvertsOlderStoredForms) {
 }
 
 TEST_F(CalculatorFile, WritesTheFourKeysInOrder) {
-  write_calculator_file(path_, {{"gdj6", "Детектор «Эльбрус»", "gdj6", "0"}});
+  core::UserFile file(path_);
+  write_calculator_file(file, {{"gdj6", "Детектор «Эльбрус»", "gdj6", "0"}});
   std::ifstream in(path_, std::ios::binary);
   const std::string text(std::istreambuf_iterator<char>(in), {});
   EXPECT_EQ(
       text,
       "[\n  {\n    \"id\": \"gdj6\",\n    \"name\": \"Детектор «Эльбрус»\",\n    \"image_id\": \"gdj6\",\n"
       "    \"price\": \"0\"\n  }\n]");
-  EXPECT_EQ(read_calculator_file(path_).size(), 1u);
+  core::UserFile again(path_);
+  EXPECT_EQ(read_calculator_file(again).entries.size(), 1u);
 }
 
 TEST(CalculatorAdd, FindsTheSameIdOrACaseFoldedName) {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/window_fixture.hpp"
+#include "core/user_file.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/special_files.hpp"
 
 namespace kr::test {
 namespace {
@@ -51,10 +54,12 @@ TEST_F(CalculatorAdd, WithoutAFileTheFirstAddedEntryCreatesIt) {
 }
 
 TEST_F(CalculatorAdd, AFailedSaveShowsItsDialogAndKeepsTheNewEntry) {
-  std::filesystem::create_directories(data_dir_ / "calculator.json" / "in_the_way");
   KovraAuctionRadar& w = open_window();
   ASSERT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
-  w.add_current_to_calculator();
+  {
+    const testing_files::FileSizeLimit full_disk(8);
+    w.add_current_to_calculator();
+  }
   ASSERT_EQ(w.calculator.calculator_items.size(), 1u);
   EXPECT_EQ(w.calculator.calculator_items[0].id, "gdj6");
   const auto shown = other_dialogs();
@@ -64,7 +69,38 @@ TEST_F(CalculatorAdd, AFailedSaveShowsItsDialogAndKeepsTheNewEntry) {
   const std::string prefix = "Не удалось сохранить цены:\n";
   EXPECT_EQ(shown[0].message.rfind(prefix, 0), 0u) << shown[0].message;
   EXPECT_GT(shown[0].message.size(), prefix.size()) << "the failure's description follows";
-  EXPECT_TRUE(std::filesystem::is_directory(data_dir_ / "calculator.json"));
+  EXPECT_FALSE(std::filesystem::exists(data_dir_ / "calculator.json"));
+}
+
+TEST_F(CalculatorAdd, AFileThatCannotBeReadIsToldAtStartAndNeverReplaced) {
+  const std::filesystem::path file = data_dir_ / "calculator.json";
+  testing_files::plant(file, testing_files::Special::fifo, "", core::DATA_FILE_BOUND);
+  KovraAuctionRadar& w = open_window();
+  const std::string failure = "Not a regular file (a named pipe): '" + file.string() + "'";
+  auto shown = other_dialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, "Калькулятор");
+  EXPECT_EQ(shown[0].message, "Не удалось прочитать цены:\n" + failure);
+  EXPECT_TRUE(w.calculator.calculator_items.empty());
+  ASSERT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
+  w.add_current_to_calculator();
+  ASSERT_EQ(w.calculator.calculator_items.size(), 1u);
+  shown = other_dialogs();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].message,
+            "Не удалось сохранить цены:\nФайл оставлен как есть до перезапуска программы: " + failure);
+  EXPECT_TRUE(std::filesystem::is_fifo(file));
+}
+
+TEST_F(CalculatorAdd, ADamagedFileIsKeptAsACopyBeforeTheFirstChangeReplacesIt) {
+  write_data("calculator.json", R"([{"id": "x1", "name": "A", "price": "1)");
+  KovraAuctionRadar& w = open_window();
+  EXPECT_TRUE(w.calculator.calculator_items.empty());
+  EXPECT_TRUE(other_dialogs().empty());
+  ASSERT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
+  w.add_current_to_calculator();
+  EXPECT_EQ(read_data("calculator.json.damaged"), R"([{"id": "x1", "name": "A", "price": "1)");
+  EXPECT_NE(read_data("calculator.json").find("\"gdj6\""), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include "catalogue/items_cache.hpp"
 #include "catalogue_fixture.hpp"
+#include "core/user_file.hpp"
+#include "support/special_files.hpp"
+#include "support/temp_folder.hpp"
 
 namespace kr::catalogue {
 namespace {
@@ -133,6 +136,59 @@ TEST_F(DatabaseLoader, CacheThatCannotBeWrittenIsIgnored) {
   EXPECT_EQ(log_.events, (std::vector<std::string>{BUSY + "База предметов: создание индекса...",
                                                    READY + "База предметов: 1 загружено", "search"}));
   EXPECT_TRUE(state_.database_ready());
+}
+
+// Whatever stands in place of the items cache: the load never waits on it, uses it only when it reads as
+// a cache, and rebuilds over it only when it is a regular file it may write.
+TEST_F(DatabaseLoader, AnythingButAUsableCacheFileIsPassedOverWithoutWaiting) {
+  using testing_files::Special;
+  ::alarm(60);  // a load that hangs ends the test process
+  write_item("a.json", item_json("a1", "Аптечка"));
+  fs::permissions(root_, fs::perms::all);  // the unprivileged load may write here
+  const std::string good = R"([{"id": "c1", "name": "Из кэша"}])";
+  struct Case {
+    Special kind;
+    bool used;       // the catalogue comes from the cache
+    bool rewritten;  // the build then writes its cache over it
+  };
+  const Case cases[] = {
+      {Special::unreadable, false, false},    {Special::read_only, true, false},
+      {Special::fifo, false, false},          {Special::device, false, false},
+      {Special::directory, false, false},     {Special::symlink, true, false},
+      {Special::dangling_link, false, false}, {Special::truncated, false, true},
+      {Special::huge, false, true},
+  };
+  const std::vector<std::string> built = {BUSY + "База предметов: создание индекса...",
+                                          READY + "База предметов: 1 загружено", "search"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing_files::special_name(c.kind));
+    fs::remove_all(files_.items_cache_file);
+    fs::remove_all(files_.items_cache_file.string() + ".target");
+    testing_files::plant(files_.items_cache_file, c.kind, good, core::ITEMS_CACHE_BOUND);
+    if (c.kind != Special::unreadable) {  // the user's own file, except the one of another user
+      testing_files::give_to_unprivileged_user(files_.items_cache_file);
+      testing_files::give_to_unprivileged_user(files_.items_cache_file.string() + ".target");
+    }
+    const std::string before = testing_files::snapshot(files_.items_cache_file);
+    const std::string got = testing_files::run_unprivileged([&] {
+      CatalogueState state;
+      HookLog log;
+      load_item_database(files_, state, log.hooks());
+      std::string out = state.database_ready() ? state.catalogue().item_database().at(0).id : "-";
+      for (const auto& event : log.events) out += "|" + event;
+      return out;
+    });
+    std::string expected = c.used ? "c1|" + READY + "База предметов: 1 загружено" : "a1";
+    if (!c.used)
+      for (const auto& event : built) expected += "|" + event;
+    EXPECT_EQ(got, expected);
+    if (c.rewritten) {
+      EXPECT_NE(testing_files::read_file(files_.items_cache_file).find("\"a1\""), std::string::npos);
+    } else {
+      EXPECT_EQ(testing_files::snapshot(files_.items_cache_file), before);
+    }
+  }
+  ::alarm(0);
 }
 
 TEST(PostingHooks, PostEveryCallInOrderAndShowTheErrorThroughTheDialogs) {

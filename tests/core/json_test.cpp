@@ -1,14 +1,13 @@
 #include "core/json.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <cmath>
 #include <fstream>
 
 #include "core/failure.hpp"
+#include "core/user_file.hpp"
 
 namespace kr::core {
 namespace {
@@ -189,75 +188,18 @@ TEST_F(JsonFiles, WriteReplacesAndReadsBack) {
   const fs::path file = dir_ / "data.json";
   write_json_file(file, Json::object({{"name", "Эльбрус"}}));
   write_json_file(file, Json::object({{"name", "Ёлка"}, {"n", 2}}));
-  EXPECT_EQ(read_file_bytes(file), "{\n  \"name\": \"Ёлка\",\n  \"n\": 2\n}");
-  EXPECT_EQ(read_json_file(file), Json::object({{"name", "Ёлка"}, {"n", 2}}));
+  const std::string bytes = read_file_bytes(file, DATA_FILE_BOUND);
+  EXPECT_EQ(bytes, "{\n  \"name\": \"Ёлка\",\n  \"n\": 2\n}");
+  EXPECT_EQ(parse_json(bytes), Json::object({{"name", "Ёлка"}, {"n", 2}}));
   EXPECT_EQ(entries(), 1u);  // no temporary file left behind
-}
-
-TEST_F(JsonFiles, KeepsPermissionsOfReplacedFile) {
-  const fs::path file = dir_ / "data.json";
-  write_file_atomic(file, "old");
-  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-  write_file_atomic(file, "new");
-  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(JsonFiles, ValueThatThrowsLeavesOldFile) {
   const fs::path file = dir_ / "data.json";
-  write_file_atomic(file, "[1]");
+  write_json_file(file, Json::array({1}));
   EXPECT_THROW(write_json_file(file, Json::array({1, std::nan("")})), Failure);
-  EXPECT_EQ(read_file_bytes(file), "[1]");
+  EXPECT_EQ(read_file_bytes(file, DATA_FILE_BOUND), "[\n  1\n]");
   EXPECT_EQ(entries(), 1u);
-}
-
-TEST_F(JsonFiles, FailedWriteLeavesOldFileAndNoTemporary) {
-  const fs::path file = dir_ / "data.json";
-  write_file_atomic(file, "old content");
-  // A file-size limit makes the write itself fail (EFBIG), as a full disk would.
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 16;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool threw = false;
-  try {
-    write_file_atomic(file, std::string(1000, 'x'));
-  } catch (const Failure& f) {
-    threw = true;
-    EXPECT_EQ(f.kind(), "OSError");
-    EXPECT_EQ(f.message(), "[Errno 27] File too large: '" + file.string() + "'");
-  }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, old_handler);
-  EXPECT_TRUE(threw);
-  EXPECT_EQ(read_file_bytes(file), "old content");
-  EXPECT_EQ(entries(), 1u);
-}
-
-TEST_F(JsonFiles, MissingFolderIsOsError) {
-  try {
-    write_file_atomic(dir_ / "missing" / "x.json", "1");
-    FAIL();
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.message(),
-              "[Errno 2] No such file or directory: '" + (dir_ / "missing" / "x.json").string() + "'");
-  }
-}
-
-TEST_F(JsonFiles, ReadJsonFileGivesNoValueForBadFiles) {
-  EXPECT_FALSE(read_json_file(dir_ / "absent.json"));
-  EXPECT_FALSE(read_json_file(dir_));  // a folder
-  std::ofstream(dir_ / "bad.json") << "{oops";
-  EXPECT_FALSE(read_json_file(dir_ / "bad.json"));
-  std::ofstream(dir_ / "latin1.json") << "\"\xe9\"";
-  EXPECT_FALSE(read_json_file(dir_ / "latin1.json"));
-  try {
-    read_file_bytes(dir_);
-    FAIL();
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.message(), "[Errno 21] Is a directory: '" + dir_.string() + "'");
-  }
 }
 
 }  // namespace

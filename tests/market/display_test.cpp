@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace kr::market {
 namespace {
 
@@ -153,7 +155,9 @@ TEST(MarketDisplay, MedianAtOrBelowZeroWithLots) {
   EXPECT_EQ(d.median.text, "0 ₽");
   EXPECT_EQ(d.deviation, (LabelLook{"—", "white"}));
   EXPECT_EQ(d.difference.text, "—");
-  EXPECT_EQ(d.signal, (LabelLook{"Медиана продаж не выше 0 ₽, отклонение не рассчитывается. История: 3 "
+  EXPECT_EQ(d.signal, (LabelLook{"Медиана продаж не выше 0 ₽, отклонение не рассчитывается. "
+                                 "История: "
+                                 "3 "
                                  "продаж.",
                                  "#e6a23c"}));
   EXPECT_EQ(d.rows[0].tag, "odd");
@@ -162,6 +166,51 @@ TEST(MarketDisplay, MedianAtOrBelowZeroWithLots) {
   s.cheapest.reset();
   s.lots.clear();
   EXPECT_EQ(market_display(s).signal.text, "История: 3 продаж. Активных лотов с ценой выкупа нет.");
+}
+
+// Two sales of 1.7e308 give an infinite median (their sum overflows), and the deviation from it is not a
+// number: no card, cell or line shows "inf ₽" or "-nan%".
+TEST(MarketDisplay, NumbersThatAreNotFiniteShowADash) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  MarketSummary s;
+  s.median = inf;
+  s.cheapest = 1.7e308;
+  s.deviation = nan;
+  s.difference = -inf;
+  s.history_count = 2;
+  s.lots = {{1, inf, 1.7e308, 1.7e308, nan}, {2, std::nullopt, inf, inf, -inf}};
+  const MarketDisplay d = market_display(s);
+  EXPECT_EQ(d.median, (LabelLook{"—", std::nullopt}));
+  EXPECT_EQ(d.deviation, (LabelLook{"—", "white"}));
+  EXPECT_EQ(d.difference, (LabelLook{"—", std::nullopt}));
+  EXPECT_EQ(d.cheapest.text.substr(0, 4), "169 ") << "a finite price keeps its digits";
+  EXPECT_EQ(d.signal,
+            (LabelLook{"Цены вне расчётного диапазона, отклонение не рассчитывается. История: 2 продаж.",
+                       "#e6a23c"}));
+  ASSERT_EQ(d.rows.size(), 2u);
+  EXPECT_EQ(d.rows[0].values[2], "—");
+  EXPECT_EQ(d.rows[0].values[5], "—");
+  EXPECT_EQ(d.rows[1].values[3], "—");
+  EXPECT_EQ(d.rows[1].values[4], "—");
+  EXPECT_EQ(d.rows[1].values[5], "—");
+  for (const LotRow& row : d.rows) {
+    for (const std::string& value : row.values) {
+      EXPECT_EQ(value.find("inf"), std::string::npos) << value;
+      EXPECT_EQ(value.find("nan"), std::string::npos) << value;
+    }
+  }
+}
+
+TEST(MarketDisplay, SalesNearTheLargestDoubleAsTheAuctionSendsThem) {
+  const MarketDisplay d =
+      market_display(calculate_market(Json::parse(R"([{"buyoutPrice": 500, "amount": 1}])"),
+                                      Json::parse(R"([{"price": 1.7e308}, {"price": 1.7e308}])")));
+  EXPECT_EQ(d.median.text, "—");
+  EXPECT_EQ(d.deviation.text, "—");
+  EXPECT_EQ(d.difference.text, "—");
+  EXPECT_EQ(d.cheapest.text, "500 ₽");
+  EXPECT_EQ(d.rows.at(0).values[5], "—");
 }
 
 TEST(MarketDisplay, At250LotsTheTableStopsAt200) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/failure.hpp"
+#include "core/user_file.hpp"
 #include "net/https_client.hpp"
 #include "net/pem_fixture.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_folder.hpp"
 
 namespace kr::net {
@@ -68,6 +70,46 @@ TEST(CaBundle, ReadsFileOnce) {
     FAIL();
   } catch (const core::Failure& f) {
     EXPECT_EQ(f.kind(), "OSError");
+  }
+}
+
+// What may stand in place of the bundle: never a hang; start-up takes only a readable, valid bundle.
+TEST(CaBundle, SpecialFilesAreRefusedWithoutWaiting) {
+  using testing_files::Special;
+  const std::string pem = self_signed_pem("Test Root");
+  struct Case {
+    Special kind;
+    std::string result;  // the kind of failure, or "taken"
+  };
+  const Case cases[] = {
+      {Special::unreadable, "OSError: [Errno 13] Permission denied: 'P'"},
+      {Special::read_only, "taken"},
+      {Special::fifo, "OSError: Not a regular file (a named pipe): 'P'"},
+      {Special::device, "OSError: Not a regular file (a device): 'P'"},
+      {Special::directory, "OSError: [Errno 21] Is a directory: 'P'"},
+      {Special::symlink, "taken"},
+      {Special::dangling_link, "OSError: [Errno 2] No such file or directory: 'P' -> 'P.target'"},
+      {Special::truncated, "SSLError"},
+      {Special::huge, "OSError: [Errno 27] File too large: 'P'"},
+  };
+  testing_files::TempFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing_files::special_name(c.kind));
+    const auto folder = dir.path() / testing_files::special_name(c.kind);
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "ca-bundle.pem";
+    testing_files::plant(file, c.kind, pem, core::CA_BUNDLE_BOUND);
+    const std::string got = testing_files::run_unprivileged([&] {
+      try {
+        return read_ca_bundle(file) == pem ? std::string("taken") : std::string("other text");
+      } catch (const core::Failure& f) {
+        return f.kind() == "SSLError" ? f.kind() : f.kind() + ": " + f.message();
+      }
+    });
+    std::string expected = c.result;
+    for (std::size_t at; (at = expected.find("'P")) != std::string::npos;)
+      expected.replace(at, 2, "'" + file.string());
+    EXPECT_EQ(got, expected);
   }
 }
 

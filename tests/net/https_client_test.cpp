@@ -355,6 +355,12 @@ TEST_F(HttpsClientTest, FailuresBeforeSendingAreUnreachable) {
   misnamed.server_dns_names = {"other.example"};
   misnamed.server_ip_addresses = {};
   test::FakeService wrong_host(misnamed);
+  test::FakeServiceOptions common_name_only;  // trusted CA, the host only in the common name
+  common_name_only.ca = svc.ca();
+  common_name_only.server_dns_names = {};
+  common_name_only.server_ip_addresses = {};
+  common_name_only.server_common_name = "127.0.0.1";
+  test::FakeService no_alt_names(common_name_only);
 
   SilentListener silent;
   const int refused = closed_port();
@@ -369,6 +375,8 @@ TEST_F(HttpsClientTest, FailuresBeforeSendingAreUnreachable) {
        "certificate verify failed"},
       {"certificate for another host", svc.ca_pem(), wrong_host.base_url() + "/x",
        "certificate verify failed"},
+      {"host named only in the common name, as browsers refuse it", svc.ca_pem(),
+       no_alt_names.base_url() + "/x", "certificate verify failed"},
       {"refused connection", svc.ca_pem(), "https://127.0.0.1:" + std::to_string(refused) + "/x",
        "connection refused"},
       {"TLS handshake never answered", svc.ca_pem(),
@@ -392,6 +400,7 @@ TEST_F(HttpsClientTest, FailuresBeforeSendingAreUnreachable) {
   }
   EXPECT_EQ(svc.request_count(), 0u);
   EXPECT_EQ(wrong_host.request_count(), 0u);
+  EXPECT_EQ(no_alt_names.request_count(), 0u);
 }
 
 // The server closes the connection without answering: while the request is still being sent, nothing was

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "core/failure.hpp"
+#include "support/special_files.hpp"
+#include "support/temp_folder.hpp"
 
 namespace kr::radar {
 namespace {
@@ -37,29 +39,107 @@ TEST_F(WatchlistFile, ReadsEachKindOfContent) {
     std::optional<std::string> bytes;  // no value: no file
     WatchlistRead::Status status;
     std::size_t items;
+    bool keeps_copy;  // the first save would replace what the list does not hold
   };
   const Case cases[] = {
-      {"no file leaves the list", std::nullopt, WatchlistRead::Status::missing, 0},
-      {"an object is not used", R"({"id": "x"})", WatchlistRead::Status::not_array, 0},
-      {"a number is not used", "5", WatchlistRead::Status::not_array, 0},
-      {"bad JSON empties the list", "[{", WatchlistRead::Status::damaged, 0},
-      {"bad UTF-8 empties the list", "[\"\xff\"]", WatchlistRead::Status::damaged, 0},
-      {"an empty array loads as empty", "[]", WatchlistRead::Status::loaded, 0},
+      {"no file leaves the list", std::nullopt, WatchlistRead::Status::missing, 0, false},
+      {"an object is not used", R"({"id": "x"})", WatchlistRead::Status::not_array, 0, true},
+      {"a number is not used", "5", WatchlistRead::Status::not_array, 0, true},
+      {"bad JSON empties the list", "[{", WatchlistRead::Status::damaged, 0, true},
+      {"bad UTF-8 empties the list", "[\"\xff\"]", WatchlistRead::Status::damaged, 0, true},
+      {"an empty file is damaged", "", WatchlistRead::Status::damaged, 0, true},
+      {"an empty array loads as empty", "[]", WatchlistRead::Status::loaded, 0, false},
       {"entries are taken unchecked", R"([{"id": "a", "name": "A"}, 5, "x"])", WatchlistRead::Status::loaded,
-       3},
+       3, false},
   };
   for (const auto& c : cases) {
     fs::remove(path_);
+    fs::remove(dir_ / "watchlist.json.damaged");
     if (c.bytes) write(*c.bytes);
-    const WatchlistRead read = read_watchlist_file(path_);
+    core::UserFile file(path_);
+    const WatchlistRead read = read_watchlist_file(file);
     EXPECT_EQ(read.status, c.status) << c.name;
     EXPECT_EQ(read.items.size(), c.items) << c.name;
+    EXPECT_EQ(fs::exists(dir_ / "watchlist.json.damaged"), c.keeps_copy) << c.name;
+    if (c.keeps_copy) {
+      EXPECT_EQ(this->read(dir_ / "watchlist.json.damaged"), *c.bytes) << c.name;
+    }
+    EXPECT_FALSE(file.held()) << c.name;
   }
 }
 
-TEST_F(WatchlistFile, AFolderInPlaceOfTheFileCountsAsMissing) {
-  fs::create_directories(path_);
-  EXPECT_EQ(read_watchlist_file(path_).status, WatchlistRead::Status::missing);
+// Only a file that was read and is not a JSON array is taken for damaged; whatever else stands there is
+// told and left as it is, and a save never replaces it. Run as an ordinary user would run the program.
+TEST_F(WatchlistFile, FilesThatCannotBeReadAreToldAndNeverReplaced) {
+  using testing_files::Special;
+  using S = WatchlistRead::Status;
+  const std::string good = R"([{"id": "a", "name": "A"}, {"id": "b", "name": "B"}])";
+  struct Case {
+    Special kind;
+    S status;
+    std::string failure;  // P for the path
+    bool written;         // a later save replaces the file (a link's target)
+  };
+  const Case cases[] = {
+      {Special::unreadable, S::unreadable, "[Errno 13] Permission denied: 'P'", false},
+      {Special::read_only, S::loaded, "", false},
+      {Special::fifo, S::unreadable, "Not a regular file (a named pipe): 'P'", false},
+      {Special::device, S::unreadable, "Not a regular file (a device): 'P'", false},
+      {Special::directory, S::unreadable, "[Errno 21] Is a directory: 'P'", false},
+      {Special::symlink, S::loaded, "", true},
+      {Special::dangling_link, S::unreadable, "[Errno 2] No such file or directory: 'P' -> 'P.target'",
+       false},
+      {Special::truncated, S::damaged, "", true},
+      {Special::huge, S::unreadable, "[Errno 27] File too large: 'P'", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing_files::special_name(c.kind));
+    const fs::path folder = dir_ / testing_files::special_name(c.kind);
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::all);
+    const fs::path path = folder / "watchlist.json";
+    testing_files::plant(path, c.kind, good, core::DATA_FILE_BOUND);
+    // The user's own files, except the one that stands for another user's.
+    if (c.kind != Special::unreadable) testing_files::give_to_unprivileged_user(folder);
+    const std::string before = testing_files::snapshot(path);
+    const std::string got = testing_files::run_unprivileged([&] {
+      core::UserFile file(path);
+      const WatchlistRead read = read_watchlist_file(file);
+      std::string out = std::to_string(static_cast<int>(read.status)) + "|" + read.failure + "|";
+      try {
+        write_watchlist_file(file, {make_watch_item("gdj6", "E")});
+        return out + "written";
+      } catch (const core::Failure&) {
+        return out + "refused";
+      }
+    });
+    std::string failure = c.failure;
+    for (std::size_t at; (at = failure.find("'P")) != std::string::npos;)
+      failure.replace(at, 2, "'" + path.string());
+    EXPECT_EQ(got, std::to_string(static_cast<int>(c.status)) + "|" + failure + "|" +
+                       (c.written ? "written" : "refused"));
+    if (!c.written) {
+      EXPECT_EQ(testing_files::snapshot(path), before);
+    }
+    if (c.kind == Special::symlink) {
+      EXPECT_TRUE(fs::is_symlink(path));
+    }
+    if (c.kind == Special::truncated) {
+      EXPECT_EQ(read(folder / "watchlist.json.damaged"), good.substr(0, good.size() / 2));
+    }
+  }
+}
+
+TEST_F(WatchlistFile, EachDamagedStartKeepsACopyOfItsOwn) {
+  for (const std::string bytes : {"{not json", "[{\"id\": ", "5"}) {
+    write(bytes);
+    core::UserFile file(path_);
+    read_watchlist_file(file);
+    write_watchlist_file(file, {make_watch_item("gdj6", "E")});  // what the start-up then does
+  }
+  EXPECT_EQ(read(dir_ / "watchlist.json.damaged"), "{not json");
+  EXPECT_EQ(read(dir_ / "watchlist.json.damaged.2"), "[{\"id\": ");
+  EXPECT_EQ(read(dir_ / "watchlist.json.damaged.3"), "5");
 }
 
 TEST_F(WatchlistFile, WritesRecordsInTheirKeyOrderWithRawUnicodeAndFloatLimits) {
@@ -69,7 +149,8 @@ TEST_F(WatchlistFile, WritesRecordsInTheirKeyOrderWithRawUnicodeAndFloatLimits) 
   extra["name"] = "B";
   extra["id"] = "b";
   extra["note"] = Json::array({1, 2});
-  write_watchlist_file(path_, {item, extra});
+  core::UserFile file(path_);
+  write_watchlist_file(file, {item, extra});
   EXPECT_EQ(read(path_),
             "[\n"
             "  {\n"
@@ -86,19 +167,14 @@ TEST_F(WatchlistFile, WritesRecordsInTheirKeyOrderWithRawUnicodeAndFloatLimits) 
             "    ]\n"
             "  }\n"
             "]");
-  write_watchlist_file(path_, {});
+  write_watchlist_file(file, {});
   EXPECT_EQ(read(path_), "[]");
 }
 
 TEST_F(WatchlistFile, AFailedWriteThrows) {
+  core::UserFile file(path_);
   fs::create_directories(path_ / "in_the_way");
-  EXPECT_THROW(write_watchlist_file(path_, {make_watch_item("a", "A")}), core::Failure);
-}
-
-TEST_F(WatchlistFile, KeepsACopyOfADamagedFile) {
-  write("{not json");
-  keep_damaged_copy(path_);
-  EXPECT_EQ(read(dir_ / "watchlist.json.damaged"), "{not json");
+  EXPECT_THROW(write_watchlist_file(file, {make_watch_item("a", "A")}), core::Failure);
 }
 
 TEST(WatchItem, ReadsIdNameAndLimitOfAnyStoredShape) {

@@ -1,9 +1,17 @@
 // The Tk object: start-up settings, literal words, errors, variables, background errors, emoji on screen,
 // and the life of a second interpreter.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,6 +229,91 @@ TEST(SecondTk, MainLoopEndsWithItsRootWindowAndPostersOutliveIt) {
   EXPECT_FALSE(Poster().post([] {}));
   // the test process's own Tk is untouched
   EXPECT_EQ(test::tk().call({"winfo", "exists", "."}).as_int(), 1);
+}
+
+// A wish process on the test's display running `script` with `args`, its standard output read without
+// blocking so that the test's own event loop keeps running meanwhile.
+class WishProcess {
+ public:
+  WishProcess(const std::string& script, const std::vector<std::string>& args) {
+    script_ = std::filesystem::temp_directory_path() /
+              ("kr_wish_" + std::to_string(::getpid()) + "_" + std::to_string(++count_) + ".tcl");
+    std::ofstream(script_) << script;
+    int out[2];
+    if (::pipe(out) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> words = {"wish8.6", script_.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const int spawned = ::posix_spawnp(&pid_, "wish8.6", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    fd_ = out[0];
+    if (spawned != 0) throw std::runtime_error("wish8.6 cannot be started");
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  }
+  ~WishProcess() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    ::close(fd_);
+    std::filesystem::remove(script_);
+  }
+  WishProcess(const WishProcess&) = delete;
+  WishProcess& operator=(const WishProcess&) = delete;
+
+  // The first line it printed, once it is complete.
+  std::optional<std::string> line() {
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) output_.append(buffer, n);
+    const auto end = output_.find('\n');
+    if (end == std::string::npos) return std::nullopt;
+    return output_.substr(0, end);
+  }
+
+ private:
+  static inline int count_ = 0;
+  std::filesystem::path script_;
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string output_;
+};
+
+// Tk's `send` would let any program on the display run commands in ours. A second Tk process lists the
+// applications on the display and sends a command to ours and, to show that sending works there at all,
+// to a third one that keeps `send`.
+TEST_F(TkTest, NoOtherProgramOnTheDisplayCanSendCommandsToIt) {
+  const std::string own_name = gui.call({"tk", "appname"}).str();
+  gui.set_var("kr_reached", "0");
+
+  WishProcess target("puts [tk appname]\nflush stdout\nafter 30000 exit\n", {});
+  std::optional<std::string> target_name;
+  ASSERT_TRUE(test::pump_until([&] { return (target_name = target.line()).has_value(); }, 15000));
+
+  WishProcess probe(
+      "proc try {name} {\n"
+      "  if {[catch {send -- $name {set ::kr_reached 1; expr {6 * 7}}} answer]} {return refused}\n"
+      "  return $answer\n"
+      "}\n"
+      "lassign $argv own target\n"
+      "puts [list [expr {$own in [winfo interps]}] [try $own] [try $target]]\n"
+      "exit\n",
+      {own_name, *target_name});
+  std::optional<std::string> answer;
+  ASSERT_TRUE(test::pump_until([&] { return (answer = probe.line()).has_value(); }, 15000));
+
+  if (send_command_kept()) {
+    EXPECT_EQ(*answer, "1 42 42");
+    EXPECT_EQ(gui.get_var("kr_reached").str(), "1");
+  } else {
+    EXPECT_EQ(*answer, "0 refused 42") << "listed, reached, third process reached";
+    EXPECT_EQ(gui.get_var("kr_reached").str(), "0");
+    EXPECT_THROW(gui.call({"send", own_name, "expr 1"}), TclError) << "the command itself is gone";
+  }
 }
 
 }  // namespace

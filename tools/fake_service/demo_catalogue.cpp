@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/json.hpp"
+#include "core/user_file.hpp"
 
 namespace kr::demo {
 namespace {
@@ -12,7 +13,7 @@ using core::Json;
 
 std::optional<Json> read_json(const fs::path& file) {
   try {
-    return core::parse_json(core::read_file_bytes(file));
+    return core::parse_json(core::read_file_bytes(file, core::ITEMS_CACHE_BOUND));
   } catch (const std::exception&) {
     return std::nullopt;
   }

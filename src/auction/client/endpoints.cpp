@@ -1,29 +1,24 @@
 #include "auction/client/endpoints.hpp"
 
+#include <algorithm>
+
 #include "core/failure.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
-#include "core/utf8.hpp"
 
 namespace kr::auction {
 namespace {
 
-bool refused_code_point(char32_t cp) {
-  if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true;  // C0, DEL, C1 controls
-  switch (cp) {
-    case U'/':
-    case U'\\':
-    case U'?':
-    case U'#':
-    case U'%':
-      return true;
-    default:
-      return core::is_space(cp);
-  }
+bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool is_segment_character(char c) {
+  return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
 }
 
 std::string build(std::string_view region, std::string_view item_id, std::string_view tail) {
-  if (!is_safe_path_segment(region))
+  if (!is_safe_region(region))
     throw core::runtime_error("Недопустимый регион: " + quoted_for_message(region));
   if (!is_safe_path_segment(item_id))
     throw core::runtime_error("Недопустимый идентификатор предмета: " + quoted_for_message(item_id));
@@ -37,12 +32,11 @@ std::string build(std::string_view region, std::string_view item_id, std::string
 
 bool is_safe_path_segment(std::string_view segment) {
   if (segment.empty() || segment == "." || segment == "..") return false;
-  for (std::size_t pos = 0; pos < segment.size();) {
-    const core::Utf8Step step = core::decode_utf8_step(segment, pos);
-    if (!step.valid || refused_code_point(step.code_point)) return false;
-    pos += step.length;
-  }
-  return true;
+  return std::all_of(segment.begin(), segment.end(), is_segment_character);
+}
+
+bool is_safe_region(std::string_view region) {
+  return !region.empty() && std::all_of(region.begin(), region.end(), is_ascii_letter);
 }
 
 bool is_safe_endpoint(std::string_view endpoint) {

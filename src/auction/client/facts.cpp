@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <system_error>
 #include <utility>
 
 #include "core/failure.hpp"
@@ -76,17 +75,20 @@ std::int64_t system_epoch_seconds() {
 }
 
 AuctionFacts::AuctionFacts(AuctionFactsPaths paths, EpochClock epoch_seconds)
-    : paths_(std::move(paths)), epoch_seconds_(std::move(epoch_seconds)) {}
+    : paths_(std::move(paths)),
+      epoch_seconds_(std::move(epoch_seconds)),
+      cache_file_(paths_.tradeability_cache_file) {}
 
 void AuctionFacts::load_tradeability_cache() {
-  std::error_code ec;
-  const bool exists = std::filesystem::exists(paths_.tradeability_cache_file, ec);
-  if (!exists && !ec) return;
+  const core::FileRead read = cache_file_.read();
+  if (read.status == core::FileRead::Status::missing) return;
   std::optional<Json> loaded;
-  try {
-    loaded = core::parse_json(core::read_file_bytes(paths_.tradeability_cache_file));
-  } catch (const std::exception&) {
-    loaded.reset();
+  if (read.status == core::FileRead::Status::read) {
+    try {
+      loaded = core::parse_json(read.bytes);
+    } catch (const std::exception&) {
+      loaded.reset();
+    }
   }
   std::lock_guard lock(mutex_);
   if (!loaded) {
@@ -122,7 +124,7 @@ void AuctionFacts::save_tradeability_cache() {
     written_changes = changes_;
   }
   try {
-    core::write_json_file(paths_.tradeability_cache_file, copy);
+    cache_file_.write(core::dump_pretty(copy));
   } catch (const std::exception&) {
     return;  // the flag stays set: the next current scan writes the cache again
   }

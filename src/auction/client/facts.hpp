@@ -19,6 +19,7 @@
 
 #include "auction/client/answers.hpp"
 #include "core/json.hpp"
+#include "core/user_file.hpp"
 
 namespace kr::auction {
 
@@ -80,8 +81,9 @@ class AuctionFacts {
   const AuctionFactsPaths& paths() const { return paths_; }
 
   // Start-up: a missing file leaves the cache as it is; a JSON object becomes the cache whole (entries are
-  // not checked); any other JSON value is ignored; an unreadable or invalid file empties the cache. Never
-  // reports anything and leaves the changed flag alone.
+  // not checked); any other JSON value is ignored; an unreadable or invalid file empties the cache. A file
+  // that could not be read (core::UserFile) is then never replaced while the program runs: it may hold
+  // the facts of many scans. Never reports anything and leaves the changed flag alone.
   void load_tradeability_cache();
 
   // Records a confirmed item. Same state and reason as stored: nothing changes (the time stays). Otherwise
@@ -92,8 +94,9 @@ class AuctionFacts {
   bool tradeability_dirty() const;
 
   // Writes the whole cache; on success clears the changed flag unless the cache changed while it was
-  // being written (that change is then written by the next save). Write failures are ignored and keep the
-  // flag. Workers never wait for the disk: the cache is copied under the lock and written outside it.
+  // being written (that change is then written by the next save). Write failures (and a file held since
+  // its read failed) are ignored and keep the flag. Workers never wait for the disk: the cache is copied
+  // under the lock and written outside it.
   void save_tradeability_cache();
 
   // Writes the items of `item_database` (catalogue order) whose cache entry has the state "market", sorted
@@ -122,7 +125,8 @@ class AuctionFacts {
   bool dirty_ = false;
   std::uint64_t changes_ = 0;  // counts replacements, so a save knows whether it wrote the latest state
 
-  std::mutex save_mutex_;  // one cache save at a time, so an older copy never lands after a newer one
+  std::mutex save_mutex_;      // one cache save at a time, so an older copy never lands after a newer one
+  core::UserFile cache_file_;  // read once at start-up (before any scan), then written under save_mutex_
 };
 
 }  // namespace kr::auction

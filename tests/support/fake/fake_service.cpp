@@ -287,7 +287,8 @@ FakeService::FakeService(FakeServiceOptions options) : impl_(std::make_unique<Im
   Impl& m = *impl_;
   m.options = std::move(options);
   m.ca = m.options.ca ? *m.options.ca : TestCa::make();
-  m.identity = m.ca.issue_server(m.options.server_dns_names, m.options.server_ip_addresses);
+  m.identity = m.ca.issue_server(m.options.server_dns_names, m.options.server_ip_addresses,
+                                 m.options.server_common_name);
   m.newest_sale =
       m.options.newest_sale ? *m.options.newest_sale : static_cast<std::int64_t>(std::time(nullptr));
 

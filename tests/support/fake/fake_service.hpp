@@ -96,9 +96,11 @@ struct FakeServiceOptions {
   std::unordered_set<std::string> artefacts{};  // ids whose data carries quality and upgrade level
   std::optional<TestCa> ca{};                   // made fresh when not given
   std::size_t max_records = 0;  // keep at most this many recorded requests (oldest dropped); 0: all
-  // Subject alternative names of the server certificate.
+  // Subject alternative names of the server certificate (none at all when both are empty) and its common
+  // name (empty: the first of them).
   std::vector<std::string> server_dns_names = {"localhost"};
   std::vector<std::string> server_ip_addresses = {"127.0.0.1"};
+  std::string server_common_name{};
 };
 
 class FakeService {

@@ -113,12 +113,14 @@ TestCa TestCa::make(const std::string& common_name) {
 }
 
 TlsIdentity TestCa::issue_server(const std::vector<std::string>& dns_names,
-                                 const std::vector<std::string>& ip_addresses) const {
+                                 const std::vector<std::string>& ip_addresses,
+                                 const std::string& common_name) const {
   Cert ca_cert = cert_from_pem(ca_.cert_pem);
   Key ca_key = key_from_pem(ca_.key_pem);
   Key key = new_key();
-  const std::string cn =
-      dns_names.empty() ? (ip_addresses.empty() ? "server" : ip_addresses[0]) : dns_names[0];
+  const std::string cn = !common_name.empty() ? common_name
+                         : dns_names.empty()  ? (ip_addresses.empty() ? "server" : ip_addresses[0])
+                                              : dns_names[0];
   Cert cert = new_cert(cn, key.get(), 30L * 24 * 3600);
   X509_set_issuer_name(cert.get(), X509_get_subject_name(ca_cert.get()));
   std::string san;

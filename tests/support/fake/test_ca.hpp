@@ -24,9 +24,12 @@ class TestCa {
   const std::string& cert_pem() const { return ca_.cert_pem; }
 
   // A server certificate signed by this CA whose subject alternative names are the given host names and IP
-  // addresses, valid from an hour ago for 30 days.
+  // addresses, valid from an hour ago for 30 days. Its common name is `common_name`, or else the first name
+  // or address. With neither names nor addresses it has no subject alternative name at all, as old
+  // certificates that name their host only in the common name.
   TlsIdentity issue_server(const std::vector<std::string>& dns_names = {"localhost"},
-                           const std::vector<std::string>& ip_addresses = {"127.0.0.1"}) const;
+                           const std::vector<std::string>& ip_addresses = {"127.0.0.1"},
+                           const std::string& common_name = {}) const;
 
  private:
   TlsIdentity ca_;

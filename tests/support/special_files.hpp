@@ -1,0 +1,128 @@
+// The things a careless or hostile user leaves where the program expects one of its files, for the tables
+// of cases that every file reader is tried against, and a snapshot of what is at a path, to show that a
+// reader left it as it was.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "support/unprivileged.hpp"
+
+namespace kr::testing_files {
+
+enum class Special {
+  unreadable,     // a regular file this process may not read (as root: run the reader unprivileged)
+  read_only,      // a regular file with mode 0444
+  fifo,           // a named pipe nobody writes to
+  device,         // a symbolic link to /dev/zero, which never ends
+  directory,      // a folder of that name
+  symlink,        // a symbolic link to a regular file elsewhere
+  dangling_link,  // a symbolic link to nothing
+  truncated,      // the first half of the good content
+  huge,           // a sparse regular file one byte over the reader's bound
+};
+
+inline const char* special_name(Special kind) {
+  switch (kind) {
+    case Special::unreadable:
+      return "unreadable";
+    case Special::read_only:
+      return "read-only";
+    case Special::fifo:
+      return "named pipe";
+    case Special::device:
+      return "device";
+    case Special::directory:
+      return "directory";
+    case Special::symlink:
+      return "symbolic link";
+    case Special::dangling_link:
+      return "dangling link";
+    case Special::truncated:
+      return "truncated";
+    case Special::huge:
+      return "huge";
+  }
+  return "?";
+}
+
+inline void write_bytes(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// Puts `kind` at `path`, whose folder exists. `content` is the good content of the file (kept by the
+// kinds that have content); `bound` is the reader's size bound. Targets of links go beside it with a
+// ".target" name.
+inline void plant(const std::filesystem::path& path, Special kind, const std::string& content,
+                  std::size_t bound) {
+  namespace fs = std::filesystem;
+  const fs::path target = path.string() + ".target";
+  switch (kind) {
+    case Special::unreadable:
+      write_bytes(path, content);
+      fs::permissions(path, fs::perms::owner_write);  // owner may write, nobody may read
+      break;
+    case Special::read_only:
+      write_bytes(path, content);
+      fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      break;
+    case Special::fifo:
+      if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error(std::strerror(errno));
+      break;
+    case Special::device:
+      fs::create_symlink("/dev/zero", path);
+      break;
+    case Special::directory:
+      fs::create_directory(path);
+      break;
+    case Special::symlink:
+      write_bytes(target, content);
+      fs::create_symlink(target.filename(), path);
+      break;
+    case Special::dangling_link:
+      fs::create_symlink(target.filename(), path);
+      break;
+    case Special::truncated:
+      write_bytes(path, content.substr(0, content.size() / 2));
+      break;
+    case Special::huge: {
+      write_bytes(path, "");
+      fs::resize_file(path, bound + 1);
+      break;
+    }
+  }
+}
+
+// What is at `path` now, as text: its kind, and for a regular file its mode and content (a huge file by
+// its size), for a link where it points and what is there.
+inline std::string snapshot(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status link = fs::symlink_status(path, ec);
+  if (ec || !fs::exists(link)) return "nothing";
+  if (fs::is_symlink(link)) {
+    const fs::path to = fs::read_symlink(path, ec);
+    const fs::path resolved = to.is_absolute() ? to : path.parent_path() / to;
+    return "link to " + to.string() + ": " +
+           (to.string().starts_with("/dev/") ? "device" : snapshot(resolved));
+  }
+  if (fs::is_directory(link)) return "folder";
+  if (fs::is_fifo(link)) return "named pipe";
+  if (!fs::is_regular_file(link)) return "other";
+  const auto mode = static_cast<unsigned>(link.permissions() & fs::perms::mask);
+  const auto size = fs::file_size(path, ec);
+  std::string text = "file " + std::to_string(mode) + " ";
+  if (size > (1u << 20)) return text + "of " + std::to_string(size) + " bytes";
+  // As root the content is read whatever the mode; otherwise an unreadable file shows its mode only.
+  std::ifstream in(path, std::ios::binary);
+  return text + std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace kr::testing_files
