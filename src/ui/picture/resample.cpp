@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -59,84 +60,105 @@ Taps make_taps(int src, int dst, Filter filter) {
   return taps;
 }
 
-// One source row (4 channels, T = uint8 or premultiplied float) filtered across to dst_w pixels.
-template <typename T>
-void filter_row(const T* row, const Taps& taps, float* out) {
-  const int dst = int(taps.first.size());
-  for (int x = 0; x < dst; ++x) {
-    const T* s = row + std::size_t(taps.first[x]) * 4;
-    const float* w = &taps.weights[std::size_t(x) * taps.per_pixel];
-    float r = 0, g = 0, b = 0, a = 0;
-    for (int k = 0, n = taps.count[x]; k < n; ++k) {
-      r += w[k] * float(s[k * 4 + 0]);
-      g += w[k] * float(s[k * 4 + 1]);
-      b += w[k] * float(s[k * 4 + 2]);
-      a += w[k] * float(s[k * 4 + 3]);
-    }
-    out[x * 4 + 0] = r;
-    out[x * 4 + 1] = g;
-    out[x * 4 + 2] = b;
-    out[x * 4 + 3] = a;
-  }
-}
-
 // The nearest level, halves rounded up; overshoot clamped.
 std::uint8_t level(float v) {
   return std::uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
 
-bool is_opaque(const RgbaPicture& pic) {
-  for (std::size_t i = 3; i < pic.pixels.size(); i += 4)
-    if (pic.pixels[i] != 255) return false;
-  return true;
+// sum = the `n` pixels (4 floats each) from `s` on weighed by `w` and summed: one vector step per tap
+// where the compiler has 4-float vectors.
+#if defined(__GNUC__)
+using Float4 = float __attribute__((vector_size(16)));
+void sum_pixels(const float* s, const float* w, int n, float* sum) {
+  Float4 total = {0, 0, 0, 0};
+  for (int k = 0; k < n; ++k) {
+    Float4 pixel;
+    std::memcpy(&pixel, s + k * 4, sizeof pixel);
+    total += w[k] * pixel;
+  }
+  std::memcpy(sum, &total, sizeof total);
 }
+#else
+void sum_pixels(const float* s, const float* w, int n, float* sum) {
+  sum[0] = sum[1] = sum[2] = sum[3] = 0;
+  for (int k = 0; k < n; ++k)
+    for (int c = 0; c < 4; ++c) sum[c] += w[k] * s[k * 4 + c];
+}
+#endif
 
-// Rows across into a ring of the last rows needed, then each destination row down from the ring.
-template <typename T>
-RgbaPicture resample_from(const T* src, PictureSize from, PictureSize size, Filter filter, bool opaque) {
-  const Taps across = make_taps(from.width, size.width, filter);
-  const Taps down = make_taps(from.height, size.height, filter);
-  const std::size_t row_floats = std::size_t(size.width) * 4;
-  const int ring_rows = down.per_pixel;
-  std::vector<float> ring(row_floats * ring_rows);
-  std::vector<int> ring_holds(ring_rows, -1);  // the source row each ring slot holds
-  std::vector<float> sum(row_floats);
-  RgbaPicture out{size, std::vector<std::uint8_t>(row_floats * size.height)};
-  for (int y = 0; y < size.height; ++y) {
-    const int first = down.first[y], n = down.count[y];
-    const float* w = &down.weights[std::size_t(y) * down.per_pixel];
-    std::fill(sum.begin(), sum.end(), 0.0f);
-    for (int k = 0; k < n; ++k) {
-      const int row = first + k;
-      float* filtered = &ring[std::size_t(row % ring_rows) * row_floats];
-      if (ring_holds[row % ring_rows] != row) {
-        filter_row(src + std::size_t(row) * from.width * 4, across, filtered);
-        ring_holds[row % ring_rows] = row;
-      }
-      const float wk = w[k];
-      for (std::size_t i = 0; i < row_floats; ++i) sum[i] += wk * filtered[i];
-    }
-    std::uint8_t* dst = &out.pixels[std::size_t(y) * row_floats];
+// One row of 4-channel floats filtered across into destination levels (alpha 255 when `opaque`, else
+// colour divided back out of the premultiplied sums).
+void filter_across(const float* row, const Taps& taps, bool opaque, std::uint8_t* out) {
+  const int dst = int(taps.first.size());
+  for (int x = 0; x < dst; ++x) {
+    const float* s = row + std::size_t(taps.first[x]) * 4;
+    const float* w = &taps.weights[std::size_t(x) * taps.per_pixel];
+    float sum[4];
+    sum_pixels(s, w, taps.count[x], sum);
+    std::uint8_t* p = out + std::size_t(x) * 4;
     if (opaque) {
-      for (std::size_t i = 0; i < row_floats; i += 4) {
-        dst[i] = level(sum[i]);
-        dst[i + 1] = level(sum[i + 1]);
-        dst[i + 2] = level(sum[i + 2]);
-        dst[i + 3] = 255;
-      }
+      p[0] = level(sum[0]);
+      p[1] = level(sum[1]);
+      p[2] = level(sum[2]);
+      p[3] = 255;
     } else {
-      for (std::size_t i = 0; i < row_floats; i += 4) {
-        const float a = std::clamp(sum[i + 3], 0.0f, 255.0f);
-        const std::uint8_t alpha = level(a);
-        const float unpremultiply = alpha == 0 ? 0.0f : 255.0f / a;
-        dst[i] = level(sum[i] * unpremultiply);
-        dst[i + 1] = level(sum[i + 1] * unpremultiply);
-        dst[i + 2] = level(sum[i + 2] * unpremultiply);
-        dst[i + 3] = alpha;
-      }
+      const float a = std::clamp(sum[3], 0.0f, 255.0f);
+      p[3] = level(a);
+      const float unpremultiply = p[3] == 0 ? 0.0f : 255.0f / a;
+      p[0] = level(sum[0] * unpremultiply);
+      p[1] = level(sum[1] * unpremultiply);
+      p[2] = level(sum[2] * unpremultiply);
     }
   }
-  return out;
+}
+
+// A source row as floats, colour weighed by alpha unless the picture is opaque.
+void to_floats(const std::uint8_t* row, int width, bool opaque, float* out) {
+  const std::size_t n = std::size_t(width) * 4;
+  if (opaque) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = row[i];
+    return;
+  }
+  for (std::size_t i = 0; i < n; i += 4) {
+    const float a = row[i + 3] / 255.0f;
+    out[i] = row[i] * a;
+    out[i + 1] = row[i + 1] * a;
+    out[i + 2] = row[i + 2] * a;
+    out[i + 3] = row[i + 3];
+  }
+}
+
+// out = the `n` rows weighed by `w` and summed, `floats` long. The rows beyond a multiple of four set the
+// sums, then four rows at a time add to them, so the sums go through memory as few times as may be.
+void sum_rows(const float* const* rows, const float* w, int n, std::size_t floats, float* out) {
+  int k = n % 4;
+  const float *a = rows[0], *b = rows[1 % n], *c = rows[2 % n];
+  const float wa = w[0], wb = w[1 % n], wc = w[2 % n];
+  switch (k) {
+    case 0:
+      std::fill(out, out + floats, 0.0f);
+      break;
+    case 1:
+      for (std::size_t i = 0; i < floats; ++i) out[i] = wa * a[i];
+      break;
+    case 2:
+      for (std::size_t i = 0; i < floats; ++i) out[i] = wa * a[i] + wb * b[i];
+      break;
+    default:
+      for (std::size_t i = 0; i < floats; ++i) out[i] = wa * a[i] + wb * b[i] + wc * c[i];
+      break;
+  }
+  for (; k < n; k += 4) {
+    const float *r0 = rows[k], *r1 = rows[k + 1], *r2 = rows[k + 2], *r3 = rows[k + 3];
+    const float w0 = w[k], w1 = w[k + 1], w2 = w[k + 2], w3 = w[k + 3];
+    for (std::size_t i = 0; i < floats; ++i) out[i] += w0 * r0[i] + w1 * r1[i] + w2 * r2[i] + w3 * r3[i];
+  }
+}
+
+bool is_opaque(const RgbaPicture& pic) {
+  std::uint8_t all = 255;
+  for (std::size_t i = 3; i < pic.pixels.size(); i += 4) all &= pic.pixels[i];
+  return all == 255;
 }
 
 }  // namespace
@@ -155,17 +177,33 @@ RgbaPicture resample(const RgbaPicture& source, PictureSize size, Filter filter)
   if (from.width < 1 || from.height < 1 ||
       source.pixels.size() != std::size_t(from.width) * std::size_t(from.height) * 4)
     throw core::Failure("ValueError", "the picture has no pixels");
-  if (is_opaque(source)) return resample_from(source.pixels.data(), from, size, filter, true);
-  // Colour weighed by alpha, so that fully transparent pixels lend no colour to their neighbours.
-  std::vector<float> premultiplied(source.pixels.size());
-  for (std::size_t i = 0; i < source.pixels.size(); i += 4) {
-    const float a = source.pixels[i + 3] / 255.0f;
-    premultiplied[i] = source.pixels[i] * a;
-    premultiplied[i + 1] = source.pixels[i + 1] * a;
-    premultiplied[i + 2] = source.pixels[i + 2] * a;
-    premultiplied[i + 3] = source.pixels[i + 3];
+  const bool opaque = is_opaque(source);
+  const Taps down = make_taps(from.height, size.height, filter);
+  const Taps across = make_taps(from.width, size.width, filter);
+  // Columns first, each destination row from a ring of the source rows under the filter (as floats, each
+  // converted once), then that row across. Every loop over a whole row is plain and contiguous.
+  const std::size_t src_floats = std::size_t(from.width) * 4;
+  const int ring_rows = down.per_pixel;
+  std::vector<float> ring(src_floats * ring_rows);
+  std::vector<int> ring_holds(ring_rows, -1);  // the source row each slot holds
+  std::vector<float> column_sums(src_floats);
+  std::vector<const float*> rows(ring_rows);
+  RgbaPicture out{size, std::vector<std::uint8_t>(std::size_t(size.width) * size.height * 4)};
+  for (int y = 0; y < size.height; ++y) {
+    const int n = down.count[y];
+    for (int k = 0; k < n; ++k) {
+      const int row = down.first[y] + k;
+      float* slot = &ring[std::size_t(row % ring_rows) * src_floats];
+      if (ring_holds[row % ring_rows] != row) {
+        to_floats(&source.pixels[std::size_t(row) * src_floats], from.width, opaque, slot);
+        ring_holds[row % ring_rows] = row;
+      }
+      rows[k] = slot;
+    }
+    sum_rows(rows.data(), &down.weights[std::size_t(y) * down.per_pixel], n, src_floats, column_sums.data());
+    filter_across(column_sums.data(), across, opaque, &out.pixels[std::size_t(y) * size.width * 4]);
   }
-  return resample_from(premultiplied.data(), from, size, filter, false);
+  return out;
 }
 
 }  // namespace kr::ui

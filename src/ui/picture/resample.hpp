@@ -4,7 +4,7 @@
 // Each destination pixel's centre maps to x_src = (x + 0.5) * src / dst - 0.5; the filter is stretched by
 // src / dst when shrinking (so every source pixel counts) and kept at its own width when enlarging. Taps
 // that fall outside the picture are left out and the rest weighed up to a sum of 1, so a constant picture
-// stays constant to the edge. Rows are filtered first, then columns, in floating point, rounded to the
+// stays constant to the edge. Columns are filtered first, then rows, in floating point, rounded to the
 // nearest level once at the end (overshoot clamped to 0..255). Transparent pixels weigh by their alpha
 // (premultiplied), so no colour bleeds out of them.
 //
