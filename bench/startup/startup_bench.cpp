@@ -1,4 +1,4 @@
-// kr_bench_startup [--rounds N] [--settle SECONDS]: how long the program takes from process start to its
+// kr_bench_startup [--rounds N] [--settle SECONDS] [--keep]: how long the program takes from process start to its
 // main window being mapped, side by side with the bare-Tk floor (kr_bench_startup_floor: a 1500x860 window
 // with a 200-row treeview and a 1500x250 photo), and what it keeps once it has settled.
 //
@@ -48,10 +48,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kUsage =
-    "usage: kr_bench_startup [--rounds N] [--settle SECONDS]\n"
+    "usage: kr_bench_startup [--rounds N] [--settle SECONDS] [--keep]\n"
     "  --rounds N        timed rounds of each program after one warm-up (default 11, 1 to 100)\n"
     "  --settle SECONDS  how long each program runs before its memory and threads are read (default 5;\n"
     "                    0 skips that part)\n"
+    "  --keep            keep the staged program folder (its path is printed) instead of removing it\n"
     "Needs an X display. Prints start-to-map times of the program and the bare-Tk floor side by side.\n";
 
 int usage_error(const std::string& what) {
@@ -248,11 +249,14 @@ void print_settled(const char* what, const Settled& s) {
 int main(int argc, char** argv) {
   int rounds = 11;
   int settle_seconds = 5;
+  bool keep = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (arg == "--keep") {
+      keep = true;
     } else if (arg == "--rounds" && i + 1 < argc) {
       if (!read_number(argv[++i], rounds) || rounds < 1 || rounds > 100)
         return usage_error("--rounds takes a whole number from 1 to 100, not '" + std::string(argv[i]) + "'");
@@ -307,7 +311,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     std::error_code ec;
-    fs::remove_all(stage, ec);
+    if (!keep) fs::remove_all(stage, ec);
     return ok ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kr_bench_startup: %s\n", e.what());
