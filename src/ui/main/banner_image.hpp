@@ -1,5 +1,6 @@
-// The banner picture as pixels: the embedded PNG decoded once into 8-bit RGBA and resampled with the
-// Lanczos filter to any size, for the widget code to hand to Tk. No widgets here.
+// The banner picture as pixels: the embedded PNG decoded once (kept as palette indices when it is a palette
+// PNG, as the banner is: 1.3 MB instead of 5.2 MB of RGBA) and resampled with the Lanczos filter to any
+// size, for the widget code to hand to Tk. No widgets here.
 //
 //   BannerSource source = BannerSource::from_base64(zone_banner_png());  // 2800 x 460
 //   RgbaPicture pic = source.resample({600, 228});  // exactly 600 x 228, stretched, not cropped
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <variant>
 
 #include "ui/picture/picture.hpp"
 
@@ -24,8 +26,8 @@ std::optional<PictureSize> banner_target_size(int width, int height);
 // share the pixels.
 class BannerSource {
  public:
-  // Decodes Base64 PNG text into 8-bit RGBA. Throws core::Failure("ValueError", ...) for text or data
-  // that is not a readable picture.
+  // Decodes Base64 PNG text. Throws core::Failure("ValueError", ...) for text or data that is not a
+  // readable picture.
   static BannerSource from_base64(std::string_view base64_png);
 
   PictureSize size() const;
@@ -34,8 +36,9 @@ class BannerSource {
   RgbaPicture resample(PictureSize size) const;
 
  private:
-  explicit BannerSource(std::shared_ptr<const RgbaPicture> picture);
-  std::shared_ptr<const RgbaPicture> picture_;
+  using Pixels = std::variant<PalettePicture, RgbaPicture>;
+  explicit BannerSource(std::shared_ptr<const Pixels> pixels);
+  std::shared_ptr<const Pixels> pixels_;
 };
 
 }  // namespace kr::ui

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -16,5 +17,8 @@ namespace kr::ui {
 RgbaPicture decode_png(std::span<const std::uint8_t> png);
 // The same for Base64 text of a PNG file; text that is not Base64 is a ValueError too.
 RgbaPicture decode_base64_png(std::string_view base64_png);
+// A palette PNG (colour type 3) as its indices and colours, kept that small; no value for any other PNG.
+// Throws core::Failure("ValueError", ...) as decode_png does.
+std::optional<PalettePicture> decode_palette_png(std::span<const std::uint8_t> png);
 
 }  // namespace kr::ui

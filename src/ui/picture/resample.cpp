@@ -1,8 +1,10 @@
 #include "ui/picture/resample.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -171,13 +173,13 @@ double filter_weight(Filter filter, double x) {
   return 0;
 }
 
-RgbaPicture resample(const RgbaPicture& source, PictureSize size, Filter filter) {
+namespace {
+
+// The resampling itself, for a source whose row `row` `to_floats(row, out)` writes as 4 floats a pixel
+// (colour premultiplied unless `opaque`).
+RgbaPicture resample_rows(PictureSize from, PictureSize size, Filter filter, bool opaque,
+                          const std::function<void(int, float*)>& to_floats) {
   if (size.width < 1 || size.height < 1) throw core::Failure("ValueError", "a picture side is below 1");
-  const PictureSize from = source.size;
-  if (from.width < 1 || from.height < 1 ||
-      source.pixels.size() != std::size_t(from.width) * std::size_t(from.height) * 4)
-    throw core::Failure("ValueError", "the picture has no pixels");
-  const bool opaque = is_opaque(source);
   const Taps down = make_taps(from.height, size.height, filter);
   const Taps across = make_taps(from.width, size.width, filter);
   // Columns first, each destination row from a ring of the source rows under the filter (as floats, each
@@ -195,7 +197,7 @@ RgbaPicture resample(const RgbaPicture& source, PictureSize size, Filter filter)
       const int row = down.first[y] + k;
       float* slot = &ring[std::size_t(row % ring_rows) * src_floats];
       if (ring_holds[row % ring_rows] != row) {
-        to_floats(&source.pixels[std::size_t(row) * src_floats], from.width, opaque, slot);
+        to_floats(row, slot);
         ring_holds[row % ring_rows] = row;
       }
       rows[k] = slot;
@@ -204,6 +206,40 @@ RgbaPicture resample(const RgbaPicture& source, PictureSize size, Filter filter)
     filter_across(column_sums.data(), across, opaque, &out.pixels[std::size_t(y) * size.width * 4]);
   }
   return out;
+}
+
+}  // namespace
+
+RgbaPicture resample(const RgbaPicture& source, PictureSize size, Filter filter) {
+  const PictureSize from = source.size;
+  if (from.width < 1 || from.height < 1 ||
+      source.pixels.size() != std::size_t(from.width) * std::size_t(from.height) * 4)
+    throw core::Failure("ValueError", "the picture has no pixels");
+  const bool opaque = is_opaque(source);
+  return resample_rows(from, size, filter, opaque, [&](int row, float* out) {
+    to_floats(&source.pixels[std::size_t(row) * from.width * 4], from.width, opaque, out);
+  });
+}
+
+RgbaPicture resample(const PalettePicture& source, PictureSize size, Filter filter) {
+  const PictureSize from = source.size;
+  if (from.width < 1 || from.height < 1 || source.indices.size() != std::size_t(from.width) * from.height)
+    throw core::Failure("ValueError", "the picture has no pixels");
+  std::array<bool, 256> used{};
+  for (std::uint8_t index : source.indices) used[index] = true;
+  bool opaque = true;
+  for (std::size_t i = 0; i < used.size(); ++i) {
+    if (!used[i]) continue;
+    if (i >= source.colours.size()) throw core::Failure("ValueError", "the picture uses a colour it lacks");
+    opaque = opaque && source.colours[i][3] == 255;
+  }
+  std::vector<float> colours(256 * 4, 0.0f);  // as floats, premultiplied unless opaque
+  for (std::size_t i = 0; i < source.colours.size() && i < 256; ++i)
+    to_floats(source.colours[i].data(), 1, opaque, &colours[i * 4]);
+  return resample_rows(from, size, filter, opaque, [&](int row, float* out) {
+    const std::uint8_t* index = &source.indices[std::size_t(row) * from.width];
+    for (int x = 0; x < from.width; ++x) std::memcpy(out + std::size_t(x) * 4, &colours[index[x] * 4], 16);
+  });
 }
 
 }  // namespace kr::ui

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,30 @@ TEST(DecodePng, RowsComeTopToBottom) {
   const RgbaPicture pic = decode_png(png_file(1, 2, PNG_FORMAT_GRAY, {10, 20}));
   EXPECT_EQ(pic.size, (PictureSize{1, 2}));
   EXPECT_EQ(pic.pixels, (std::vector<std::uint8_t>{10, 10, 10, 255, 20, 20, 20, 255}));
+}
+
+TEST(DecodePalettePng, KeepsIndicesAndColoursOfAPaletteFile) {
+  const std::vector<std::uint8_t> file =
+      png_file(4, 2, PNG_FORMAT_RGB_COLORMAP, {0, 1, 2, 1, 2, 2, 0, 1}, {7, 25, 35, 200, 120, 40, 1, 2, 3});
+  const std::optional<PalettePicture> pic = decode_palette_png(file);
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->size, (PictureSize{4, 2}));
+  ASSERT_EQ(pic->indices.size(), 8u);
+  // The same pixels as the RGBA decoding, through the colours.
+  const RgbaPicture rgba = decode_png(file);
+  for (std::size_t i = 0; i < pic->indices.size(); ++i) {
+    ASSERT_LT(pic->indices[i], pic->colours.size());
+    const auto& colour = pic->colours[pic->indices[i]];
+    EXPECT_EQ(std::vector<std::uint8_t>(colour.begin(), colour.end()),
+              std::vector<std::uint8_t>(rgba.pixels.begin() + i * 4, rgba.pixels.begin() + i * 4 + 4))
+        << "pixel " << i;
+  }
+}
+
+TEST(DecodePalettePng, AnyOtherColourTypeGivesNoValue) {
+  EXPECT_EQ(decode_palette_png(png_file(2, 1, PNG_FORMAT_RGB, {1, 2, 3, 4, 5, 6})), std::nullopt);
+  EXPECT_EQ(decode_palette_png(png_file(2, 1, PNG_FORMAT_GRAY, {1, 2})), std::nullopt);
+  EXPECT_THROW(decode_palette_png(std::vector<std::uint8_t>{'G', 'I', 'F'}), core::Failure);
 }
 
 TEST(DecodePng, UnreadableDataIsAValueError) {

@@ -183,6 +183,29 @@ TEST(Resample, TransparentPixelsLendNoColour) {
   }
 }
 
+TEST(Resample, APalettePictureResamplesAsItsRgbaForm) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<std::uint8_t, 4>> colours;
+  };
+  const Case cases[] = {
+      {"opaque colours", {{7, 25, 35, 255}, {200, 120, 40, 255}, {255, 255, 255, 255}}},
+      {"with transparent ones", {{7, 25, 35, 255}, {200, 120, 40, 0}, {255, 255, 255, 128}}},
+  };
+  for (const Case& c : cases) {
+    PalettePicture palette{{13, 7}, {}, c.colours};
+    for (int i = 0; i < 13 * 7; ++i) palette.indices.push_back(std::uint8_t((i * 7 + i / 5) % 3));
+    const RgbaPicture rgba = picture(palette.size, [&](int x, int y) {
+      return palette.colours[palette.indices[std::size_t(y) * 13 + x]];
+    });
+    for (Filter filter : {Filter::lanczos3, Filter::catmull_rom})
+      for (PictureSize size : {PictureSize{5, 3}, PictureSize{40, 19}})
+        EXPECT_EQ(resample(palette, size, filter).pixels, resample(rgba, size, filter).pixels) << c.name;
+  }
+  PalettePicture lacking{{2, 1}, {0, 3}, {{1, 2, 3, 255}}};
+  EXPECT_THROW(resample(lacking, {4, 2}, Filter::lanczos3), core::Failure) << "index 3 has no colour";
+}
+
 TEST(Resample, RefusesASideBelowOneAndAnEmptySource) {
   const RgbaPicture source = pattern({4, 4});
   struct Case {
