@@ -9,7 +9,6 @@
 #include <png.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -17,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_args.hpp"
 #include "tk/photo.hpp"
 #include "tk/tk.hpp"
 #include "ui/main/banner_image.hpp"
@@ -72,21 +72,9 @@ std::vector<std::uint8_t> png_of(const kr::ui::RgbaPicture& pic) {
 
 int main(int argc, char** argv) {
   int runs = 15;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    const std::string_view value = i + 1 < argc ? argv[i + 1] : "";
-    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), runs);
-    if (arg != "--runs" || ec != std::errc() || end != value.data() + value.size() || runs < 1 ||
-        runs > 1000) {
-      std::fprintf(stderr, "kr_bench_banner_resize: cannot read the argument '%s'\n%s", argv[i], kUsage);
-      return 2;
-    }
-    ++i;
-  }
+  kr::bench::CommandLine line(argc, argv, kUsage);
+  while (line.next())
+    if (!line.number("--runs", runs, 1, 1000)) line.refuse();
   using kr::ui::BannerSource;
   using kr::ui::PictureSize;
   kr::tk::Tk gui;

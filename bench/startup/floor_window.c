@@ -3,6 +3,7 @@
  * ended. Nothing else: no theme styles, no fonts of its own, no data files. */
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <tcl.h>
 #include <tk.h>
 
@@ -25,8 +26,11 @@ static void eval_words(Tcl_Interp* interp, int objc, Tcl_Obj** objv) {
 
 int main(int argc, char** argv) {
   if (argc > 1) {
-    fprintf(stderr, "usage: kr_bench_startup_floor (no arguments)\n");
-    return 2;
+    const int help = strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0;
+    fprintf(help ? stdout : stderr, "%susage: kr_bench_startup_floor (no arguments)\n%s",
+            help ? "" : "kr_bench_startup_floor: cannot read the arguments\n",
+            "Maps the start-up benchmark's bare-Tk window and runs until it is ended.\n");
+    return help ? 0 : 2;
   }
   Tcl_FindExecutable(argv[0]);
   Tcl_Interp* interp = Tcl_CreateInterp();

@@ -1,6 +1,6 @@
-// kr_bench_startup [--rounds N] [--settle SECONDS] [--keep]: how long the program takes from process start to its
-// main window being mapped, side by side with the bare-Tk floor (kr_bench_startup_floor: a 1500x860 window
-// with a 200-row treeview and a 1500x250 photo), and what it keeps once it has settled.
+// kr_bench_startup [--rounds N] [--settle SECONDS] [--keep]: how long the program takes from process start to
+// its main window being mapped, side by side with the bare-Tk floor (kr_bench_startup_floor: a 1500x860
+// window with a 200-row treeview and a 1500x250 photo), and what it keeps once it has settled.
 //
 // The program runs from a staged program folder in the temporary folder: a copy of the executable, a
 // generated catalogue of 2,300 items and its items cache, a CA bundle of a fresh test CA and an
@@ -21,7 +21,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_args.hpp"
 #include "catalogue/database_loader.hpp"
 #include "game_data/game_data.hpp"
 #include "support/fake/test_ca.hpp"
@@ -54,17 +54,6 @@ constexpr const char* kUsage =
     "                    0 skips that part)\n"
     "  --keep            keep the staged program folder (its path is printed) instead of removing it\n"
     "Needs an X display. Prints start-to-map times of the program and the bare-Tk floor side by side.\n";
-
-int usage_error(const std::string& what) {
-  std::fprintf(stderr, "kr_bench_startup: %s\n%s", what.c_str(), kUsage);
-  return 2;
-}
-
-template <typename T>
-bool read_number(std::string_view text, T& out) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
 
 // Sees every top-level window mapped on the display.
 class MapWatcher {
@@ -250,22 +239,12 @@ int main(int argc, char** argv) {
   int rounds = 11;
   int settle_seconds = 5;
   bool keep = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--keep") {
+  kr::bench::CommandLine line(argc, argv, kUsage);
+  while (line.next()) {
+    if (line.is("--keep"))
       keep = true;
-    } else if (arg == "--rounds" && i + 1 < argc) {
-      if (!read_number(argv[++i], rounds) || rounds < 1 || rounds > 100)
-        return usage_error("--rounds takes a whole number from 1 to 100, not '" + std::string(argv[i]) + "'");
-    } else if (arg == "--settle" && i + 1 < argc) {
-      if (!read_number(argv[++i], settle_seconds) || settle_seconds < 0 || settle_seconds > 600)
-        return usage_error("--settle takes whole seconds from 0 to 600, not '" + std::string(argv[i]) + "'");
-    } else {
-      return usage_error("cannot read the argument '" + std::string(arg) + "'");
-    }
+    else if (!line.number("--rounds", rounds, 1, 100) && !line.number("--settle", settle_seconds, 0, 600))
+      line.refuse();
   }
   try {
     MapWatcher watcher;
