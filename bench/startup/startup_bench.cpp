@@ -1,6 +1,6 @@
-// kr_bench_startup [--rounds N] [--settle SECONDS] [--keep]: how long the program takes from process start to
-// its main window being mapped, side by side with the bare-Tk floor (kr_bench_startup_floor: a 1500x860
-// window with a 200-row treeview and a 1500x250 photo), and what it keeps once it has settled.
+// kr_bench_startup [--rounds N] [--settle SECONDS] [--keep] [--program FILE]: how long the program takes from
+// process start to its main window being mapped, side by side with the bare-Tk floor (kr_bench_startup_floor:
+// a 1500x860 window with a 200-row treeview and a 1500x250 photo), and what it keeps once it has settled.
 //
 // The program runs from a staged program folder in the temporary folder: a copy of the executable, a
 // generated catalogue of 2,300 items and its items cache, a CA bundle of a fresh test CA and an
@@ -48,14 +48,15 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kUsage =
-    "usage: kr_bench_startup [--rounds N] [--settle SECONDS] [--keep]\n"
+    "usage: kr_bench_startup [--rounds N] [--settle SECONDS] [--keep] [--program FILE]\n"
     "  --rounds N        timed rounds of each program after one warm-up (default 11, 1 to 100)\n"
     "  --settle SECONDS  how long each program runs before its memory and threads are read (default 5;\n"
     "                    0 skips that part)\n"
     "  --keep            keep the staged program folder (its path is printed) instead of removing it\n"
+    "  --program FILE    stage this build of kovra_radar instead of the one built with the benchmark\n"
     "Needs an X display. Prints start-to-map times of the program and the bare-Tk floor side by side.\n";
 
-// Sees every top-level window mapped on the display.
+// Sees the top-level windows made and mapped on the display.
 class MapWatcher {
  public:
   MapWatcher() : display_(XOpenDisplay(nullptr)) {
@@ -69,14 +70,18 @@ class MapWatcher {
 
   void forget_pending() { XSync(display_, True); }
 
-  // Waits for the next top-level window to be mapped; false after `timeout`.
+  // Waits for a top-level window made after the last forget_pending() to be mapped; false after `timeout`.
   bool wait_for_map(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
+    std::vector<Window> made;
     for (;;) {
       while (XPending(display_)) {
         XEvent event;
         XNextEvent(display_, &event);
-        if (event.type == MapNotify && !event.xmap.override_redirect) return true;
+        if (event.type == CreateNotify) made.push_back(event.xcreatewindow.window);
+        if (event.type == MapNotify && !event.xmap.override_redirect &&
+            std::find(made.begin(), made.end(), event.xmap.window) != made.end())
+          return true;
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) return false;
@@ -198,11 +203,11 @@ void write_file(const fs::path& path, const std::string& text) {
 }
 
 // The program folder: executable, install.ini, CA bundle, game data and its items cache.
-fs::path stage_program_folder() {
+fs::path stage_program_folder(const fs::path& program) {
   std::string pattern = (fs::temp_directory_path() / "kr_bench_startup-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder in the temporary folder");
   const fs::path stage = pattern;
-  fs::copy_file(KR_PROGRAM_PATH, stage / "kovra_radar");
+  fs::copy_file(program, stage / "kovra_radar");
   // Port 9 on the loopback: nothing listens there, so every request is refused at once.
   write_file(stage / "install.ini",
              "[install]\nservice_base_url = https://127.0.0.1:9\nca_bundle = ca-bundle.pem\n");
@@ -239,16 +244,21 @@ int main(int argc, char** argv) {
   int rounds = 11;
   int settle_seconds = 5;
   bool keep = false;
+  fs::path program_file = KR_PROGRAM_PATH;
   kr::bench::CommandLine line(argc, argv, kUsage);
   while (line.next()) {
-    if (line.is("--keep"))
+    if (line.is("--keep")) {
       keep = true;
-    else if (!line.number("--rounds", rounds, 1, 100) && !line.number("--settle", settle_seconds, 0, 600))
+    } else if (line.is("--program")) {
+      if (!line.next()) line.refuse("--program needs a file");
+      program_file = std::string(line.arg());
+    } else if (!line.number("--rounds", rounds, 1, 100) && !line.number("--settle", settle_seconds, 0, 600)) {
       line.refuse();
+    }
   }
   try {
     MapWatcher watcher;
-    const fs::path stage = stage_program_folder();
+    const fs::path stage = stage_program_folder(program_file);
     write_items_cache(stage);
     const fs::path log = stage / "runs.log";
     const Program program{
