@@ -71,13 +71,23 @@ std::uint8_t level(float v) {
 // where the compiler has 4-float vectors.
 #if defined(__GNUC__)
 using Float4 = float __attribute__((vector_size(16)));
+Float4 pixel_at(const float* s, int k) {
+  Float4 pixel;
+  std::memcpy(&pixel, s + k * 4, sizeof pixel);
+  return pixel;
+}
+// Four sums side by side, so that each addition need not wait for the one before.
 void sum_pixels(const float* s, const float* w, int n, float* sum) {
-  Float4 total = {0, 0, 0, 0};
-  for (int k = 0; k < n; ++k) {
-    Float4 pixel;
-    std::memcpy(&pixel, s + k * 4, sizeof pixel);
-    total += w[k] * pixel;
+  Float4 a = {0, 0, 0, 0}, b = a, c = a, d = a;
+  int k = 0;
+  for (; k + 4 <= n; k += 4) {
+    a += w[k] * pixel_at(s, k);
+    b += w[k + 1] * pixel_at(s, k + 1);
+    c += w[k + 2] * pixel_at(s, k + 2);
+    d += w[k + 3] * pixel_at(s, k + 3);
   }
+  for (; k < n; ++k) a += w[k] * pixel_at(s, k);
+  const Float4 total = (a + b) + (c + d);
   std::memcpy(sum, &total, sizeof total);
 }
 #else
@@ -130,9 +140,18 @@ void to_floats(const std::uint8_t* row, int width, bool opaque, float* out) {
   }
 }
 
+// Where the C library picks among builds of one function at load time (ifunc), the row sums come in an
+// AVX2 build too (8 floats a step instead of 4), taken on processors that have it.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define KR_ALSO_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
+#else
+#define KR_ALSO_FOR_AVX2
+#endif
+
 // out = the `n` rows weighed by `w` and summed, `floats` long. The rows beyond a multiple of four set the
 // sums, then four rows at a time add to them, so the sums go through memory as few times as may be.
-void sum_rows(const float* const* rows, const float* w, int n, std::size_t floats, float* out) {
+KR_ALSO_FOR_AVX2 void sum_rows(const float* const* rows, const float* w, int n, std::size_t floats,
+                               float* out) {
   int k = n % 4;
   const float *a = rows[0], *b = rows[1 % n], *c = rows[2 % n];
   const float wa = w[0], wb = w[1 % n], wc = w[2 % n];
