@@ -1,8 +1,10 @@
 # Fails when a C library's headers are included outside the one folder that wraps it: Tcl/Tk outside
-# src/tk, libcurl outside src/net. Run in script mode: cmake -DSRC=<src folder> -P CheckIncludes.cmake
+# src/tk, libcurl outside src/net, libpng outside src/ui/picture. Run in script mode:
+# cmake -DSRC=<src folder> -P CheckIncludes.cmake
 set(rules
   "tk|^#[ \t]*include[ \t]*[<\"](tcl|tk)[A-Za-z]*\\.h[>\"]"
-  "net|^#[ \t]*include[ \t]*[<\"]curl/")
+  "net|^#[ \t]*include[ \t]*[<\"]curl/"
+  "ui/picture|^#[ \t]*include[ \t]*[<\"]png\\.h[>\"]")
 file(GLOB_RECURSE files "${SRC}/*.cpp" "${SRC}/*.hpp" "${SRC}/*.h" "${SRC}/*.cc")
 set(faults "")
 foreach(rule IN LISTS rules)

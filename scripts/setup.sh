@@ -7,7 +7,7 @@ PACKAGES=(
   tcl8.6-dev tk8.6-dev tk8.6
   libcurl4-openssl-dev libssl-dev
   nlohmann-json3-dev libsimdjson-dev libicu-dev
-  libgraphicsmagick++1-dev
+  libpng-dev
   libgtest-dev libgmock-dev
   libcpp-httplib-dev
   xvfb xauth x11-utils imagemagick

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_args.hpp"
 #include "catalogue/catalogue_build.hpp"
 #include "catalogue/database_loader.hpp"
 #include "catalogue/folder_walk.hpp"
@@ -24,6 +25,12 @@
 #include "game_data/game_data.hpp"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: kr_bench_catalogue [--path FOLDER] [--runs N]\n"
+    "  --path FOLDER  a program folder holding stalzone-database-main (default: a generated bench-size one)\n"
+    "  --runs N       timed runs of each figure (default 9, 1 to 1000)\n"
+    "Prints min / median of the catalogue build and of the load from the items cache.\n";
 
 namespace fs = std::filesystem;
 using kr::catalogue::BuildOptions;
@@ -72,16 +79,13 @@ fs::path prepared_program_folder() {
 int main(int argc, char** argv) {
   fs::path program_folder;
   int runs = 9;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--path" && i + 1 < argc) {
-      program_folder = argv[++i];
-    } else if (arg == "--runs" && i + 1 < argc) {
-      const std::string_view v = argv[++i];
-      if (std::from_chars(v.data(), v.data() + v.size(), runs).ec != std::errc() || runs < 1) runs = 9;
-    } else {
-      std::fputs("usage: kr_bench_catalogue [--path <program folder>] [--runs N]\n", stderr);
-      return 2;
+  kr::bench::CommandLine line(argc, argv, kUsage);
+  while (line.next()) {
+    if (line.is("--path")) {
+      if (!line.next()) line.refuse("--path needs a folder");
+      program_folder = std::string(line.arg());
+    } else if (!line.number("--runs", runs, 1, 1000)) {
+      line.refuse();
     }
   }
   if (program_folder.empty()) program_folder = prepared_program_folder();

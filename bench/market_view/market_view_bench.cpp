@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/kovra_auction_radar.hpp"
+#include "bench_args.hpp"
 #include "core/dialogs.hpp"
 #include "core/json.hpp"
 #include "market/summary.hpp"
@@ -86,7 +87,12 @@ kr::app::WindowSetup bench_setup(const std::filesystem::path& root, const kr::te
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  kr::bench::CommandLine line(argc, argv,
+                              "usage: kr_bench_market_view (no arguments)\n"
+                              "Needs an X display. Prints the table fill and re-sort times and the longest "
+                              "event-loop stall during market loads.\n");
+  if (line.next()) line.refuse();
   kr::tk::Tk tk;
   kr::test::FakeService svc;
   svc.set_lots("bench", bench_lots());

@@ -13,10 +13,16 @@
 
 #include "auction/client/api_client.hpp"
 #include "auction/client/endpoints.hpp"
+#include "bench_args.hpp"
 #include "net/https_client.hpp"
 #include "support/fake/fake_service.hpp"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: kr_bench_pacing [SECONDS]\n"
+    "  SECONDS  how long six threads send requests (default 10, 1 to 3600)\n"
+    "Prints the request starts per second and the smallest gap between two starts, and PASS or FAIL.\n";
 
 struct Figures {
   double per_second = 0;
@@ -37,7 +43,12 @@ Figures figures(std::vector<double> starts) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+  double seconds = 10.0;
+  kr::bench::CommandLine line(argc, argv, kUsage);
+  for (int n = 0; line.next(); ++n) {
+    if (n > 0) line.refuse();
+    line.positional("SECONDS", seconds, 1.0, 3600.0);
+  }
   kr::test::FakeService service;  // stamps requests with the real steady clock
   kr::net::HttpsClient http(service.ca_pem());
   kr::auction::AuctionClient api(http, service.base_url());

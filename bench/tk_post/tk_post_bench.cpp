@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_args.hpp"
 #include "tk/tk.hpp"
 
 using Clock = std::chrono::steady_clock;
@@ -24,7 +25,12 @@ long resident_kib() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  kr::bench::CommandLine line(argc, argv,
+                              "usage: kr_bench_tk_post (no arguments)\n"
+                              "Needs an X display. Prints the posting throughput, wake-up latency and memory "
+                              "over many short worker threads.\n");
+  if (line.next()) line.refuse();
   kr::tk::Tk tk;
 
   {  // throughput

@@ -4,6 +4,7 @@
 
 #include "catalogue/items_cache.hpp"
 #include "core/failure.hpp"
+#include "platform/memory.hpp"
 
 namespace kr::catalogue {
 namespace {
@@ -86,8 +87,10 @@ bool build_database_cache(const CatalogueFiles& files, CatalogueState& state, co
   return true;
 }
 
-void load_item_database(const CatalogueFiles& files, CatalogueState& state, const LoaderHooks& hooks,
-                        const BuildOptions& options) {
+namespace {
+
+void load_or_build(const CatalogueFiles& files, CatalogueState& state, const LoaderHooks& hooks,
+                   const BuildOptions& options) {
   try {
     if (std::optional<std::vector<ItemRecord>> cached = load_database_cache(files.items_cache_file)) {
       state.publish(Catalogue(std::move(*cached)));
@@ -101,6 +104,16 @@ void load_item_database(const CatalogueFiles& files, CatalogueState& state, cons
   } catch (...) {
     database_error(hooks, "RuntimeError: unknown failure");
   }
+}
+
+}  // namespace
+
+void load_item_database(const CatalogueFiles& files, CatalogueState& state, const LoaderHooks& hooks,
+                        const BuildOptions& options) {
+  load_or_build(files, state, hooks, options);
+  // The file texts, parse buffers and the parsing threads' arenas are free now, but the allocator keeps
+  // their pages: tens of megabytes after a first-start build.
+  platform::release_free_memory();
 }
 
 }  // namespace kr::catalogue

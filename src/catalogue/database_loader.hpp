@@ -59,7 +59,7 @@ LoaderHooks posting_hooks(std::function<void(std::function<void()>)> post,
                           std::function<void()> on_search);
 
 // The loader thread's whole body. Never throws: an unexpected failure is reported like a database error
-// with its description.
+// with its description. Ends by handing the memory it freed back to the system.
 void load_item_database(const CatalogueFiles& files, CatalogueState& state, const LoaderHooks& hooks,
                         const BuildOptions& options = {});
 

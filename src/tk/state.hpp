@@ -2,6 +2,7 @@
 #pragma once
 
 #include <tcl.h>
+#include <tk.h>
 
 #include <atomic>
 #include <deque>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "tk/tk.hpp"
 
@@ -73,6 +75,7 @@ struct TkState {
   std::uint64_t last_command = 0;
   std::uint64_t last_scope = 0;
   BackgroundErrorHandler background_error;
+  std::vector<Tk_Font> held_fonts;  // resolved by hold_font(), freed before the windows go
 };
 
 // The interpreter's result and error information as a TclError; resets the result.

@@ -64,6 +64,7 @@ TkState::~TkState() {
   if (posts) posts->close();
   ready.clear();
   if (watching_posts) Tcl_DeleteFileHandler(posts->read_fd);
+  for (Tk_Font font : held_fonts) Tk_FreeFont(font);
   if (interp) {
     // Destroying the windows first runs their owners' command clean-up while every window still exists.
     if (Tk_MainWindow(interp)) {
@@ -190,6 +191,15 @@ Obj Tk::get_var(const std::string& name) {
   Tcl_Obj* v = Tcl_ObjGetVar2(state_->interp, n.get(), nullptr, TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG);
   if (!v) throw detail::error_from(state_->interp, TCL_ERROR);
   return Obj::borrow(v);
+}
+
+void Tk::hold_font(const std::string& font) {
+  state_->check_thread("Tk::hold_font");
+  Obj name(font);
+  Tk_Window main = Tk_MainWindow(state_->interp);
+  Tk_Font held = main ? Tk_AllocFontFromObj(state_->interp, main, name.get()) : nullptr;
+  if (!held) throw detail::error_from(state_->interp, TCL_ERROR);
+  state_->held_fonts.push_back(held);
 }
 
 void Tk::set_background_error_handler(BackgroundErrorHandler handler) {

@@ -146,6 +146,11 @@ class Tk {
   void set_var(const std::string& name, const Obj& value);
   Obj get_var(const std::string& name);
 
+  // Resolves the font `font` (a named font or a font description) now and keeps it resolved for the life
+  // of this object: Tk frees a font as soon as no widget holds it, and ttk styles hold theirs only while
+  // drawing, so without this such a font is looked up from the system again for every redraw.
+  void hold_font(const std::string& font);
+
   // One-shot GUI-thread timer; cancel() of a fired or unknown timer does nothing.
   TimerId after(int milliseconds, std::function<void()> fn);
   void cancel(TimerId id);

@@ -1,5 +1,5 @@
-// The banner on real Tk: it covers its frame, follows every size change, never sizes the frame, and falls
-// back to a full-size or a plain picture.
+// The banner on real Tk: it covers its frame, follows every size change, never sizes the frame, shows no
+// picture before the first at the frame's size, and stays plain for text that is no picture.
 #include <gtest/gtest.h>
 
 #include "support/gui/gui_test.hpp"
@@ -119,25 +119,39 @@ TEST_F(BannerWidgetTest, ButtonsPackedAfterwardsLieAboveAndTheFrameKeepsItsOwnSi
   gui.delete_command("test_clicked");
 }
 
-TEST_F(BannerWidgetTest, WithoutTheImageLibraryThePictureStaysAtFullSize) {
+TEST_F(BannerWidgetTest, TheFirstPictureComesAfterConstructionAtTheFramesSize) {
   std::string frame = make_frame(600, 228);
-  std::string label = lay_banner(gui, frame, zone_banner_png(), ImageLibrary::unavailable);
-  EXPECT_EQ(photo_size(label), (PictureSize{2800, 460}));
-  gui.call({frame, "configure", "-width", 400, "-height", 120});
-  ASSERT_TRUE(pump_until([&] { return gui.call({"winfo", "width", frame}).as_int() == 400; }));
-  test::pump_for(50);
-  EXPECT_EQ(photo_size(label), (PictureSize{2800, 460}));
-  EXPECT_EQ(test::cget(label, "-anchor"), "e") << "the right-hand part shows";
+  std::string label = lay_banner(gui, frame, zone_banner_png());
+  EXPECT_EQ(photo_of(label), "") << "nothing decoded or resampled while the window is being built";
+  std::vector<PictureSize> seen;
+  ASSERT_TRUE(pump_until([&] {
+    const PictureSize size = photo_size(label);
+    if (size != PictureSize{}) seen.push_back(size);
+    return size == PictureSize{600, 228};
+  }));
+  for (PictureSize size : seen)
+    EXPECT_EQ(size, (PictureSize{600, 228})) << "no full-size or other picture is ever shown first";
 }
 
-TEST_F(BannerWidgetTest, APictureTkCannotDecodeLeavesAPlainArea) {
+TEST_F(BannerWidgetTest, AFrameGoneBeforeTheDecodeEndsGetsNothing) {
   std::string frame = make_frame(600, 228);
-  std::string label = lay_banner(gui, frame, "bm90IGEgcGljdHVyZQ==");
-  EXPECT_EQ(photo_of(label), "");
-  EXPECT_EQ(test::cget(label, "-bg"), "#071923");
-  gui.call({frame, "configure", "-width", 300, "-height", 100});
-  test::pump_for(50);
-  EXPECT_EQ(photo_of(label), "");
+  std::string label = lay_banner(gui, frame, zone_banner_png());
+  gui.call({"destroy", frame});
+  test::pump_for(300);  // the decode has long ended; its result finds no banner (and no error is raised)
+  for (const Obj& name : gui.call({"image", "names"}).elements()) EXPECT_NE(name.str(), "kr_banner" + label);
+}
+
+TEST_F(BannerWidgetTest, TextThatIsNoPictureLeavesAPlainArea) {
+  for (const char* text : {"bm90IGEgcGljdHVyZQ==", "*** not base64 ***", ""}) {
+    std::string frame = make_frame(600, 228);
+    std::string label = lay_banner(gui, frame, text);
+    test::pump_for(50);
+    gui.call({frame, "configure", "-width", 300, "-height", 100});
+    test::pump_for(50);
+    EXPECT_EQ(photo_of(label), "") << text;
+    EXPECT_EQ(test::cget(label, "-bg"), "#071923") << text;
+    gui.call({"destroy", frame});
+  }
 }
 
 TEST_F(BannerWidgetTest, TheFramesPictureGoesWithTheFrame) {

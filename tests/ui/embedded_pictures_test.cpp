@@ -1,10 +1,11 @@
 // The embedded pictures are PNG files of the sizes and colour types the program relies on.
-#include <Magick++.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/base64.hpp"
 #include "kr_resources_embedded.hpp"
 
 namespace {
@@ -15,10 +16,11 @@ struct PngHeader {
 };
 
 PngHeader read_header(std::string_view base64) {
-  Magick::Blob blob;
-  blob.base64(std::string(base64));
-  const auto* bytes = static_cast<const unsigned char*>(blob.data());
-  EXPECT_GE(blob.length(), 33u);
+  const std::vector<std::uint8_t> blob =
+      kr::core::decode_base64(base64).value_or(std::vector<std::uint8_t>{});
+  EXPECT_GE(blob.size(), 33u);
+  if (blob.size() < 33) return {};
+  const unsigned char* bytes = blob.data();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + 1, 3), "PNG");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + 12, 4), "IHDR");
   auto be32 = [&](int at) {

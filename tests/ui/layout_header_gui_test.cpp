@@ -83,7 +83,7 @@ TEST_F(HeaderTest, LogoSquareWithLetter) {
   EXPECT_EQ(gui.call({paths::logo, "coords", items[1]}).str(), "18.0 18.0");
   EXPECT_EQ(gui.call({paths::logo, "itemcget", items[1], "-text"}).str(), "K");
   EXPECT_EQ(gui.call({paths::logo, "itemcget", items[1], "-fill"}).str(), "white");
-  EXPECT_EQ(gui.call({paths::logo, "itemcget", items[1], "-font"}).str(), "{Segoe UI} 16 bold");
+  EXPECT_EQ(font_text(gui.call({paths::logo, "itemcget", items[1], "-font"})), "Segoe UI|16|bold");
 }
 
 TEST_F(HeaderTest, UpdateButtonLookAndCommand) {

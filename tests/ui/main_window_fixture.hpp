@@ -27,11 +27,18 @@ class MainWindowTest : public WindowTest {
   std::string opt(std::string_view widget, const std::string& option) {
     return gui.call({widget, "cget", option}).str();
   }
-  // A font option as "family|size[|bold]".
-  std::string font_of(std::string_view widget) {
+  // A font option as "family|size[|bold]"; a named font as it was made.
+  std::string font_of(std::string_view widget) { return font_text(gui.call({widget, "cget", "-font"})); }
+  std::string font_text(const tk::Obj& font) {
+    for (const tk::Obj& name : gui.call({"font", "names"}).elements())
+      if (name.str() == font.str()) {
+        const std::string family = gui.call({"font", "configure", font, "-family"}).str();
+        const std::string size = gui.call({"font", "configure", font, "-size"}).str();
+        const std::string weight = gui.call({"font", "configure", font, "-weight"}).str();
+        return family + "|" + size + (weight == "bold" ? "|bold" : "");
+      }
     std::string out;
-    for (const tk::Obj& word : gui.call({widget, "cget", "-font"}).elements())
-      out += (out.empty() ? "" : "|") + word.str();
+    for (const tk::Obj& word : font.elements()) out += (out.empty() ? "" : "|") + word.str();
     return out;
   }
   // `pack info` as option -> value ("-padx" -> "20 12").

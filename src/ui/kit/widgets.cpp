@@ -8,9 +8,34 @@
 
 namespace kr::ui {
 
+namespace {
+
+std::string font_name(int points, Weight weight) {
+  return "kr_font_" + std::to_string(points) + (weight == Weight::bold ? "_bold" : "");
+}
+
+}  // namespace
+
+void create_fonts(tk::Tk& gui) {
+  const std::string first = font_name(PROGRAM_FONTS[0].points, PROGRAM_FONTS[0].weight);
+  for (const tk::Obj& name : gui.call({"font", "names"}).elements())
+    if (name.str() == first) return;  // made for an earlier window of this interpreter
+  for (const FontSpec& spec : PROGRAM_FONTS) {
+    const std::string name = font_name(spec.points, spec.weight);
+    gui.call({"font", "create", name, "-family", "Segoe UI", "-size", spec.points, "-weight",
+              spec.weight == Weight::bold ? "bold" : "normal"});
+    gui.hold_font(name);
+  }
+  // Every new widget starts with its class's default font until "-font" replaces it: held, those are
+  // resolved once too, not once for each widget.
+  for (const char* standard : {"TkDefaultFont", "TkTextFont"}) gui.hold_font(standard);
+}
+
 tk::Obj font(int points, Weight weight) {
-  if (weight == Weight::bold) return tk::Obj::list({"Segoe UI", points, "bold"});
-  return tk::Obj::list({"Segoe UI", points});
+  for (const FontSpec& spec : PROGRAM_FONTS)
+    if (spec.points == points && spec.weight == weight) return tk::Obj(font_name(points, weight));
+  throw std::invalid_argument("no program font of " + std::to_string(points) + " points" +
+                              (weight == Weight::bold ? ", bold" : "") + ": add it to PROGRAM_FONTS");
 }
 
 tk::Obj pair(int a, int b) {

@@ -1,5 +1,5 @@
-// Small helpers for the main window's widget code: fonts, packer pairs and C++ commands for buttons and
-// bindings. Every Tcl word stays its own object.
+// Small helpers for the main window's widget code: the program's named fonts, packer pairs and C++ commands
+// for buttons and bindings. Every Tcl word stays its own object.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,22 @@ namespace kr::ui {
 
 enum class Weight { normal, bold };
 
-// ("Segoe UI", points[, "bold"]) as a Tk font description.
+struct FontSpec {
+  int points;
+  Weight weight;
+};
+// Every font the program's windows use: "Segoe UI" at these sizes. A new size or weight is added here.
+inline constexpr FontSpec PROGRAM_FONTS[] = {
+    {7, Weight::normal},  {8, Weight::normal}, {8, Weight::bold},    {9, Weight::normal},  {9, Weight::bold},
+    {10, Weight::normal}, {10, Weight::bold},  {11, Weight::normal}, {12, Weight::normal}, {12, Weight::bold},
+    {16, Weight::bold},   {17, Weight::bold},  {19, Weight::bold},
+};
+
+// Creates the named font of every PROGRAM_FONTS entry, resolves each once and keeps it resolved for the
+// life of `gui`, as well as Tk's default fonts of new widgets; once, before any widget is made.
+void create_fonts(tk::Tk& gui);
+// The name of the named font for ("Segoe UI", points[, "bold"]): "kr_font_9", "kr_font_9_bold". Throws
+// std::invalid_argument for a font that is not in PROGRAM_FONTS.
 tk::Obj font(int points, Weight weight = Weight::normal);
 // A packer or padding pair {a b}.
 tk::Obj pair(int a, int b);

@@ -1,6 +1,7 @@
-// zone_banner: the backdrop label, Tk's own decoding first, then Lanczos rescaling on every resize.
+// zone_banner: the backdrop label, a decode on a worker thread, then Lanczos rescaling on every resize.
 #include "ui/main/banner_widget.hpp"
 
+#include <memory>
 #include <optional>
 
 #include "app/kovra_auction_radar.hpp"
@@ -32,42 +33,70 @@ void register_release(tk::Tk& gui) {
   });
 }
 
+// One banner's state, owned by its command (deleted with the frame); GUI thread only.
+struct Banner {
+  std::string frame, label, photo;
+  std::optional<BannerSource> source;  // once the worker has decoded it
+  std::optional<PictureSize> wanted;   // the frame's last size
+  std::optional<PictureSize> shown;
+};
+
+// Puts the picture of the wanted size on show, once there is one to make and the label is on screen.
+void show(tk::Tk& gui, Banner& banner) {
+  if (!banner.source || !banner.wanted || banner.shown == banner.wanted) return;
+  if (!gui.call({"winfo", "viewable", banner.label}).as_bool()) return;  // <Visibility> comes back here
+  const RgbaPicture picture = banner.source->resample(*banner.wanted);
+  tk::make_photo(gui, banner.photo, picture.size.width, picture.size.height, picture.pixels);
+  if (!banner.shown) gui.call({banner.label, "configure", "-image", banner.photo});
+  banner.shown = banner.wanted;
+}
+
 }  // namespace
 
-std::string lay_banner(tk::Tk& gui, const std::string& parent, std::string_view base64_png,
-                       ImageLibrary library) {
-  const std::string label = parent + std::string(paths::banner_suffix);
-  const std::string photo = photo_name(label);
+std::string lay_banner(tk::Tk& gui, const std::string& parent, std::string_view base64_png) {
+  auto banner = std::make_shared<Banner>();
+  banner->frame = parent;
+  banner->label = parent + std::string(paths::banner_suffix);
+  banner->photo = photo_name(banner->label);
+  const std::string& label = banner->label;
   gui.call({"label", label, "-bg", ui::palette::header, "-borderwidth", 0, "-anchor", "e"});
   gui.call({"place", label, "-x", 0, "-y", 0, "-relwidth", 1, "-relheight", 1});
   register_release(gui);
   gui.call({"bind", label, "<Destroy>", "kr_banner_release %W"});
 
-  try {
-    gui.call({"image", "create", "photo", photo, "-data", Obj(base64_png)});
-    gui.call({label, "configure", "-image", photo});
-  } catch (const tk::TclError&) {
-    return label;  // plain: no picture, no resizing
-  }
-  if (library == ImageLibrary::unavailable) return label;
-  std::optional<BannerSource> source;
-  try {
-    source = BannerSource::from_base64(base64_png);
-  } catch (const core::Failure&) {
-    return label;  // full size, unscaled
-  }
-  // The handler holds the full-size source for as long as the parent lives.
-  std::string resize = gui.unique_command(
-      "kr_banner_resize",
-      [&gui, photo, source = *source](tk::Args args) {
-        auto size = banner_target_size(int(arg(args, 0).as_int()), int(arg(args, 1).as_int()));
-        if (!size) return Obj();
-        const RgbaPicture picture = source.resample(*size);
-        tk::make_photo(gui, photo, picture.size.width, picture.size.height, picture.pixels);
+  // `<command> W H` on a size change of the frame, `<command>` when the label comes on screen.
+  const std::string update = gui.unique_command(
+      "kr_banner_update",
+      [&gui, banner](tk::Args args) {
+        if (args.size() >= 2) {
+          const auto size = banner_target_size(int(arg(args, 0).as_int()), int(arg(args, 1).as_int()));
+          if (!size) return Obj();
+          banner->wanted = size;
+        }
+        show(gui, *banner);
         return Obj();
       },
       parent);
-  gui.call({"bind", parent, "<Configure>", "+" + resize + " %w %h"});
+  gui.call({"bind", parent, "<Configure>", "+" + update + " %w %h"});
+  gui.call({"bind", label, "<Visibility>", update});
+
+  // The decode runs beside the rest of the window's construction. Its result reaches the banner only while
+  // the frame lives: the command, which owns the state, goes with the frame.
+  std::weak_ptr<Banner> target = banner;
+  tk::start_worker([poster = gui.poster(), target, text = std::string(base64_png), &gui] {
+    std::optional<BannerSource> source;
+    try {
+      source = BannerSource::from_base64(text);
+    } catch (const core::Failure&) {
+      return;  // no readable picture: the label stays plain
+    }
+    poster.post([&gui, target, source = std::move(*source)] {
+      const std::shared_ptr<Banner> banner = target.lock();
+      if (!banner) return;
+      banner->source = source;
+      show(gui, *banner);
+    });
+  });
   return label;
 }
 

@@ -1,5 +1,7 @@
-// The banner as widgets: a label over the whole of a frame, showing the picture and, when the image
-// library works, renewing it at the frame's exact size on every <Configure> of the frame.
+// The banner as widgets: a label over the whole of a frame that shows the picture at the frame's exact
+// size, renewed on every <Configure> of the frame. The picture is decoded on a worker thread while the
+// window is built, and the first one is made once the label is on screen, so the window's first map
+// never waits for it.
 #pragma once
 
 #include <string>
@@ -9,11 +11,8 @@
 
 namespace kr::ui {
 
-enum class ImageLibrary { use, unavailable };
-
-// zone_banner's work for any Base64 PNG text; `library` unavailable shows the picture at full size, as a
-// program without the image library does. Returns the label's path ("<parent>.banner").
-std::string lay_banner(tk::Tk& gui, const std::string& parent, std::string_view base64_png,
-                       ImageLibrary library = ImageLibrary::use);
+// zone_banner's work for any Base64 PNG text: the label at "<parent>.banner" in the panel colour, which
+// stays plain when the text is no readable picture. Returns the label's path.
+std::string lay_banner(tk::Tk& gui, const std::string& parent, std::string_view base64_png);
 
 }  // namespace kr::ui

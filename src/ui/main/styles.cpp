@@ -12,6 +12,7 @@ using ui::font;
 using ui::Weight;
 
 void KovraAuctionRadar::make_styles() {
+  ui::create_fonts(gui);  // before the styles and widgets that use them
   // A missing theme leaves the toolkit's current one; the same options then apply to it.
   try {
     gui.call({"ttk::style", "theme", "use", "clam"});
