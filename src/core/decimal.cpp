@@ -175,8 +175,9 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) exp_negative = text[i++] == '-';
     if (i >= text.size()) return std::nullopt;
     for (; i < text.size() && is_digit(text[i]); ++i) {
-      exponent = exponent * 10 + (text[i] - '0');
-      if (exponent > MAX_READ_EXPONENT) return std::nullopt;
+      const int digit = text[i] - '0';
+      if (exponent > (MAX_READ_EXPONENT - digit) / 10) return std::nullopt;
+      exponent = exponent * 10 + digit;
     }
     if (exp_negative) exponent = -exponent;
   }
