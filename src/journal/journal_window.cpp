@@ -1,5 +1,6 @@
 #include "journal/journal_window.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 #include "calculator/calculator_number.hpp"
@@ -130,9 +131,12 @@ void JournalWindow::build() {
   for (const Column& c : kColumns) keys.emplace_back(c.key);
   gui_.call({"ttk::treeview", paths::table, "-columns", Obj::list(keys), "-show", "headings", "-selectmode",
              "browse"});
+  // A heading never clipped where "Segoe UI" is missing and a wider font stands in (12 px padding a side).
+  const Obj heading_font = font(10, Weight::bold);
   for (const Column& c : kColumns) {
     gui_.call({paths::table, "heading", c.key, "-text", c.heading});
-    gui_.call({paths::table, "column", c.key, "-width", c.width, "-anchor", c.anchor});
+    const auto needed = gui_.call({"font", "measure", heading_font, c.heading}).as_int() + 24;
+    gui_.call({paths::table, "column", c.key, "-width", std::max<long long>(c.width, needed), "-anchor", c.anchor});
   }
   gui_.call({"pack", paths::table, "-fill", "both", "-expand", 1, "-padx", 16, "-pady", 5});
   gui_.call({"bind", paths::table, "<Double-Button-1>", scope_.action("double_click", [this] { set_sale(); })});

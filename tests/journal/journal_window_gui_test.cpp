@@ -184,5 +184,19 @@ TEST_F(JournalWindowTest, OneWindowIsRaisedWhenOpenedAgainAndANewOneAfterClosing
   EXPECT_EQ(table().size(), 1u) << "read anew from the file";
 }
 
+// A picture for people to look at: build/artifacts/journal_window.png.
+TEST_F(JournalWindowTest, Screenshot) {
+  open();
+  record("Детектор «Эльбрус»", "1", "2 150 000", "2 600 000");
+  record("Аптечка", "10", "1 500,5", "");
+  record("Бинт", "3", "900", "750");
+  gui.call({"wm", "geometry", paths::top, "990x620+0+0"});
+  gui.call({"update"});
+  const auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
+  std::filesystem::create_directories(dir);
+  save_screenshot(std::string(paths::top), dir / "journal_window.png");
+  EXPECT_TRUE(std::filesystem::exists(dir / "journal_window.png"));
+}
+
 }  // namespace
 }  // namespace kr::test
