@@ -131,12 +131,21 @@ void JournalWindow::build() {
   for (const Column& c : kColumns) keys.emplace_back(c.key);
   gui_.call({"ttk::treeview", paths::table, "-columns", Obj::list(keys), "-show", "headings", "-selectmode",
              "browse"});
-  // A heading never clipped where "Segoe UI" is missing and a wider font stands in (12 px padding a side).
+  // Where "Segoe UI" is missing a wider font stands in: a heading that would be clipped takes the room it
+  // needs (12 px padding a side) from the name column, so the table keeps its width.
   const Obj heading_font = font(10, Weight::bold);
+  long long taken = 0;
+  std::vector<long long> widths;
   for (const Column& c : kColumns) {
-    gui_.call({paths::table, "heading", c.key, "-text", c.heading});
     const auto needed = gui_.call({"font", "measure", heading_font, c.heading}).as_int() + 24;
-    gui_.call({paths::table, "column", c.key, "-width", std::max<long long>(c.width, needed), "-anchor", c.anchor});
+    widths.push_back(std::max<long long>(c.width, needed));
+    taken += widths.back() - c.width;
+  }
+  for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+    const Column& c = kColumns[i];
+    const long long width = std::string_view(c.key) == "name" ? std::max<long long>(150, c.width - taken) : widths[i];
+    gui_.call({paths::table, "heading", c.key, "-text", c.heading});
+    gui_.call({paths::table, "column", c.key, "-width", width, "-anchor", c.anchor});
   }
   gui_.call({"pack", paths::table, "-fill", "both", "-expand", 1, "-padx", 16, "-pady", 5});
   gui_.call({"bind", paths::table, "<Double-Button-1>", scope_.action("double_click", [this] { set_sale(); })});
