@@ -15,10 +15,12 @@
 #include "app/window_setup.hpp"
 #include "auction/client/facts.hpp"
 #include "calculator/calculator_state.hpp"
+#include "calculator/calculator_window.hpp"
 #include "catalogue/search_state.hpp"
 #include "core/dialogs.hpp"
 #include "core/json.hpp"
 #include "core/user_file.hpp"
+#include "journal/journal_window.hpp"
 #include "market/display.hpp"
 #include "market/market_load.hpp"
 #include "market/market_state.hpp"
@@ -166,7 +168,7 @@ class KovraAuctionRadar {
   bool telegram_is_ready() const { return telegram.telegram_enabled.load(); }
   void open_telegram_settings();  // comes with the settings dialog; does nothing yet
 
-  // ---- calculator/: calculator file (least needed now) ----------------------------------------------
+  // ---- calculator/: calculator entries, their file and the calculator window -----------------------
 
   // CALCULATOR_FILE; once its read has failed it is never replaced (core::UserFile).
   core::UserFile calculator_user_file{setup.calculator_file};
@@ -175,7 +177,16 @@ class KovraAuctionRadar {
   void add_current_to_calculator();
   // `item`: "id", "name" and optionally "image_id".
   void add_calculator_item(const core::Json& item);
-  void open_calculator();  // comes with the calculator window; does nothing yet
+  // Opens the calculator window, or raises, focuses and refreshes the open one.
+  void open_calculator();
+  // The window while it exists (its object stays until the next open_calculator after it was closed).
+  std::unique_ptr<calculator::CalculatorWindow> calculator_window;
+
+  // ---- journal/: trade journal --------------------------------------------------------------------------
+
+  // Opens the journal window, or raises the open one (one window, so no two lists overwrite each other).
+  void open_trade_journal();
+  std::unique_ptr<journal::JournalWindow> trade_journal_window;
 
   // ---- update/: update check (least needed now) -----------------------------------------------------
 
@@ -189,7 +200,6 @@ class KovraAuctionRadar {
 
   void open_global_scanner();
   void open_sales_history();
-  void open_trade_journal();
 
  private:  // app/
   void run_startup_sequence();

@@ -1,7 +1,9 @@
-// The calculator operations of the main window that the rest of the program uses now: the entries' file
-// and adding the market view's item. The calculator window itself comes later.
+// The calculator operations of the main window: the entries' file, adding an entry from outside the
+// window, and opening the one calculator window.
 #include "app/kovra_auction_radar.hpp"
+#include "calculator/calculator_icons.hpp"
 #include "core/failure.hpp"
+#include "journal/journal_file.hpp"
 
 namespace kr {
 
@@ -39,6 +41,21 @@ void KovraAuctionRadar::add_calculator_item(const core::Json& item) {
   open_calculator();
 }
 
-void KovraAuctionRadar::open_calculator() {}
+void KovraAuctionRadar::open_calculator() {
+  if (calculator_window && calculator_window->is_open()) {
+    calculator_window->raise_and_refresh();
+    return;
+  }
+  calculator_window.reset();  // a closed window's object: its scope has closed already
+  calculator::CalculatorHost host;
+  host.items = &calculator.calculator_items;
+  host.icon_paths = &calculator._calculator_icon_paths;
+  host.catalogue = catalogue.catalogue_state;
+  host.icon_bases = {setup.database_folder, setup.app_dir / "assets"};
+  host.add_item = [this](const core::Json& record) { add_calculator_item(record); };
+  host.save_items = [this] { save_calculator_items(); };
+  host.library = calculator::image_library();
+  calculator_window = std::make_unique<calculator::CalculatorWindow>(gui, dialogs, std::move(host));
+}
 
 }  // namespace kr

@@ -37,4 +37,22 @@ std::string make_photo(Tk& gui, const std::string& name, int width, int height,
   return name;
 }
 
+PhotoPixels photo_pixels(Tk& gui, const std::string& name) {
+  Tk_PhotoHandle handle = Tk_FindPhoto(gui.state_->interp, detail::to_tcl_form(name).c_str());
+  if (handle == nullptr) throw TclError("no photo image " + name);
+  Tk_PhotoImageBlock block{};
+  Tk_PhotoGetImage(handle, &block);
+  PhotoPixels out{block.width, block.height, {}};
+  out.rgba.resize(static_cast<std::size_t>(block.width) * static_cast<std::size_t>(block.height) * 4);
+  for (int y = 0; y < block.height; ++y) {
+    const unsigned char* row = block.pixelPtr + static_cast<std::ptrdiff_t>(y) * block.pitch;
+    std::uint8_t* to = out.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(block.width) * 4;
+    for (int x = 0; x < block.width; ++x) {
+      const unsigned char* px = row + static_cast<std::ptrdiff_t>(x) * block.pixelSize;
+      for (int c = 0; c < 4; ++c) to[x * 4 + c] = block.offset[c] < block.pixelSize ? px[block.offset[c]] : 255;
+    }
+  }
+  return out;
+}
+
 }  // namespace kr::tk

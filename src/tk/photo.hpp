@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tk/tk.hpp"
 
@@ -15,5 +16,14 @@ namespace kr::tk {
 // many pixels, TclError when Tk cannot take them.
 std::string make_photo(Tk& gui, const std::string& name, int width, int height,
                        std::span<const std::uint8_t> rgba);
+
+// The pixels of the photo image `name` (rows top to bottom, red, green, blue, alpha), e.g. of a GIF that
+// Tk decoded, for resampling. Throws TclError when there is no such photo.
+struct PhotoPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+PhotoPixels photo_pixels(Tk& gui, const std::string& name);
 
 }  // namespace kr::tk

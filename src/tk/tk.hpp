@@ -178,6 +178,7 @@ class Tk {
  private:
   friend class Scope;
   friend std::string make_photo(Tk&, const std::string&, int, int, std::span<const std::uint8_t>);
+  friend struct PhotoPixels photo_pixels(Tk&, const std::string&);
   struct State;
   std::unique_ptr<State> state_;
 };

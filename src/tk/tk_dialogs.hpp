@@ -3,6 +3,7 @@
 // Every text travels as its own Tcl word, so titles and messages show literally.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ class TkDialogs : public core::Dialogs {
   // Waits in a nested event loop until OK (the entry's text), "Отмена", Escape or closing (no value).
   std::optional<std::string> ask_string(const std::string& title, const std::string& prompt,
                                         const std::string& initial = {}) override;
+  // Dialogs whose parent is `window` (the main window once that is gone).
+  std::unique_ptr<core::Dialogs> owned_by(const std::string& window) override;
 
  private:
   std::string owner() const;
