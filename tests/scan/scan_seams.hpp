@@ -46,6 +46,21 @@ class ManualGui final : public GuiThread {
     }
     return true;
   }
+  // Runs the next posted callback, waiting up to `wait` for one; false when none came. `ms`: how long the
+  // callback itself ran.
+  bool run_one(std::chrono::milliseconds wait, double* ms = nullptr) {
+    std::function<void()> fn;
+    {
+      std::unique_lock l(lock_);
+      if (!changed_.wait_for(l, wait, [this] { return !posted_.empty(); })) return false;
+      fn = std::move(posted_.front());
+      posted_.pop_front();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    if (ms) *ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return true;
+  }
   // Fires the one pending timer; false when there is none.
   bool fire_timer() {
     if (timers.empty()) return false;
