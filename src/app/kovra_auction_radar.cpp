@@ -7,6 +7,7 @@
 #include "catalogue/database_loader.hpp"
 #include "domain/constants.hpp"
 #include "radar/watchlist_file.hpp"
+#include "scan/engine/global_scan.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/main/widget_paths.hpp"
 

@@ -6,7 +6,9 @@
 // own with scopes of their own (docs/architecture.md, "A new window").
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +36,9 @@
 #include "update/update_state.hpp"
 
 namespace kr {
+namespace scan::engine {
+class GlobalScan;
+}
 
 class KovraAuctionRadar {
  public:
@@ -167,6 +172,10 @@ class KovraAuctionRadar {
   void _set_telegram_state(bool bound, const std::string& username = {}, const std::string& bound_at = {});
   bool telegram_is_ready() const { return telegram.telegram_enabled.load(); }
   void open_telegram_settings();  // comes with the settings dialog; does nothing yet
+  // Takes one deal (a scan's GlobalDeal or the radar's notification record) for the batched Telegram
+  // message; returns at once. Called on the GUI thread and on a scan's coordinator thread. Does nothing
+  // until the notification queue comes (notify/telegram_view.cpp).
+  void queue_global_deal_telegram(const core::Json& deal);
 
   // ---- calculator/: calculator entries, their file and the calculator window -----------------------
 
@@ -196,6 +205,16 @@ class KovraAuctionRadar {
   // The download and start of the installer come with the updater; until then a "yes" does nothing.
   void start_update_download(const update::UpdateManifest& manifest);
 
+  // ---- scan/engine/: whole-auction scan (scan_entry_points.cpp; the work is scan::engine::GlobalScan) ---
+
+  // The scan engine with its state (flags, results, filters, seen deals); made on first use.
+  scan::engine::GlobalScan& global_scan_engine();
+  void start_global_scan();
+  void stop_global_scan();
+  void toggle_global_auto_scan();
+  void ensure_global_filter_vars();
+  std::size_t count_global_filtered_items();
+
   // ---- later features: named entry points of the main window's buttons (nothing visible yet) --------
 
   void open_global_scanner();
@@ -215,6 +234,9 @@ class KovraAuctionRadar {
   tk::Background market_loads{scope};     // market/: the current item's load, one at a time
   tk::Background telegram_checks{scope};  // notify/: status checks
   tk::Background update_checks{scope};    // update/: the manifest check
+  // scan/engine/: goes first, waiting for its coordinator threads while everything they use still lives;
+  // its GUI callbacks check that it is alive.
+  std::unique_ptr<scan::engine::GlobalScan> global_scan;
 };
 
 }  // namespace kr

@@ -174,6 +174,12 @@ std::string dump_ascii(const Json& value) {
   return out;
 }
 
+std::string dump_line(const Json& value) {
+  std::string out;
+  append_value(out, value, {Ascii::keep, -1}, 0);
+  return out;
+}
+
 int nesting_depth(std::string_view text) {
   int depth = 0, deepest = 0;
   bool in_string = false;

@@ -20,6 +20,10 @@ std::string dump_pretty(const Json& value);
 // pairs above the BMP). Throws Failure("ValueError", ...) for a value that is not finite.
 std::string dump_ascii(const Json& value);
 
+// Python json.dumps(value, ensure_ascii=False): one line, separators ", " and ": ", non-ASCII written as it
+// is. Throws Failure("ValueError", ...) for a value that is not finite.
+std::string dump_line(const Json& value);
+
 // Deepest nesting of arrays and objects that parse_json accepts.
 inline constexpr int MAX_JSON_DEPTH = 1000;
 

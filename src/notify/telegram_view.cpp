@@ -47,4 +47,6 @@ void KovraAuctionRadar::_set_telegram_state(bool bound, const std::string& usern
 
 void KovraAuctionRadar::open_telegram_settings() {}
 
+void KovraAuctionRadar::queue_global_deal_telegram(const core::Json&) {}
+
 }  // namespace kr

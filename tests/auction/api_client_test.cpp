@@ -14,6 +14,7 @@
 #include "support/fake/closing_tls_server.hpp"
 #include "support/fake/fake_service.hpp"
 #include "support/fake/manual_clock.hpp"
+#include "support/fake/simulated_clock.hpp"
 
 namespace kr::auction {
 namespace {
@@ -400,6 +401,59 @@ TEST_F(ApiRequestTest, ABackOffHoldsBackEveryOtherThread) {
   const auto seen = svc.requests();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[1].key(), other);
+}
+
+TEST(ApiPacingTest, ATooManyRequestsAnswerMovesTheStartOfEveryThreadAlreadyWaiting) {
+  // Six threads: A's first request gets a 429 while the five others are already waiting for their slot.
+  // The back-off must move all of them: no start between A's first request and the pushed moment. Virtual
+  // time moves only when all six sleep, so the outcome does not depend on the machine's speed.
+  test::SimulatedClock clock{T0, 6, std::chrono::milliseconds(5000)};
+  test::FakeService svc{on_clock(clock)};
+  net::HttpsClient http{svc.ca_pem(), QUICK};
+  AuctionClient api{http, svc.base_url(), clock};
+  const std::string first = lots_endpoint("RU", "a");
+  svc.push_fault(first, Fault::too_many_requests());  // back-off 1.5 s
+
+  std::mutex lock;
+  std::condition_variable cv;
+  std::vector<double> starts;
+  api.set_request_observer([&](double t) {
+    bool is_first = false;
+    {
+      std::lock_guard l(lock);
+      starts.push_back(t);
+      is_first = starts.size() == 1;
+    }
+    cv.notify_all();
+    // A's request goes out only once the other five are waiting (or after a time-out, when they cannot).
+    if (is_first) clock.wait_for_sleepers(5, std::chrono::seconds(5));
+  });
+
+  std::vector<std::thread> threads;
+  threads.emplace_back([&] {
+    api.api_request(first);
+    clock.leave();
+  });
+  {
+    std::unique_lock l(lock);
+    ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return !starts.empty(); }));
+  }
+  for (int t = 0; t < 5; ++t)
+    threads.emplace_back([&, t] {
+      api.api_request(lots_endpoint("RU", "other" + std::to_string(t)));
+      clock.leave();
+    });
+  for (auto& t : threads) t.join();
+
+  std::sort(starts.begin(), starts.end());
+  ASSERT_EQ(starts.size(), 7u);  // A twice, each other thread once
+  EXPECT_DOUBLE_EQ(starts[0], T0);
+  for (std::size_t i = 1; i < starts.size(); ++i) {
+    EXPECT_GE(starts[i], T0 + 1.5 - 1e-9) << "start " << i << " came before the pushed moment";
+    if (i > 1) EXPECT_GE(starts[i] - starts[i - 1], 0.18 - 1e-9) << i;
+  }
+  EXPECT_NEAR(starts.back(), T0 + 1.5 + 5 * 0.18, 1e-6);
+  EXPECT_EQ(svc.request_count(), 7u);
 }
 
 }  // namespace

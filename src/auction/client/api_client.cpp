@@ -38,12 +38,20 @@ void AuctionClient::_wait_for_api_slot() {
 }
 
 double AuctionClient::take_slot() {
-  std::lock_guard lock(api_rate_lock);
-  const double wait = api_next_request_at - clock_.now();
-  if (wait > 0) clock_.sleep(wait);
-  const double start = clock_.now();
-  api_next_request_at = start + api_request_interval;
-  return start;
+  // The lock is never held while sleeping: a 429 back-off that pushes the next start must reach every
+  // thread already waiting, so each one sleeps towards the moment it saw and looks again when it wakes.
+  std::unique_lock lock(api_rate_lock);
+  for (;;) {
+    const double now = clock_.now();
+    const double wait = api_next_request_at - now;
+    if (wait <= 0) {
+      api_next_request_at = now + api_request_interval;
+      return now;
+    }
+    lock.unlock();
+    clock_.sleep(wait);
+    lock.lock();
+  }
 }
 
 Json AuctionClient::api_request(const std::string& endpoint, const std::optional<Json>& params) {

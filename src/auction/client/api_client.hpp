@@ -53,7 +53,8 @@ class AuctionClient {
   // failure after sending and a success body that is not UTF-8 / JSON, unconverted.
   Json api_request(const std::string& endpoint, const std::optional<Json>& params = std::nullopt);
 
-  // Returns when the calling thread may start one request; holds api_rate_lock through its wait.
+  // Returns when the calling thread may start one request. Sleeps without holding api_rate_lock and looks
+  // at the slot again on waking, so a later push (a 429 back-off) moves every waiting thread.
   void _wait_for_api_slot();
 
   const std::string& api_base() const noexcept { return api_base_; }

@@ -179,6 +179,8 @@ struct FakeService::Impl {
   std::vector<Route> routes;
   mutable std::map<std::string, MarketData> generated;
   std::map<std::string, Json> lot_overrides, sale_overrides;
+  std::map<std::string, std::pair<FakeService::Shape, std::string>> shapes;
+  double latency = 0;
 
   core::Clock& clock() const { return options.clock ? *options.clock : core::system_clock(); }
 
@@ -307,7 +309,15 @@ FakeService::FakeService(FakeServiceOptions options) : impl_(std::make_unique<Im
   m.server->Put(".*", serve);
   m.server->Delete(".*", serve);
   m.server->Patch(".*", serve);
-  add_route("POST", "/stalzone/proxy", [this](const RecordedRequest& r) { return proxy_answer(r); });
+  add_route("POST", "/stalzone/proxy", [this](const RecordedRequest& r) {
+    double latency = 0;
+    {
+      std::lock_guard l(impl_->lock);
+      latency = impl_->latency;
+    }
+    if (latency > 0) impl_->pause(latency);
+    return proxy_answer(r);
+  });
 
   if (m.options.port == 0) {
     m.port = m.server->bind_to_any_port(m.options.host);
@@ -368,6 +378,16 @@ MarketData FakeService::market(const std::string& item_id) const {
   if (auto it = m.lot_overrides.find(item_id); it != m.lot_overrides.end()) data.lots = it->second;
   if (auto it = m.sale_overrides.find(item_id); it != m.sale_overrides.end()) data.sales = it->second;
   return data;
+}
+
+void FakeService::set_answer_shape(const std::string& item_id, Shape shape, std::string key) {
+  std::lock_guard l(impl_->lock);
+  impl_->shapes[item_id] = {shape, std::move(key)};
+}
+
+void FakeService::set_latency(double seconds) {
+  std::lock_guard l(impl_->lock);
+  impl_->latency = seconds;
 }
 
 void FakeService::push_fault(Fault fault) {
@@ -447,9 +467,18 @@ FakeResponse FakeService::proxy_answer(const RecordedRequest& request) const {
     if (!additional && record.is_object()) record.erase("additional");
     page.push_back(std::move(record));
   }
+  std::pair<Shape, std::string> shape{Shape::usual, ""};
+  {
+    std::lock_guard l(impl_->lock);
+    if (auto it = impl_->shapes.find(m[2]); it != impl_->shapes.end()) shape = it->second;
+  }
+  if (shape.first == Shape::bare_list) return FakeResponse::json(page);
   Json answer = Json::object();
   answer["total"] = list.size();
-  answer[lots ? "lots" : "prices"] = std::move(page);
+  if (shape.first == Shape::no_list)
+    answer["detail"] = "no list";
+  else
+    answer[shape.first == Shape::other_key ? shape.second : lots ? "lots" : "prices"] = std::move(page);
   return FakeResponse::json(answer);
 }
 

@@ -121,6 +121,12 @@ class FakeService {
   // Replace an item's lots or sales (lists of records) for every later request; `total` follows the list.
   void set_lots(const std::string& item_id, core::Json lots);
   void set_sales(const std::string& item_id, core::Json sales);
+  // How the proxy wraps an item's list: under its usual key ("lots" / "prices"), as the bare list, under
+  // `key` instead, or not at all (an object with no list).
+  enum class Shape { usual, bare_list, other_key, no_list };
+  void set_answer_shape(const std::string& item_id, Shape shape, std::string key = "data");
+  // Real-time pause before every proxy answer, for every later request (0 to 1.5 s in the benchmarks).
+  void set_latency(double seconds);
   // The data the service answers from for an item (generated on first use).
   MarketData market(const std::string& item_id) const;
 
