@@ -6,5 +6,6 @@ namespace kr {
 void KovraAuctionRadar::open_global_scanner() {}
 void KovraAuctionRadar::open_sales_history() {}
 void KovraAuctionRadar::open_trade_journal() {}
+void KovraAuctionRadar::queue_global_deal_telegram(const core::Json&) {}
 
 }  // namespace kr

@@ -19,7 +19,7 @@ struct WatchlistRead {
   enum class Status {
     missing,    // no regular file: the list stays as it was
     not_array,  // valid JSON of another kind: the list stays as it was
-    loaded,     // an array: `items` are its elements, unchecked
+    loaded,     // an array: `items` are its elements that are records, as stored
     damaged,    // unreadable, not UTF-8 or not JSON: the list becomes empty
   };
   Status status = Status::missing;

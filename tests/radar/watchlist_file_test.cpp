@@ -45,8 +45,9 @@ TEST_F(WatchlistFile, ReadsEachKindOfContent) {
       {"bad JSON empties the list", "[{", WatchlistRead::Status::damaged, 0},
       {"bad UTF-8 empties the list", "[\"\xff\"]", WatchlistRead::Status::damaged, 0},
       {"an empty array loads as empty", "[]", WatchlistRead::Status::loaded, 0},
-      {"entries are taken unchecked", R"([{"id": "a", "name": "A"}, 5, "x"])", WatchlistRead::Status::loaded,
-       3},
+      {"elements that are no records are left out",
+       R"([{"id": "a", "name": "A"}, 5, "x", null, [1], {"name": "no id", "note": 1}])",
+       WatchlistRead::Status::loaded, 2},
   };
   for (const auto& c : cases) {
     fs::remove(path_);
@@ -55,6 +56,15 @@ TEST_F(WatchlistFile, ReadsEachKindOfContent) {
     EXPECT_EQ(read.status, c.status) << c.name;
     EXPECT_EQ(read.items.size(), c.items) << c.name;
   }
+}
+
+TEST_F(WatchlistFile, ReadingKeepsARecordWithItsUnknownKeysInPlaceAndLeavesTheFileAlone) {
+  const std::string bytes = R"([7, {"note": "x", "id": "a", "name": "A", "max_buy_price": 5.5, "z": [1]}])";
+  write(bytes);
+  const WatchlistRead read = read_watchlist_file(path_);
+  ASSERT_EQ(read.items.size(), 1u);
+  EXPECT_EQ(read.items[0].dump(), R"({"note":"x","id":"a","name":"A","max_buy_price":5.5,"z":[1]})");
+  EXPECT_EQ(this->read(path_), bytes);
 }
 
 TEST_F(WatchlistFile, AFolderInPlaceOfTheFileCountsAsMissing) {
@@ -147,6 +157,10 @@ TEST(LimitInput, ReadsTheUsersPriceText) {
       {"infinity by name", "inf", S::unreadable, 0},
       {"not a number by name", "nan", S::unreadable, 0},
       {"an overflowing exponent", "1e400", S::unreadable, 0},
+      {"an overflowing exponent the file could not hold", "1e999", S::unreadable, 0},
+      {"negative infinity is no number, not a price below zero", "-inf", S::unreadable, 0},
+      {"infinity spelt out with the rouble sign", "Infinity ₽", S::unreadable, 0},
+      {"a fractional limit keeps its fraction", "0,5", S::ok, 0.5},
       {"underscores", "1_000", S::unreadable, 0},
       {"zero", "0", S::not_positive, 0},
       {"negative", "-5", S::not_positive, -5},
