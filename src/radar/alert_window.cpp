@@ -63,6 +63,7 @@ void RadarAlertWindow::build(const RadarAlert& alert) {
       {"-text", ALERT_OPEN_TEXT, "-font", font(9, Weight::bold), "-fg", "white", "-bg", ui::palette::accent,
        "-activebackground", ui::palette::accent_active, "-activeforeground", "white", "-pady", 6});
   gui_.call({"pack", button, "-fill", "x", "-padx", kMargin, "-pady", pair(0, 12)});
+  ui::blend_focus_rings(gui_, top_);
 }
 
 void RadarAlertWindow::place() {
