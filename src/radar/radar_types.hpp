@@ -108,11 +108,11 @@ struct RadarShared {
 
 struct RadarState {
   std::vector<core::Json> watchlist;  // WatchItem records exactly as stored in watchlist.json
-  std::shared_ptr<RadarShared> shared = std::make_shared<RadarShared>();
-  std::atomic<bool>& radar_enabled = shared->radar_enabled;     // written on the GUI thread only
-  std::atomic<int>& radar_threshold = shared->radar_threshold;  // written on the GUI thread only
-  bool radar_busy = false;                                      // a check runs; GUI thread only
-  std::map<std::string, RadarResult> radar_results;             // item id -> last result
+  std::shared_ptr<RadarShared> shared = std::make_shared<RadarShared>();  // never replaced: named below
+  std::atomic<bool>& radar_enabled = shared->radar_enabled;               // written on the GUI thread only
+  std::atomic<int>& radar_threshold = shared->radar_threshold;            // written on the GUI thread only
+  bool radar_busy = false;                                                // a check runs; GUI thread only
+  std::map<std::string, RadarResult> radar_results;                       // item id -> last result
   std::vector<RadarDeal> radar_deals;  // current deals in the order they were first put in, one per id
   std::optional<std::uint64_t> radar_after_id;  // the next-cycle timer (a tk::TimerId); it may have fired
   std::vector<RadarDeal> _deal_rows;            // the deals in the order of the deals list's rows

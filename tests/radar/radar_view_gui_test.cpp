@@ -2,6 +2,7 @@
 // the alert window and its own closing, and a window closed in the middle of a check.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 
 #include "app/window_fixture.hpp"
@@ -25,9 +26,10 @@ class RadarView : public WindowTest {
     KovraAuctionRadar& w = open_window(svc.base_url(), svc.ca_pem());
     w.radar.alert_close_ms = alert_close_ms;
     // Before the first request (250 ms after start): the slot times of every request of the one client.
-    w.clients.auction->api.set_request_observer([this](double start) {
-      std::lock_guard lock(starts_lock_);
-      starts_.push_back(start);
+    // Shared with the client, whose last requests may outlive the test.
+    w.clients.auction->api.set_request_observer([starts = starts_](double start) {
+      std::lock_guard lock(starts->lock);
+      starts->times.push_back(start);
     });
     return w;
   }
@@ -50,15 +52,18 @@ class RadarView : public WindowTest {
   int number(std::initializer_list<tk::Obj> words) { return static_cast<int>(gui.call(words).as_int()); }
 
   std::vector<double> request_starts() {
-    std::lock_guard lock(starts_lock_);
-    return starts_;
+    std::lock_guard lock(starts_->lock);
+    return starts_->times;
   }
 
   FakeService svc;
 
  private:
-  std::mutex starts_lock_;
-  std::vector<double> starts_;
+  struct Starts {
+    std::mutex lock;
+    std::vector<double> times;
+  };
+  std::shared_ptr<Starts> starts_ = std::make_shared<Starts>();
 };
 
 const Json kThree = Json::parse(R"([
@@ -101,7 +106,8 @@ TEST_F(RadarView, ACycleWithOneDealShowsItsRowItsAlertAndTheSummary) {
   EXPECT_EQ(text(top + radar::ALERT_NAME_SUFFIX), "Дробовик «Сайга»");
   EXPECT_EQ(cget(top + radar::ALERT_NAME_SUFFIX, "-wraplength"), "480");
   EXPECT_EQ(text(top + radar::ALERT_DETAILS_SUFFIX),
-            "Выкуп за 1 шт.: 800 ₽\nМедиана: 1 000 ₽\nРазница: 200 ₽/шт.\nСигнал: ниже медианы "
+            "Выкуп за 1 шт.: 800 ₽\nМедиана: 1 000 ₽\nРазница: 200 ₽/шт.\nСигнал: ниже "
+            "медианы "
             "на "
             "20.0%");
   EXPECT_EQ(text(top + radar::ALERT_OPEN_SUFFIX), "ОТКРЫТЬ ПРЕДМЕТ");
@@ -157,10 +163,12 @@ TEST_F(RadarView, AFailingItemIsMarkedAndTheSummaryWarns) {
   const auto open = alerts();
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(text(open[0] + radar::ALERT_DETAILS_SUFFIX),
-            "Выкуп за 1 шт.: 950 ₽\nКоличество: 3 шт.\nВыкуп всего лота: 2 850 ₽\nМедиана: 1 "
+            "Выкуп за 1 шт.: 950 ₽\nКоличество: 3 шт.\nВыкуп всего лота: 2 850 ₽\nМедиана: "
+            "1 "
             "000 "
             "₽\n"
-            "Разница: 50 ₽/шт.\nРазница на весь лот: 150 ₽\nСигнал: ниже личного лимита "
+            "Разница: 50 ₽/шт.\nРазница на весь лот: 150 ₽\nСигнал: ниже личного "
+            "лимита "
             "950 "
             "₽");
 }
