@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/clients.hpp"
 #include "app/window_setup.hpp"
@@ -27,6 +28,8 @@
 #include "market/market_load.hpp"
 #include "market/market_state.hpp"
 #include "notify/telegram_state.hpp"
+#include "radar/alert_window.hpp"
+#include "radar/radar_control.hpp"
 #include "radar/radar_types.hpp"
 #include "tk/background.hpp"
 #include "tk/scope.hpp"
@@ -144,7 +147,7 @@ class KovraAuctionRadar {
   void _apply_main_table_sort();
 
  public:
-  // ---- radar/: watchlist (least needed now) ---------------------------------------------------------
+  // ---- radar/: watchlist, radar control, the radar check and its alerts ---------------------------
 
   // WATCHLIST_FILE; once its read has failed it is never replaced (core::UserFile).
   core::UserFile watchlist_user_file{setup.watchlist_file};
@@ -160,9 +163,24 @@ class KovraAuctionRadar {
   void open_selected_deal();
   // The watchlist record of the selected row, or nullptr. The pointer is the list's own record.
   core::Json* get_selected_watch_item();
-  // Radar control comes with the radar; until then these do nothing.
+  // Radar control (radar/radar_view.cpp over radar/radar_control.hpp): the switch, a check now, and the
+  // scheduled cycle, which the next-cycle timer also calls.
   void toggle_radar();
+  void start_radar();
+  void stop_radar();
   void check_radar_now();
+  void run_radar_cycle();
+  // The end of a check, on the GUI thread: results, deals, lists, alerts, summary line, next cycle.
+  void _finish_radar_cycle(const radar::RadarOutcome& outcome);
+  // Rings the bell and opens one deal alert window (radar/alert_window.hpp); returns at once.
+  void show_radar_alert(const radar::RadarAlert& alert);
+
+ private:  // radar/
+  radar::RadarPorts _radar_ports();
+  // Starts the check's thread on copies (snapshot, client, region, catalogue, shared radar state).
+  void _start_radar_worker(std::vector<radar::RadarItem> items, bool scheduled);
+
+ public:
 
   // ---- notify/: Telegram link state (least needed now) ----------------------------------------------
 
@@ -234,6 +252,10 @@ class KovraAuctionRadar {
   tk::Background market_loads{scope};     // market/: the current item's load, one at a time
   tk::Background telegram_checks{scope};  // notify/: status checks
   tk::Background update_checks{scope};    // update/: the manifest check
+  tk::Background radar_checks{scope};     // radar/: the one radar check at a time
+  // radar/: the open deal alerts (closed ones are dropped when the next opens); after the scope, so they
+  // close before it.
+  std::vector<std::unique_ptr<radar::RadarAlertWindow>> radar_alerts;
   // scan/engine/: goes first, waiting for its coordinator threads while everything they use still lives;
   // its GUI callbacks check that it is alive.
   std::unique_ptr<scan::engine::GlobalScan> global_scan;

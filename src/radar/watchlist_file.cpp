@@ -24,7 +24,9 @@ WatchlistRead read_watchlist_file(core::UserFile& file) {
     Json value = core::parse_json(bytes.bytes);
     if (value.is_array()) {
       read.status = WatchlistRead::Status::loaded;
-      for (auto& element : value) read.items.push_back(std::move(element));
+      // An element that is no record names no item: it is left out (the file itself stays as it is).
+      for (auto& element : value)
+        if (element.is_object()) read.items.push_back(std::move(element));
       return read;
     }
     read.status = WatchlistRead::Status::not_array;

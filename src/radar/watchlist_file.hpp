@@ -19,7 +19,7 @@ struct WatchlistRead {
   enum class Status {
     missing,     // no file: the list stays as it was
     not_array,   // valid JSON of another kind: the list stays as it was; a copy of the file is kept
-    loaded,      // an array: `items` are its elements, unchecked
+    loaded,      // an array: `items` are its elements that are records, as stored
     damaged,     // read, but not UTF-8 or not JSON: the list becomes empty; a copy of the file is kept
     unreadable,  // anything else (core::read_file), or no copy could be kept: `failure` says why, and the
                  // file is held, never to be replaced while the program runs

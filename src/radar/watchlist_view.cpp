@@ -1,5 +1,5 @@
 // The watchlist operations of the main window: its file, the side bar's watch list and deals list, the
-// personal limit and the discount threshold. Radar control comes with the radar cycle.
+// personal limit and the discount threshold. Radar control is radar_view.cpp.
 #include <algorithm>
 
 #include "app/kovra_auction_radar.hpp"
@@ -86,10 +86,7 @@ void KovraAuctionRadar::refresh_deals_ui() {
 }
 
 void KovraAuctionRadar::on_threshold_change() {
-  std::string text = ui_built ? gui.get_var(std::string(ui::vars::threshold_var)).str() : std::string();
-  text.erase(std::remove(text.begin(), text.end(), '%'), text.end());
-  const auto value = core::parse_python_int(text);
-  radar.radar_threshold = value && *value >= -1000000 && *value <= 1000000 ? static_cast<int>(*value) : 15;
+  radar::on_threshold_change(radar, _radar_ports());
 }
 
 core::Json* KovraAuctionRadar::get_selected_watch_item() {
@@ -176,8 +173,5 @@ void KovraAuctionRadar::remove_selected_watchlist() {
   if (ui_built) gui.call({paths::item_info_label, "configure", "-text", "Регион: " + region});
   clear_market_display();
 }
-
-void KovraAuctionRadar::toggle_radar() {}
-void KovraAuctionRadar::check_radar_now() {}
 
 }  // namespace kr

@@ -101,9 +101,9 @@ TEST_F(MainWindow, AWatchlistWithEntriesIsNotRewrittenAndItsFirstEntryOpens) {
 }
 
 TEST_F(MainWindow, AWatchlistFirstEntryWithoutAnIdOpensNothing) {
-  write_data("watchlist.json", R"([5, {"id": "gdj6", "name": "E"}])");
+  write_data("watchlist.json", R"([{"name": "A"}, {"id": "gdj6", "name": "E"}])");
   KovraAuctionRadar& w = open_window();
-  EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)), (std::vector<std::string>{"", "E"}));
+  EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)), (std::vector<std::string>{"A", "E"}));
   pump_for(400);
   EXPECT_FALSE(w.market.current_item_id.has_value());
 }

@@ -49,8 +49,9 @@ TEST_F(WatchlistFile, ReadsEachKindOfContent) {
       {"bad UTF-8 empties the list", "[\"\xff\"]", WatchlistRead::Status::damaged, 0, true},
       {"an empty file is damaged", "", WatchlistRead::Status::damaged, 0, true},
       {"an empty array loads as empty", "[]", WatchlistRead::Status::loaded, 0, false},
-      {"entries are taken unchecked", R"([{"id": "a", "name": "A"}, 5, "x"])", WatchlistRead::Status::loaded,
-       3, false},
+      {"elements that are no records are left out",
+       R"([{"id": "a", "name": "A"}, 5, "x", null, [1], {"name": "no id", "note": 1}])",
+       WatchlistRead::Status::loaded, 2, false},
   };
   for (const auto& c : cases) {
     fs::remove(path_);
@@ -142,6 +143,16 @@ TEST_F(WatchlistFile, EachDamagedStartKeepsACopyOfItsOwn) {
   EXPECT_EQ(read(dir_ / "watchlist.json.damaged.3"), "5");
 }
 
+TEST_F(WatchlistFile, ReadingKeepsARecordWithItsUnknownKeysInPlaceAndLeavesTheFileAlone) {
+  const std::string bytes = R"([7, {"note": "x", "id": "a", "name": "A", "max_buy_price": 5.5, "z": [1]}])";
+  write(bytes);
+  core::UserFile file(path_);
+  const WatchlistRead read = read_watchlist_file(file);
+  ASSERT_EQ(read.items.size(), 1u);
+  EXPECT_EQ(read.items[0].dump(), R"({"note":"x","id":"a","name":"A","max_buy_price":5.5,"z":[1]})");
+  EXPECT_EQ(this->read(path_), bytes);
+}
+
 TEST_F(WatchlistFile, WritesRecordsInTheirKeyOrderWithRawUnicodeAndFloatLimits) {
   Json item = make_watch_item("gdj6", "Детектор узкого диапазона «Эльбрус»");
   item["max_buy_price"] = 25000000.0;
@@ -223,6 +234,10 @@ TEST(LimitInput, ReadsTheUsersPriceText) {
       {"infinity by name", "inf", S::unreadable, 0},
       {"not a number by name", "nan", S::unreadable, 0},
       {"an overflowing exponent", "1e400", S::unreadable, 0},
+      {"an overflowing exponent the file could not hold", "1e999", S::unreadable, 0},
+      {"negative infinity is no number, not a price below zero", "-inf", S::unreadable, 0},
+      {"infinity spelt out with the rouble sign", "Infinity ₽", S::unreadable, 0},
+      {"a fractional limit keeps its fraction", "0,5", S::ok, 0.5},
       {"underscores", "1_000", S::unreadable, 0},
       {"zero", "0", S::not_positive, 0},
       {"negative", "-5", S::not_positive, -5},

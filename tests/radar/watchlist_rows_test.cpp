@@ -23,19 +23,24 @@ TEST(WatchRow, ShowsTheRadarMarkThenTheLimit) {
       {"not yet checked, with limit", limited, std::nullopt,
        "Детектор узкого диапазона «Эльбрус»  [лимит ≤ 25 000 000 "
        "₽]"},
-      {"-15.0 at threshold 15 is on fire", kElbrus, RadarResult{false, "", -15.0},
+      {"-15.0 at threshold 15 is on fire", kElbrus,
+       RadarResult{.artifact = false, .error = "", .deviation = -15.0},
        "Детектор узкого диапазона «Эльбрус»   🔥 [-15.0%]"},
-      {"-14.96 shows as -15.0 without fire", kElbrus, RadarResult{false, "", -14.96},
+      {"-14.96 shows as -15.0 without fire", kElbrus,
+       RadarResult{.artifact = false, .error = "", .deviation = -14.96},
        "Детектор узкого диапазона «Эльбрус»   [-15.0%]"},
-      {"a positive deviation has its plus sign", kElbrus, RadarResult{false, "", 5.0},
+      {"a positive deviation has its plus sign", kElbrus,
+       RadarResult{.artifact = false, .error = "", .deviation = 5.0},
        "Детектор узкого диапазона «Эльбрус»   [+5.0%]"},
-      {"deviation and limit", limited, RadarResult{false, "", -23.4},
+      {"deviation and limit", limited, RadarResult{.artifact = false, .error = "", .deviation = -23.4},
        "Детектор узкого диапазона «Эльбрус»   🔥 [-23.4%]  [лимит ≤ 25 000 000 "
        "₽]"},
-      {"an artefact before an error", limited, RadarResult{true, "RuntimeError: x", -30.0},
+      {"an artefact before an error", limited,
+       RadarResult{.artifact = true, .error = "RuntimeError: x", .deviation = -30.0},
        "Детектор узкого диапазона «Эльбрус»   [АРТЕФАКТ]  [лимит ≤ 25 000 000 "
        "₽]"},
-      {"an error before the deviation", kElbrus, RadarResult{false, "RuntimeError: x", -30.0},
+      {"an error before the deviation", kElbrus,
+       RadarResult{.artifact = false, .error = "RuntimeError: x", .deviation = -30.0},
        "Детектор узкого диапазона «Эльбрус»   [ОШИБКА]"},
       {"no deviation, no mark", kElbrus, RadarResult{}, "Детектор узкого диапазона «Эльбрус»"},
       {"an unreadable limit gives no suffix",
@@ -61,16 +66,31 @@ TEST(DealRows, OrderByDeviationWithMissingLastAndStable) {
 }
 
 TEST(DealRows, JoinTheFieldsThatArePresent) {
-  RadarDeal full{"gdj6", "Детектор узкого диапазона «Эльбрус»", 1200000, 1566667, -23.4, 3, true, 1300000};
+  RadarDeal full{.id = "gdj6",
+                 .name = "Детектор узкого диапазона «Эльбрус»",
+                 .cheapest = 1200000,
+                 .median = 1566667,
+                 .deviation = -23.4,
+                 .amount = 3,
+                 .custom_limit = 1300000,
+                 .limit_signal = true};
   EXPECT_EQ(deal_row_text(full),
-            "Детектор узкого диапазона «Эльбрус» | 1 200 000 ₽ | -23.4% | разница 366 667 ₽/шт. "
+            "Детектор узкого диапазона «Эльбрус» | 1 200 000 ₽ | -23.4% | разница 366 "
+            "667 "
+            "₽/шт. "
             "| "
             "3 шт. → 1 100 001 ₽ | лимит ≤ 1 300 000 ₽");
-  RadarDeal one{"a", "A", 100, 150, -33.3, 1, false, 200};
+  RadarDeal one{.id = "a",
+                .name = "A",
+                .cheapest = 100,
+                .median = 150,
+                .deviation = -33.3,
+                .amount = 1,
+                .custom_limit = 200};
   EXPECT_EQ(deal_row_text(one), "A | 100 ₽ | -33.3% | разница 50 ₽/шт.");
-  RadarDeal bare{"a", "A", std::nullopt, std::nullopt, std::nullopt, 2.7, true, std::nullopt};
+  RadarDeal bare{.id = "a", .name = "A", .amount = 2.7, .limit_signal = true};
   EXPECT_EQ(deal_row_text(bare), "A | —");
-  RadarDeal fractional{"a", "A", 100, 150, std::nullopt, 2.7, false, std::nullopt};
+  RadarDeal fractional{.id = "a", .name = "A", .cheapest = 100, .median = 150, .amount = 2.7};
   EXPECT_EQ(deal_row_text(fractional), "A | 100 ₽ | разница 50 ₽/шт. | 2 шт. → 100 ₽");
 }
 

@@ -171,8 +171,10 @@ TEST_F(WatchlistView, TheDealsListShowsTheDealsDeepestFirstAndOpensOne) {
   w.open_selected_deal();  // nothing selected, nothing shown: nothing happens
   EXPECT_EQ(w.market.current_item_id, "a1");
 
-  radar::RadarDeal shallow{"a1", "Аптечка", 900, 1000, -10.0, 1, false, std::nullopt};
-  radar::RadarDeal deep{"x9", "Бронежилет", 700, 1000, -30.0, 1, false, std::nullopt};
+  radar::RadarDeal shallow{
+      .id = "a1", .name = "Аптечка", .cheapest = 900, .median = 1000, .deviation = -10.0, .amount = 1};
+  radar::RadarDeal deep{
+      .id = "x9", .name = "Бронежилет", .cheapest = 700, .median = 1000, .deviation = -30.0, .amount = 1};
   w.radar.radar_deals = {shallow, deep};
   w.refresh_deals_ui();
   EXPECT_EQ(

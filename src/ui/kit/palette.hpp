@@ -13,6 +13,7 @@ inline constexpr const char* panel = "#0d2431";     // boxes and cards
 inline constexpr const char* field = "#102c3b";     // entries and combo boxes
 inline constexpr const char* button = "#123a4a";    // secondary buttons
 inline constexpr const char* outline = "#175061";   // frames, rules and focus rings
+inline constexpr const char* alert = "#13251c";     // the deal alert window
 
 // The accent and its lighter shades.
 inline constexpr const char* accent = "#08a7b9";         // primary buttons, selection, progress

@@ -171,6 +171,7 @@ struct FakeService::Impl {
   std::vector<RecordedRequest> records;
   std::deque<Fault> common_faults;
   std::map<std::string, std::deque<Fault>> keyed_faults;
+  std::map<std::string, Fault> standing_faults;
   struct Route {
     std::string method;
     std::regex pattern;
@@ -202,6 +203,7 @@ struct FakeService::Impl {
       common_faults.pop_front();
       return f;
     }
+    if (auto it = standing_faults.find(key); it != standing_faults.end()) return it->second;
     return std::nullopt;
   }
 
@@ -400,10 +402,19 @@ void FakeService::push_fault(const std::string& key, Fault fault) {
   impl_->keyed_faults[key].push_back(std::move(fault));
 }
 
+void FakeService::set_standing_fault(const std::string& key, std::optional<Fault> fault) {
+  std::lock_guard l(impl_->lock);
+  if (fault)
+    impl_->standing_faults[key] = std::move(*fault);
+  else
+    impl_->standing_faults.erase(key);
+}
+
 void FakeService::clear_faults() {
   std::lock_guard l(impl_->lock);
   impl_->common_faults.clear();
   impl_->keyed_faults.clear();
+  impl_->standing_faults.clear();
 }
 
 void FakeService::add_route(const std::string& method, const std::string& path_pattern, Handler handler) {

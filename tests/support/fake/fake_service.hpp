@@ -133,6 +133,8 @@ class FakeService {
   // ---- faults: each applies to one request; a request takes its key's queue first, else the common one ----
   void push_fault(Fault fault);
   void push_fault(const std::string& key, Fault fault);  // key: proxy endpoint, or a path
+  // A fault for every request of `key` that no queued fault takes, until removed (no value) or cleared.
+  void set_standing_fault(const std::string& key, std::optional<Fault> fault);
   void clear_faults();
 
   // ---- routes: later routes win over earlier ones and over the built-in proxy ----
