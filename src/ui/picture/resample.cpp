@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -14,10 +13,12 @@ namespace kr::ui {
 
 namespace {
 
-double sinc(double x) {
+// sinc(x) sinc(x / 3) with one sine: sin(3t) = sin(t) (3 - 4 sin(t)^2) for t = pi x / 3.
+double lanczos3(double x) {
   if (x == 0) return 1;
-  const double px = std::numbers::pi * x;
-  return std::sin(px) / px;
+  const double t = std::numbers::pi * x / 3;
+  const double s = std::sin(t);
+  return s * (3 - 4 * s * s) * s / (3 * t * t);
 }
 
 double radius(Filter filter) {
@@ -186,7 +187,7 @@ bool is_opaque(const RgbaPicture& pic) {
 
 double filter_weight(Filter filter, double x) {
   x = std::abs(x);
-  if (filter == Filter::lanczos3) return x < 3 ? sinc(x) * sinc(x / 3) : 0.0;
+  if (filter == Filter::lanczos3) return x < 3 ? lanczos3(x) : 0.0;
   if (x < 1) return (1.5 * x - 2.5) * x * x + 1;
   if (x < 2) return ((-0.5 * x + 2.5) * x - 4) * x + 2;
   return 0;
@@ -196,8 +197,9 @@ namespace {
 
 // The resampling itself, for a source whose row `row` `to_floats(row, out)` writes as 4 floats a pixel
 // (colour premultiplied unless `opaque`).
+template <typename RowToFloats>
 RgbaPicture resample_rows(PictureSize from, PictureSize size, Filter filter, bool opaque,
-                          const std::function<void(int, float*)>& to_floats) {
+                          const RowToFloats& to_floats) {
   if (size.width < 1 || size.height < 1) throw core::Failure("ValueError", "a picture side is below 1");
   const Taps down = make_taps(from.height, size.height, filter);
   const Taps across = make_taps(from.width, size.width, filter);
@@ -244,14 +246,10 @@ RgbaPicture resample(const PalettePicture& source, PictureSize size, Filter filt
   const PictureSize from = source.size;
   if (from.width < 1 || from.height < 1 || source.indices.size() != std::size_t(from.width) * from.height)
     throw core::Failure("ValueError", "the picture has no pixels");
-  std::array<bool, 256> used{};
-  for (std::uint8_t index : source.indices) used[index] = true;
+  if (*std::max_element(source.indices.begin(), source.indices.end()) >= source.colours.size())
+    throw core::Failure("ValueError", "the picture uses a colour it lacks");
   bool opaque = true;
-  for (std::size_t i = 0; i < used.size(); ++i) {
-    if (!used[i]) continue;
-    if (i >= source.colours.size()) throw core::Failure("ValueError", "the picture uses a colour it lacks");
-    opaque = opaque && source.colours[i][3] == 255;
-  }
+  for (const auto& colour : source.colours) opaque = opaque && colour[3] == 255;
   std::vector<float> colours(256 * 4, 0.0f);  // as floats, premultiplied unless opaque
   for (std::size_t i = 0; i < source.colours.size() && i < 256; ++i)
     to_floats(source.colours[i].data(), 1, opaque, &colours[i * 4]);

@@ -26,7 +26,8 @@ double filter_weight(Filter filter, double x);
 // The whole of `source` resampled to exactly `size`; the same size gives back the same pixels. Throws
 // core::Failure("ValueError", ...) for a side of `size` below 1 or a source without pixels.
 RgbaPicture resample(const RgbaPicture& source, PictureSize size, Filter filter);
-// The same from a palette picture: the same pixels as from its RGBA form.
+// The same from a palette picture: the pixels of its RGBA form resampled (those exactly when its colours
+// are all opaque or all in use). An index without a colour is a ValueError.
 RgbaPicture resample(const PalettePicture& source, PictureSize size, Filter filter);
 
 }  // namespace kr::ui
