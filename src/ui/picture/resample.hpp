@@ -1,5 +1,6 @@
 // Resampling a picture to any size with a separable filter: Lanczos-3 for the banner, Catmull-Rom
-// (bicubic, B = 0, C = 1/2) for icons. Pure pixel work on the calling thread; no widgets, no threads.
+// (bicubic, B = 0, C = 1/2) for icons. Pure pixel work, no widgets: a large picture (100,000 pixels and up)
+// is made in two halves at once, the second on a helper thread that ends before the call returns.
 //
 // Each destination pixel's centre maps to x_src = (x + 0.5) * src / dst - 0.5; the filter is stretched by
 // src / dst when shrinking (so every source pixel counts) and kept at its own width when enlarging. Taps
