@@ -1,4 +1,5 @@
-// kr_bench_banner_resize [--runs N]: median times (ms) of the banner's steps on this machine:
+// kr_bench_banner_resize [--runs N]: median times (ms) of the banner's steps on this machine (and the
+// fastest run of a whole rescale):
 //   decode      Base64 PNG -> 8-bit RGBA source (once per banner, on a worker thread)
 //   resample    Lanczos-3 from 2800x460 to the frame's size (every resize)
 //   put_block   RGBA into the Tk photo with Tk_PhotoPutBlock (every resize)
@@ -28,7 +29,11 @@ constexpr const char* kUsage =
     "  --runs N  timed runs of each step, the median printed (default 15, 1 to 1000)\n"
     "Needs an X display. Prints the banner's decode, resample and hand-over times.\n";
 
-double median_ms(int runs, const std::function<void()>& fn) {
+struct Times {
+  double median, min;
+};
+
+Times times_ms(int runs, const std::function<void()>& fn) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     auto start = std::chrono::steady_clock::now();
@@ -37,7 +42,11 @@ double median_ms(int runs, const std::function<void()>& fn) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return {times[times.size() / 2], times.front()};
+}
+
+double median_ms(int runs, const std::function<void()>& fn) {
+  return times_ms(runs, fn).median;
 }
 
 std::string base64(const std::vector<std::uint8_t>& bytes) {
@@ -81,7 +90,7 @@ int main(int argc, char** argv) {
   double decode = median_ms(runs, [] { BannerSource::from_base64(kr::ui::zone_banner_png()); });
   BannerSource source = BannerSource::from_base64(kr::ui::zone_banner_png());
   std::printf("decode 2800x460: %.1f ms\n", decode);
-  std::printf("%-10s %12s %12s %12s %12s\n", "size", "resample", "put_block", "rescale", "png_route");
+  std::printf("%-10s %12s %12s %22s %12s\n", "size", "resample", "put_block", "rescale (min)", "png_route");
   for (PictureSize size : {PictureSize{650, 228}, PictureSize{1000, 164}, PictureSize{1010, 112},
                            PictureSize{1500, 228}, PictureSize{2800, 460}}) {
     kr::ui::RgbaPicture pic = source.resample(size);
@@ -90,13 +99,14 @@ int main(int argc, char** argv) {
     };
     const double resample = median_ms(runs, [&] { source.resample(size); });
     const double put_block = median_ms(runs, [&] { put(pic); });
-    const double rescale = median_ms(runs, [&] { put(source.resample(size)); });
+    const Times rescale = times_ms(runs, [&] { put(source.resample(size)); });
     const double png = median_ms(runs, [&] {
       gui.call({"image", "create", "photo", "bench_photo", "-format", "png", "-data", base64(png_of(pic))});
     });
     char label[32];
     std::snprintf(label, sizeof label, "%dx%d", size.width, size.height);
-    std::printf("%-10s %9.1f ms %9.2f ms %9.1f ms %9.1f ms\n", label, resample, put_block, rescale, png);
+    std::printf("%-10s %9.1f ms %9.2f ms %9.1f ms (%5.1f ms) %9.1f ms\n", label, resample, put_block,
+                rescale.median, rescale.min, png);
   }
   return 0;
 }

@@ -52,7 +52,7 @@ constexpr const char* kUsage =
     "usage: kr_bench_startup [--rounds N] [--settle SECONDS] [--keep] [--program FILE]\n"
     "  --rounds N        timed rounds of each program after one warm-up (default 11, 1 to 100)\n"
     "  --settle SECONDS  how long each program runs before its memory and threads are read (default 5;\n"
-    "                    0 skips that part)\n"
+    "                    0 skips the memory figures)\n"
     "  --keep            keep the staged program folder (its path is printed) instead of removing it\n"
     "  --program FILE    stage this build of kovra_radar instead of the one built with the benchmark\n"
     "Needs an X display. Prints start-to-map times of the program and the bare-Tk floor side by side.\n";

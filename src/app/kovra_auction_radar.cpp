@@ -80,8 +80,10 @@ void KovraAuctionRadar::run_startup_sequence() {
   after(kTelegramStatusDelayMs, [this] { refresh_telegram_status_async(); });
   after(kUpdateCheckDelayMs, [this] { check_for_updates_async(true); });
 
-  // 13: the item catalogue, on its own thread.
-  start_catalogue_thread();
+  // 13: the item catalogue, on its own thread, once the window is on screen (the first map needs none of it).
+  gui.after_first_map(".", [this, token = scope.token()] {
+    if (token.open()) start_catalogue_thread();
+  });
 
   // 14: the first watched item, taken now, opened after 250 ms. An entry without an id opens nothing.
   if (!radar.watchlist.empty()) {

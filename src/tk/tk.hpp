@@ -151,6 +151,11 @@ class Tk {
   // drawing, so without this such a font is looked up from the system again for every redraw.
   void hold_font(const std::string& font);
 
+  // Runs fn once, on the GUI thread, when the window `window` is mapped for the first time: at once when it
+  // already is, never when the window is destroyed first. For work the window need not wait for before it
+  // is on screen. Throws TclError for a window that does not exist.
+  void after_first_map(const std::string& window, std::function<void()> fn);
+
   // One-shot GUI-thread timer; cancel() of a fired or unknown timer does nothing.
   TimerId after(int milliseconds, std::function<void()> fn);
   void cancel(TimerId id);

@@ -136,6 +136,10 @@ TEST_F(BannerWidgetTest, TheFirstPictureComesAfterConstructionAtTheFramesSize) {
 TEST_F(BannerWidgetTest, AFrameGoneBeforeTheDecodeEndsGetsNothing) {
   std::string frame = make_frame(600, 228);
   std::string label = lay_banner(gui, frame, zone_banner_png());
+  // On screen, the decode starts; the frame goes before its result (several milliseconds away) arrives.
+  ASSERT_TRUE(pump_until([&] { return gui.call({"winfo", "viewable", label}).as_bool(); }));
+  test::pump_for(2);  // its <Visibility>, which starts the decode
+  EXPECT_EQ(photo_of(label), "");
   gui.call({"destroy", frame});
   test::pump_for(300);  // the decode has long ended; its result finds no banner (and no error is raised)
   for (const Obj& name : gui.call({"image", "names"}).elements()) EXPECT_NE(name.str(), "kr_banner" + label);

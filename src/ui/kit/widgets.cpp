@@ -20,10 +20,10 @@ void create_fonts(tk::Tk& gui) {
   const std::string first = font_name(PROGRAM_FONTS[0].points, PROGRAM_FONTS[0].weight);
   for (const tk::Obj& name : gui.call({"font", "names"}).elements())
     if (name.str() == first) return;  // made for an earlier window of this interpreter
-  for (const FontSpec& spec : PROGRAM_FONTS) {
-    const std::string name = font_name(spec.points, spec.weight);
-    gui.call({"font", "create", name, "-family", "Segoe UI", "-size", spec.points, "-weight",
-              spec.weight == Weight::bold ? "bold" : "normal"});
+  for (const ProgramFont& entry : PROGRAM_FONTS) {
+    const std::string name = font_name(entry.points, entry.weight);
+    gui.call({"font", "create", name, "-family", "Segoe UI", "-size", entry.points, "-weight",
+              entry.weight == Weight::bold ? "bold" : "normal"});
     gui.hold_font(name);
   }
   // Every new widget starts with its class's default font until "-font" replaces it: held, those are
@@ -32,8 +32,8 @@ void create_fonts(tk::Tk& gui) {
 }
 
 tk::Obj font(int points, Weight weight) {
-  for (const FontSpec& spec : PROGRAM_FONTS)
-    if (spec.points == points && spec.weight == weight) return tk::Obj(font_name(points, weight));
+  for (const ProgramFont& entry : PROGRAM_FONTS)
+    if (entry.points == points && entry.weight == weight) return tk::Obj(font_name(points, weight));
   throw std::invalid_argument("no program font of " + std::to_string(points) + " points" +
                               (weight == Weight::bold ? ", bold" : "") + ": add it to PROGRAM_FONTS");
 }

@@ -36,19 +36,50 @@ void register_release(tk::Tk& gui) {
 // One banner's state, owned by its command (deleted with the frame); GUI thread only.
 struct Banner {
   std::string frame, label, photo;
+  std::string text;                    // the Base64 PNG, until it is decoded
+  bool decoding = false;               // the worker has been started
   std::optional<BannerSource> source;  // once the worker has decoded it
   std::optional<PictureSize> wanted;   // the frame's last size
   std::optional<PictureSize> shown;
 };
 
-// Puts the picture of the wanted size on show, once there is one to make and the label is on screen.
-void show(tk::Tk& gui, Banner& banner) {
-  if (!banner.source || !banner.wanted || banner.shown == banner.wanted) return;
-  if (!gui.call({"winfo", "viewable", banner.label}).as_bool()) return;  // <Visibility> comes back here
-  const RgbaPicture picture = banner.source->resample(*banner.wanted);
-  tk::make_photo(gui, banner.photo, picture.size.width, picture.size.height, picture.pixels);
-  if (!banner.shown) gui.call({banner.label, "configure", "-image", banner.photo});
-  banner.shown = banner.wanted;
+void start_decoding(tk::Tk& gui, const std::shared_ptr<Banner>& banner);
+
+// Puts the picture of the wanted size on show, once there is one to make and the label is on screen; the
+// first time the label is on screen, starts the decode.
+void show(tk::Tk& gui, const std::shared_ptr<Banner>& banner) {
+  if (!banner->wanted || banner->shown == banner->wanted) return;
+  if (!gui.call({"winfo", "viewable", banner->label}).as_bool()) return;  // <Visibility> comes back here
+  if (!banner->source) {
+    if (!banner->decoding) start_decoding(gui, banner);
+    return;  // the decoded picture comes back here
+  }
+  const RgbaPicture picture = banner->source->resample(*banner->wanted);
+  tk::make_photo(gui, banner->photo, picture.size.width, picture.size.height, picture.pixels);
+  if (!banner->shown) gui.call({banner->label, "configure", "-image", banner->photo});
+  banner->shown = banner->wanted;
+}
+
+// The decode runs on a worker thread. Its result reaches the banner only while the frame lives: the
+// command, which owns the state, goes with the frame.
+void start_decoding(tk::Tk& gui, const std::shared_ptr<Banner>& banner) {
+  banner->decoding = true;
+  std::weak_ptr<Banner> target = banner;
+  tk::start_worker([poster = gui.poster(), target, text = banner->text, &gui] {
+    std::optional<BannerSource> source;
+    try {
+      source = BannerSource::from_base64(text);
+    } catch (const core::Failure&) {
+      return;  // no readable picture: the label stays plain
+    }
+    poster.post([&gui, target, source = std::move(*source)] {
+      const std::shared_ptr<Banner> banner = target.lock();
+      if (!banner) return;
+      banner->source = source;
+      banner->text.clear();
+      show(gui, banner);
+    });
+  });
 }
 
 }  // namespace
@@ -58,6 +89,7 @@ std::string lay_banner(tk::Tk& gui, const std::string& parent, std::string_view 
   banner->frame = parent;
   banner->label = parent + std::string(paths::banner_suffix);
   banner->photo = photo_name(banner->label);
+  banner->text = std::string(base64_png);
   const std::string& label = banner->label;
   gui.call({"label", label, "-bg", ui::palette::header, "-borderwidth", 0, "-anchor", "e"});
   gui.call({"place", label, "-x", 0, "-y", 0, "-relwidth", 1, "-relheight", 1});
@@ -73,30 +105,13 @@ std::string lay_banner(tk::Tk& gui, const std::string& parent, std::string_view 
           if (!size) return Obj();
           banner->wanted = size;
         }
-        show(gui, *banner);
+        show(gui, banner);
         return Obj();
       },
       parent);
   gui.call({"bind", parent, "<Configure>", "+" + update + " %w %h"});
   gui.call({"bind", label, "<Visibility>", update});
 
-  // The decode runs beside the rest of the window's construction. Its result reaches the banner only while
-  // the frame lives: the command, which owns the state, goes with the frame.
-  std::weak_ptr<Banner> target = banner;
-  tk::start_worker([poster = gui.poster(), target, text = std::string(base64_png), &gui] {
-    std::optional<BannerSource> source;
-    try {
-      source = BannerSource::from_base64(text);
-    } catch (const core::Failure&) {
-      return;  // no readable picture: the label stays plain
-    }
-    poster.post([&gui, target, source = std::move(*source)] {
-      const std::shared_ptr<Banner> banner = target.lock();
-      if (!banner) return;
-      banner->source = source;
-      show(gui, *banner);
-    });
-  });
   return label;
 }
 

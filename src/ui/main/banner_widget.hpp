@@ -1,7 +1,7 @@
 // The banner as widgets: a label over the whole of a frame that shows the picture at the frame's exact
-// size, renewed on every <Configure> of the frame. The picture is decoded on a worker thread while the
-// window is built, and the first one is made once the label is on screen, so the window's first map
-// never waits for it.
+// size, renewed on every <Configure> of the frame. Nothing is decoded or drawn before the label is on
+// screen, so the window's first map never waits for the picture: then the PNG is decoded on a worker
+// thread and the first picture made at the frame's size.
 #pragma once
 
 #include <string>

@@ -4,8 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <functional>
+#include <exception>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "core/failure.hpp"
@@ -14,10 +15,12 @@ namespace kr::ui {
 
 namespace {
 
-double sinc(double x) {
+// sinc(x) sinc(x / 3) with one sine: sin(3t) = sin(t) (3 - 4 sin(t)^2) for t = pi x / 3.
+double lanczos3(double x) {
   if (x == 0) return 1;
-  const double px = std::numbers::pi * x;
-  return std::sin(px) / px;
+  const double t = std::numbers::pi * x / 3;
+  const double s = std::sin(t);
+  return s * (3 - 4 * s * s) * s / (3 * t * t);
 }
 
 double radius(Filter filter) {
@@ -186,7 +189,7 @@ bool is_opaque(const RgbaPicture& pic) {
 
 double filter_weight(Filter filter, double x) {
   x = std::abs(x);
-  if (filter == Filter::lanczos3) return x < 3 ? sinc(x) * sinc(x / 3) : 0.0;
+  if (filter == Filter::lanczos3) return x < 3 ? lanczos3(x) : 0.0;
   if (x < 1) return (1.5 * x - 2.5) * x * x + 1;
   if (x < 2) return ((-0.5 * x + 2.5) * x - 4) * x + 2;
   return 0;
@@ -196,21 +199,19 @@ namespace {
 
 // The resampling itself, for a source whose row `row` `to_floats(row, out)` writes as 4 floats a pixel
 // (colour premultiplied unless `opaque`).
-RgbaPicture resample_rows(PictureSize from, PictureSize size, Filter filter, bool opaque,
-                          const std::function<void(int, float*)>& to_floats) {
-  if (size.width < 1 || size.height < 1) throw core::Failure("ValueError", "a picture side is below 1");
-  const Taps down = make_taps(from.height, size.height, filter);
-  const Taps across = make_taps(from.width, size.width, filter);
-  // Columns first, each destination row from a ring of the source rows under the filter (as floats, each
-  // converted once), then that row across. Every loop over a whole row is plain and contiguous.
+// Destination rows [y0, y1) of `out`: columns first, each row from a ring of the source rows under the
+// filter (as floats, each converted once), then that row across. Every loop over a whole row is plain and
+// contiguous.
+template <typename RowToFloats>
+void resample_band(PictureSize from, const Taps& down, const Taps& across, bool opaque,
+                   const RowToFloats& to_floats, int y0, int y1, RgbaPicture& out) {
   const std::size_t src_floats = std::size_t(from.width) * 4;
   const int ring_rows = down.per_pixel;
   std::vector<float> ring(src_floats * ring_rows);
   std::vector<int> ring_holds(ring_rows, -1);  // the source row each slot holds
   std::vector<float> column_sums(src_floats);
   std::vector<const float*> rows(ring_rows);
-  RgbaPicture out{size, std::vector<std::uint8_t>(std::size_t(size.width) * size.height * 4)};
-  for (int y = 0; y < size.height; ++y) {
+  for (int y = y0; y < y1; ++y) {
     const int n = down.count[y];
     for (int k = 0; k < n; ++k) {
       const int row = down.first[y] + k;
@@ -222,8 +223,46 @@ RgbaPicture resample_rows(PictureSize from, PictureSize size, Filter filter, boo
       rows[k] = slot;
     }
     sum_rows(rows.data(), &down.weights[std::size_t(y) * down.per_pixel], n, src_floats, column_sums.data());
-    filter_across(column_sums.data(), across, opaque, &out.pixels[std::size_t(y) * size.width * 4]);
+    filter_across(column_sums.data(), across, opaque, &out.pixels[std::size_t(y) * out.size.width * 4]);
   }
+}
+
+// Pictures from this many destination pixels on are made in two halves at once.
+constexpr std::size_t kSplitPixels = 100000;
+
+// The resampling itself, for a source whose row `row` `to_floats(row, out)` writes as 4 floats a pixel
+// (colour premultiplied unless `opaque`). A large picture's lower half is made on a helper thread that
+// ends with the call; the rows come out the same either way.
+template <typename RowToFloats>
+RgbaPicture resample_rows(PictureSize from, PictureSize size, Filter filter, bool opaque,
+                          const RowToFloats& to_floats) {
+  if (size.width < 1 || size.height < 1) throw core::Failure("ValueError", "a picture side is below 1");
+  const Taps down = make_taps(from.height, size.height, filter);
+  const Taps across = make_taps(from.width, size.width, filter);
+  RgbaPicture out{size, std::vector<std::uint8_t>(std::size_t(size.width) * size.height * 4)};
+  const bool split = std::size_t(size.width) * size.height >= kSplitPixels && size.height >= 2 &&
+                     std::thread::hardware_concurrency() > 1;
+  if (!split) {
+    resample_band(from, down, across, opaque, to_floats, 0, size.height, out);
+    return out;
+  }
+  const int middle = size.height / 2;
+  std::exception_ptr helper_failed;
+  std::thread helper([&] {
+    try {
+      resample_band(from, down, across, opaque, to_floats, middle, size.height, out);
+    } catch (...) {
+      helper_failed = std::current_exception();
+    }
+  });
+  try {
+    resample_band(from, down, across, opaque, to_floats, 0, middle, out);
+  } catch (...) {
+    helper.join();
+    throw;
+  }
+  helper.join();
+  if (helper_failed) std::rethrow_exception(helper_failed);
   return out;
 }
 
@@ -244,14 +283,10 @@ RgbaPicture resample(const PalettePicture& source, PictureSize size, Filter filt
   const PictureSize from = source.size;
   if (from.width < 1 || from.height < 1 || source.indices.size() != std::size_t(from.width) * from.height)
     throw core::Failure("ValueError", "the picture has no pixels");
-  std::array<bool, 256> used{};
-  for (std::uint8_t index : source.indices) used[index] = true;
+  if (*std::max_element(source.indices.begin(), source.indices.end()) >= source.colours.size())
+    throw core::Failure("ValueError", "the picture uses a colour it lacks");
   bool opaque = true;
-  for (std::size_t i = 0; i < used.size(); ++i) {
-    if (!used[i]) continue;
-    if (i >= source.colours.size()) throw core::Failure("ValueError", "the picture uses a colour it lacks");
-    opaque = opaque && source.colours[i][3] == 255;
-  }
+  for (const auto& colour : source.colours) opaque = opaque && colour[3] == 255;
   std::vector<float> colours(256 * 4, 0.0f);  // as floats, premultiplied unless opaque
   for (std::size_t i = 0; i < source.colours.size() && i < 256; ++i)
     to_floats(source.colours[i].data(), 1, opaque, &colours[i * 4]);

@@ -1,5 +1,6 @@
 // Resampling a picture to any size with a separable filter: Lanczos-3 for the banner, Catmull-Rom
-// (bicubic, B = 0, C = 1/2) for icons. Pure pixel work on the calling thread; no widgets, no threads.
+// (bicubic, B = 0, C = 1/2) for icons. Pure pixel work, no widgets: a large picture (100,000 pixels and up)
+// is made in two halves at once, the second on a helper thread that ends before the call returns.
 //
 // Each destination pixel's centre maps to x_src = (x + 0.5) * src / dst - 0.5; the filter is stretched by
 // src / dst when shrinking (so every source pixel counts) and kept at its own width when enlarging. Taps
@@ -26,7 +27,8 @@ double filter_weight(Filter filter, double x);
 // The whole of `source` resampled to exactly `size`; the same size gives back the same pixels. Throws
 // core::Failure("ValueError", ...) for a side of `size` below 1 or a source without pixels.
 RgbaPicture resample(const RgbaPicture& source, PictureSize size, Filter filter);
-// The same from a palette picture: the same pixels as from its RGBA form.
+// The same from a palette picture: the pixels of its RGBA form resampled (those exactly when its colours
+// are all opaque or all in use). An index without a colour is a ValueError.
 RgbaPicture resample(const PalettePicture& source, PictureSize size, Filter filter);
 
 }  // namespace kr::ui

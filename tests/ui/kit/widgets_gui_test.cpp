@@ -14,10 +14,10 @@ namespace {
 using FontsTest = test::MainWindowTest;
 
 TEST_F(FontsTest, EveryProgramFontIsANamedFontOfSegoeUi) {
-  for (const ui::FontSpec& spec : ui::PROGRAM_FONTS) {
-    const tk::Obj name = ui::font(spec.points, spec.weight);
+  for (const ui::ProgramFont& entry : ui::PROGRAM_FONTS) {
+    const tk::Obj name = ui::font(entry.points, entry.weight);
     EXPECT_EQ(font_text(name),
-              "Segoe UI|" + std::to_string(spec.points) + (spec.weight == ui::Weight::bold ? "|bold" : ""))
+              "Segoe UI|" + std::to_string(entry.points) + (entry.weight == ui::Weight::bold ? "|bold" : ""))
         << name.str();
   }
   EXPECT_EQ(ui::font(9, ui::Weight::bold).str(), "kr_font_9_bold");

@@ -149,10 +149,11 @@ TEST(Resample, AStepEdgeRingsAsTheKernelSays) {
 }
 
 TEST(Resample, BothAxesAreFilteredAlike) {
-  // Turning the picture a quarter turn before or after resampling gives the same (to rounding).
+  // Turning the picture a quarter turn before or after resampling gives the same (to rounding). The large
+  // size is made in two halves, split at different rows in the two orientations.
   const RgbaPicture source = pattern({31, 17});
   for (Filter filter : {Filter::lanczos3, Filter::catmull_rom})
-    for (PictureSize size : {PictureSize{12, 40}, PictureSize{64, 5}}) {
+    for (PictureSize size : {PictureSize{12, 40}, PictureSize{64, 5}, PictureSize{350, 331}}) {
       const RgbaPicture a = transposed(resample(source, size, filter));
       const RgbaPicture b = resample(transposed(source), {size.height, size.width}, filter);
       ASSERT_EQ(a.size, b.size);
