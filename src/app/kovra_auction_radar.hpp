@@ -6,10 +6,12 @@
 // own with scopes of their own (docs/architecture.md, "A new window").
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/clients.hpp"
 #include "app/window_setup.hpp"
@@ -172,13 +174,22 @@ class KovraAuctionRadar {
   void add_calculator_item(const core::Json& item);
   void open_calculator();  // comes with the calculator window; does nothing yet
 
-  // ---- update/: update check (least needed now) -----------------------------------------------------
+  // ---- update/: update check, download and the installer's start (update/update_view.cpp) ------------
 
+  // The flow itself is update/updater.hpp over `update_check`; these are its steps on the main window.
   void check_for_updates_async(bool silent = false);
   void _update_check_failed(const std::string& error, bool silent);
   void _update_check_done(const update::UpdateManifest& manifest, bool silent);
-  // The download and start of the installer come with the updater; until then a "yes" does nothing.
-  void start_update_download(const update::UpdateManifest& manifest);
+  void _update_download_failed(const std::string& error);
+  void _launch_verified_update(const std::filesystem::path& path);
+  // How the installer is started and the program closed; unset: platform::start_process and destroying ".".
+  // Tests set both to recorders.
+  struct InstallerHooks {
+    std::function<void(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                       const std::filesystem::path& working_dir)>
+        start_process;
+    std::function<void()> close_program;
+  } installer_hooks;
 
   // ---- later features: named entry points of the main window's buttons (nothing visible yet) --------
 
@@ -200,6 +211,7 @@ class KovraAuctionRadar {
   tk::Background market_loads{scope};     // market/: the current item's load, one at a time
   tk::Background telegram_checks{scope};  // notify/: status checks
   tk::Background update_checks{scope};    // update/: the manifest check
+  tk::Background update_downloads{scope};  // update/: the installer's download
 };
 
 }  // namespace kr
