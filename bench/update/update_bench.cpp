@@ -76,7 +76,8 @@ double our_hash_seconds(const std::string& file, std::string& digest) {
     FILE* in = std::fopen(file.c_str(), "rb");
     kr::update::Sha256 sha;
     std::size_t n = 0;
-    while ((n = std::fread(piece.data(), 1, piece.size(), in)) > 0) sha.update(std::string_view(piece.data(), n));
+    while ((n = std::fread(piece.data(), 1, piece.size(), in)) > 0)
+      sha.update(std::string_view(piece.data(), n));
     std::fclose(in);
     digest = sha.hex();
     best = std::min(best, seconds_since(start));
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
   }
   try {
     const std::size_t bytes = megabytes << 20;
-    const auto folder = std::filesystem::temp_directory_path() / ("kr_bench_update_" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("kr_bench_update_" + std::to_string(::getpid()));
     kr::test::FakeService service;
     std::cout << "preparing a " << megabytes << " MiB installer on the fake update host...\n";
     kr::test::FakeUpdateHost host(service, "0.24.0", bytes);
@@ -131,8 +133,9 @@ int main(int argc, char** argv) {
     std::printf("resident memory: %.1f MB before, peak %.1f MB during, growth %.2f MB (target < 8 MB)\n",
                 rss_before / 1024.0, peak / 1024.0, (peak - rss_before) / 1024.0);
     std::printf("sha256sum: %.3f s, %.0f MiB/s\n", sum_s, mib / sum_s);
-    std::printf("program's SHA-256 in 16 KiB pieces: %.3f s, %.0f MiB/s = %.0f %% of sha256sum (target >= 80 %%)\n",
-                our_s, mib / our_s, 100.0 * sum_s / our_s);
+    std::printf(
+        "program's SHA-256 in 16 KiB pieces: %.3f s, %.0f MiB/s = %.0f %% of sha256sum (target >= 80 %%)\n",
+        our_s, mib / our_s, 100.0 * sum_s / our_s);
     std::printf("digests agree: %s\n", theirs == ours && ours == host.sha256() ? "yes" : "NO");
     if (keep) {
       std::cout << "kept: " << path << "\n";

@@ -21,7 +21,8 @@ struct UrlParts {
   bool has_fragment = false;
 };
 
-// The five parts of an address, nothing dropped or trimmed (a "?" with nothing after it gives an empty query).
+// The five parts of an address, nothing dropped or trimmed (a "?" with nothing after it gives an empty
+// query).
 UrlParts split_url(std::string_view url);
 
 // The parts joined again (the scheme as stored, so in lower case).

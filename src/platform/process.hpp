@@ -18,9 +18,9 @@ struct ProcessStart {
 };
 
 // Starts the process and returns its process id at once. It inherits only the standard input, output and
-// error on POSIX (nothing at all on Windows). Throws core::Failure("OSError", "[Errno <n>] <text>: '<program>'")
-// when it cannot be started (on Windows "[WinError <n>] <text>: '<program>'"), e.g. for a file that is not
-// an executable of this system or a working folder that does not exist.
+// error on POSIX (nothing at all on Windows). Throws core::Failure("OSError", "[Errno <n>] <text>:
+// '<program>'") when it cannot be started (on Windows "[WinError <n>] <text>: '<program>'"), e.g. for a file
+// that is not an executable of this system or a working folder that does not exist.
 long start_process(const ProcessStart& start);
 
 // The Windows command line of `words` (the program first), quoted so that CommandLineToArgvW and the C

@@ -32,8 +32,8 @@ struct UpdateManifest {
 };
 
 // The update host: the authority of the service address as written there, without user information
-// ("https://radar.example" -> "radar.example"). A port written in the address (a local service) belongs to it:
-// "https://a@Host:8443" -> "Host:8443", so an installer address must name the same port.
+// ("https://radar.example" -> "radar.example"). A port written in the address (a local service) belongs to
+// it: "https://a@Host:8443" -> "Host:8443", so an installer address must name the same port.
 std::string update_host_of(std::string_view service_base_url);
 
 // Checks the parsed answer in order (the address also as strict ASCII: no blank, control character, "\" or

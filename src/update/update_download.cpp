@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "core/failure.hpp"
 #include "domain/constants.hpp"
@@ -44,7 +44,8 @@ class PartFile {
   PartFile& operator=(const PartFile&) = delete;
 
   void append(std::string_view piece) {
-    if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) throw core::os_error(errno, quoted(path_));
+    if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size())
+      throw core::os_error(errno, quoted(path_));
   }
   void close() {
     std::FILE* file = std::exchange(file_, nullptr);
@@ -109,7 +110,8 @@ std::filesystem::path download_verified_update(const UpdateEndpoint& endpoint, c
           const std::string_view piece = chunk.substr(0, DOWNLOAD_PIECE_BYTES);
           chunk.remove_prefix(piece.size());
           total += static_cast<std::int64_t>(piece.size());
-          if (total > manifest.size || total > domain::UPDATE_MAX_BYTES) throw core::runtime_error(kSizeMismatch);
+          if (total > manifest.size || total > domain::UPDATE_MAX_BYTES)
+            throw core::runtime_error(kSizeMismatch);
           digest.update(piece);
           file->append(piece);
         }

@@ -40,11 +40,12 @@ void open_update_url(const UpdateEndpoint& endpoint, const std::string& url, std
                      const std::function<void()>& on_open, const net::BodySink& on_piece);
 
 // Streams the installer of `manifest` to `updates_dir`/<filename>.part (created with its parents; the file
-// emptied when it exists), then renames it to `updates_dir`/<filename>, replacing a file of that name; returns
-// that path. Throws core::Failure "Размер загруженного установщика не совпадает с ожидаемым." as soon as the
-// body passes the manifest's size (that piece neither hashed nor written), "Контрольная сумма установщика не
-// совпадает. Обновление отменено." for a short body or another digest, or the failure of open_update_url or
-// of the file system. The ".part" file is deleted on every way out once the request has been sent.
+// emptied when it exists), then renames it to `updates_dir`/<filename>, replacing a file of that name;
+// returns that path. Throws core::Failure "Размер загруженного установщика не совпадает с ожидаемым." as soon
+// as the body passes the manifest's size (that piece neither hashed nor written), "Контрольная сумма
+// установщика не совпадает. Обновление отменено." for a short body or another digest, or the failure of
+// open_update_url or of the file system. The ".part" file is deleted as the last act on every way out from
+// the request on.
 std::filesystem::path download_verified_update(const UpdateEndpoint& endpoint, const UpdateManifest& manifest,
                                                const std::filesystem::path& updates_dir);
 

@@ -36,15 +36,16 @@ class WindowPorts final : public update::UpdaterPorts {
     if (w_.ui_ready()) w_.gui.call({paths::ui_update_state, "configure", "-text", text});
   }
   void set_button_enabled(bool enabled) override {
-    if (w_.ui_ready()) w_.gui.call({paths::update_button, "configure", "-state", enabled ? "normal" : "disabled"});
+    if (w_.ui_ready())
+      w_.gui.call({paths::update_button, "configure", "-state", enabled ? "normal" : "disabled"});
   }
   core::Dialogs& dialogs() override { return w_.dialogs; }
 
   void start_check(bool silent) override {
     KovraAuctionRadar& w = w_;
     w.update_checks.start(
-        [endpoint = update_endpoint(w), url = app::update_manifest_url(w.setup.service_base_url)](
-            const tk::StopToken&) {
+        [endpoint = update_endpoint(w),
+         url = app::update_manifest_url(w.setup.service_base_url)](const tk::StopToken&) {
           Outcome<update::UpdateManifest> outcome;
           try {
             outcome.value = update::fetch_update_manifest(endpoint, url);

@@ -16,7 +16,8 @@ void begin_update_check(UpdateCheckState& state, UpdaterPorts& ports, bool silen
   ports.start_check(silent);
 }
 
-void update_check_failed(UpdateCheckState& state, UpdaterPorts& ports, const std::string& error, bool silent) {
+void update_check_failed(UpdateCheckState& state, UpdaterPorts& ports, const std::string& error,
+                         bool silent) {
   state.phase = UpdaterPhase::idle;
   ports.set_status("Обновления: недоступны");
   if (!silent) ports.dialogs().show_info(kUpdatesTitle, "Не удалось проверить обновления:\n" + error);

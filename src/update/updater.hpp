@@ -22,10 +22,10 @@ namespace kr::update {
 class UpdaterPorts {
  public:
   virtual ~UpdaterPorts() = default;
-  virtual void set_status(const std::string& text) = 0;   // the status strip's updater label
-  virtual void set_button_enabled(bool enabled) = 0;       // the header button's state
+  virtual void set_status(const std::string& text) = 0;  // the status strip's updater label
+  virtual void set_button_enabled(bool enabled) = 0;     // the header button's state
   virtual core::Dialogs& dialogs() = 0;
-  virtual void start_check(bool silent) = 0;               // the manifest check on a worker thread
+  virtual void start_check(bool silent) = 0;                        // the manifest check on a worker thread
   virtual void start_download(const UpdateManifest& manifest) = 0;  // download_verified_update on a worker
   // Starts `program` with `arguments` in `working_dir` and does not wait; throws core::Failure with the
   // system's text when it cannot.

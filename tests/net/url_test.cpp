@@ -42,8 +42,8 @@ TEST(ResolveReference, FollowsRfc3986) {
 
 TEST(StrictAsciiUrl, RefusesWhatCouldHideInAnAddress) {
   EXPECT_TRUE(is_strict_ascii_url("https://h.example/updates/windows/a.exe?x=%20"));
-  for (const char* bad : {"", "https://h/a b", "https://h/a\tb", "https://h/a\n", "https://h\\a", "https://h/\x7f",
-                          "https://h/\xd0\xb0", " https://h/"}) {
+  for (const char* bad : {"", "https://h/a b", "https://h/a\tb", "https://h/a\n", "https://h\\a",
+                          "https://h/\x7f", "https://h/\xd0\xb0", " https://h/"}) {
     EXPECT_FALSE(is_strict_ascii_url(bad)) << bad;
   }
 }

@@ -23,7 +23,8 @@ TEST(WindowsCommandLine, QuotesOnlyWhatNeedsIt) {
   };
   const Case cases[] = {
       {"plain words stay bare", {"C:\\a\\Setup.exe", "/S"}, "C:\\a\\Setup.exe /S"},
-      {"a blank in the program's folder", {"C:\\Users\\Иван Петров\\Setup.exe", "/S"},
+      {"a blank in the program's folder",
+       {"C:\\Users\\Иван Петров\\Setup.exe", "/S"},
        "\"C:\\Users\\Иван Петров\\Setup.exe\" /S"},
       {"an empty word", {"a", ""}, "a \"\""},
       {"a quote inside", {"a", "x\"y"}, "a \"x\\\"y\""},
@@ -69,12 +70,16 @@ TEST_F(StartProcess, PassesTheArgumentsAsAListInTheWorkingFolderWithNoDescriptor
   const auto release = dir_ / "release";
   const int leaked = ::open("/dev/null", O_RDONLY);  // inheritable on purpose
   ASSERT_GE(leaked, 3);
-  const auto program = write("installer", "#!/bin/sh\n"
-                                          "while [ ! -e '" + release.string() + "' ]; do sleep 0.01; done\n"
-                                          "if [ -e /proc/$$/fd/" + std::to_string(leaked) +
-                                              " ]; then s=open; else s=closed; fi\n"
-                                              "printf '%s\\n' \"$#\" \"$1\" \"$2\" \"$(pwd)\" \"$s\" > '" +
-                                              record.string() + "'\n",
+  const auto program = write("installer",
+                             "#!/bin/sh\n"
+                             "while [ ! -e '" +
+                                 release.string() +
+                                 "' ]; do sleep 0.01; done\n"
+                                 "if [ -e /proc/$$/fd/" +
+                                 std::to_string(leaked) +
+                                 " ]; then s=open; else s=closed; fi\n"
+                                 "printf '%s\\n' \"$#\" \"$1\" \"$2\" \"$(pwd)\" \"$s\" > '" +
+                                 record.string() + "'\n",
                              0755);
   const long pid = start_process({program, {"/S", "a b;touch x"}, dir_ / "work dir"});
   ::close(leaked);
@@ -93,7 +98,8 @@ TEST_F(StartProcess, PassesTheArgumentsAsAListInTheWorkingFolderWithNoDescriptor
 TEST_F(StartProcess, AFileThatIsNoProgramOfThisSystemFailsWithTheSystemsReason) {
   const std::string exe_bytes = std::string("MZ\x90\0\3\0\0\0", 8) + std::string(120, 'x');
   const auto downloaded = write("Setup.exe", exe_bytes, 0644);
-  EXPECT_EQ(failure_of({downloaded, {"/S"}, dir_}), "[Errno 13] Permission denied: '" + downloaded.string() + "'");
+  EXPECT_EQ(failure_of({downloaded, {"/S"}, dir_}),
+            "[Errno 13] Permission denied: '" + downloaded.string() + "'");
   const auto marked = write("Marked.exe", exe_bytes, 0755);
   EXPECT_EQ(failure_of({marked, {"/S"}, dir_}), "[Errno 8] Exec format error: '" + marked.string() + "'");
   EXPECT_EQ(failure_of({dir_ / "missing.exe", {}, dir_}),

@@ -41,7 +41,8 @@ TEST_F(ManifestFetch, EveryAnswerOfTheHostGivesItsText) {
   const Case cases[] = {
       {ManifestVariant::valid, "the valid manifest", "no failure"},
       {ManifestVariant::padded_16384, "16,384 bytes are read", "no failure"},
-      {ManifestVariant::padded_16385, "16,385 bytes are too many", "Ответ сервера обновлений слишком большой."},
+      {ManifestVariant::padded_16385, "16,385 bytes are too many",
+       "Ответ сервера обновлений слишком большой."},
       {ManifestVariant::not_found, "404 shows its code", "HTTP 404"},
       {ManifestVariant::server_error, "500 shows its code", "HTTP 500"},
       {ManifestVariant::not_an_object, "a list", "Неверный формат описания обновления."},

@@ -53,8 +53,9 @@ class UpdateHostTest : public testing::Test {
 
   test::FakeService service_;
   test::FakeUpdateHost host_{service_, "0.24.0", kInstallerBytes, "Быстрее сканирует."};
-  UpdateEndpoint endpoint_{std::make_shared<const net::HttpsClient>(service_.ca_pem(), manifest_https_options()),
-                           "127.0.0.1:" + std::to_string(service_.port()), "0.23.3"};
+  UpdateEndpoint endpoint_{
+      std::make_shared<const net::HttpsClient>(service_.ca_pem(), manifest_https_options()),
+      "127.0.0.1:" + std::to_string(service_.port()), "0.23.3"};
   std::filesystem::path folder_;
 
  private:

@@ -72,7 +72,8 @@ TEST_F(UpdateScreens, OfferDownloadAndTheFailedStartOnLinux) {
       gui.call({box + ".yes", "invoke"});
       download_started = std::chrono::steady_clock::now();
       stage = 1;
-    } else if (stage == 1 && std::chrono::steady_clock::now() - download_started > std::chrono::milliseconds(1500)) {
+    } else if (stage == 1 &&
+               std::chrono::steady_clock::now() - download_started > std::chrono::milliseconds(1500)) {
       gui.call({"update"});
       save_screen(dir / "update_download.png");
       seen.push_back(cget(std::string(paths::ui_update_state), "-text") + " / " +
@@ -88,15 +89,19 @@ TEST_F(UpdateScreens, OfferDownloadAndTheFailedStartOnLinux) {
     if (stage < 3) gui.call({"after", 100, "kr_update_screens_step"});
     return tk::Obj();
   });
+  struct Unregister {  // also when an assertion ends the test early: no late step reaches these locals
+    tk::Tk& gui;
+    ~Unregister() { gui.delete_command("kr_update_screens_step"); }
+  } unregister{gui};
   gui.call({"after", 100, "kr_update_screens_step"});
   gui.call({paths::update_button, "invoke"});  // the newcomer's press, before the start-up check
   ASSERT_TRUE(pump_until([&] { return stage == 3; }, 30000)) << "stage " << stage;
-  gui.delete_command("kr_update_screens_step");
 
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_NE(seen[0].find("Доступна новая версия Kovra Auction Radar: 0.24.0"), std::string::npos) << seen[0];
   EXPECT_EQ(seen[1], "Обновление: загрузка… / disabled");
-  EXPECT_EQ(seen[2].rfind("Не удалось запустить установщик:\n[Errno 13] Permission denied: '", 0), 0u) << seen[2];
+  EXPECT_EQ(seen[2].rfind("Не удалось запустить установщик:\n[Errno 13] Permission denied: '", 0), 0u)
+      << seen[2];
   EXPECT_EQ(cget(std::string(paths::update_button), "-state"), "normal");
   EXPECT_FALSE(closed);
 }

@@ -15,10 +15,14 @@ using Kind = core::RecordingDialogs::Kind;
 class RecordingPorts : public UpdaterPorts {
  public:
   void set_status(const std::string& text) override { log.push_back("status " + text); }
-  void set_button_enabled(bool enabled) override { log.push_back(enabled ? "button normal" : "button disabled"); }
+  void set_button_enabled(bool enabled) override {
+    log.push_back(enabled ? "button normal" : "button disabled");
+  }
   core::Dialogs& dialogs() override { return *dialog_box; }
   void start_check(bool silent) override { log.push_back(silent ? "check silent" : "check"); }
-  void start_download(const UpdateManifest& manifest) override { log.push_back("download " + manifest.version); }
+  void start_download(const UpdateManifest& manifest) override {
+    log.push_back("download " + manifest.version);
+  }
   void start_process(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                      const std::filesystem::path& working_dir) override {
     std::string entry = "start " + program.string();
@@ -110,9 +114,9 @@ TEST_F(Updater, ANewerVersionIsAskedEvenWhenSilentAndNoAsksAgainNextTime) {
     begin_update_check(state_, ports_, round == 0);
     update_check_done(state_, ports_, manifest("0.24.0"), round == 0, "0.23.3");
     EXPECT_EQ(state_.phase, UpdaterPhase::idle);
-    EXPECT_EQ(ports_.take(), (std::vector<std::string>{"status Обновления: проверка…",
-                                                       round == 0 ? "check silent" : "check",
-                                                       "status Доступна версия 0.24.0"}));
+    EXPECT_EQ(ports_.take(),
+              (std::vector<std::string>{"status Обновления: проверка…", round == 0 ? "check silent" : "check",
+                                        "status Доступна версия 0.24.0"}));
     const auto shown = dialogs();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, Kind::yes_no);
@@ -180,8 +184,8 @@ TEST_F(Updater, AStartThatFailsIsADownloadFailureAndTheProgramStays) {
   const auto shown = dialogs();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, Kind::error);
-  EXPECT_EQ(shown[0].message, "Не удалось запустить установщик:\n[Errno 13] Permission denied: '" +
-                                  path.string() + "'");
+  EXPECT_EQ(shown[0].message,
+            "Не удалось запустить установщик:\n[Errno 13] Permission denied: '" + path.string() + "'");
 }
 
 }  // namespace

@@ -129,18 +129,26 @@ FakeUpdateHost::FakeUpdateHost(FakeService& service, std::string version, std::s
     const std::string file = state->file_name();
     if (request.path == "/updates/mirror/" + file) return installer_answer(n, std::nullopt);
     switch (variant) {
-      case InstallerVariant::exact: return installer_answer(n, std::nullopt, state->pace.load());
-      case InstallerVariant::one_byte_more: return installer_answer(n + 1, std::nullopt);
-      case InstallerVariant::endless: return installer_answer(std::nullopt, std::nullopt);
-      case InstallerVariant::one_byte_less: return installer_answer(n - 1, std::nullopt);
-      case InstallerVariant::flipped_byte: return installer_answer(n, n / 2);
+      case InstallerVariant::exact:
+        return installer_answer(n, std::nullopt, state->pace.load());
+      case InstallerVariant::one_byte_more:
+        return installer_answer(n + 1, std::nullopt);
+      case InstallerVariant::endless:
+        return installer_answer(std::nullopt, std::nullopt);
+      case InstallerVariant::one_byte_less:
+        return installer_answer(n - 1, std::nullopt);
+      case InstallerVariant::flipped_byte:
+        return installer_answer(n, n / 2);
       case InstallerVariant::redirect_other_host:
         return redirect("https://localhost:" + std::to_string(state->port) + state->path());
       case InstallerVariant::redirect_http:
         return redirect("http://127.0.0.1:" + std::to_string(state->port) + state->path());
-      case InstallerVariant::redirect_same_host: return redirect("/updates/mirror/" + file);
-      case InstallerVariant::redirect_loop: return redirect(state->path());
-      case InstallerVariant::not_found: break;
+      case InstallerVariant::redirect_same_host:
+        return redirect("/updates/mirror/" + file);
+      case InstallerVariant::redirect_loop:
+        return redirect(state->path());
+      case InstallerVariant::not_found:
+        break;
     }
     return FakeResponse::json(Json{{"detail", "Not Found"}}, 404);
   };
@@ -211,7 +219,8 @@ std::string FakeUpdateHost::State::manifest_body(ManifestVariant variant) const 
   switch (variant) {
     case V::valid:
     case V::not_found:
-    case V::server_error: break;
+    case V::server_error:
+      break;
     case V::padded_16384:
     case V::padded_16385: {
       std::string body = m.dump();
@@ -219,41 +228,98 @@ std::string FakeUpdateHost::State::manifest_body(ManifestVariant variant) const 
       if (body.size() > want) throw std::logic_error("manifest longer than its padding");
       return body + std::string(want - body.size(), ' ');
     }
-    case V::not_an_object: return "[" + m.dump() + "]";
-    case V::version_two_groups: m["version"] = "1.2"; break;
-    case V::version_four_groups: m["version"] = "1.2.3.4"; break;
-    case V::version_too_long: m["version"] = "1000.0.0"; break;
-    case V::version_leading_v: m["version"] = "v" + version; break;
-    case V::version_spaces: m["version"] = " " + version + " "; break;
-    case V::version_newline: m["version"] = version + "\n"; break;
-    case V::version_non_ascii_digit: m["version"] = "0.24.\u0663"; break;
-    case V::version_number: m["version"] = 24; break;
-    case V::url_http: replace_in_url("https://", "http://"); break;
-    case V::url_port_443: replace_in_url(host_port, host_port + ":443"); break;
-    case V::url_other_host: replace_in_url("127.0.0.1", "localhost"); break;
-    case V::url_query: m["url"] = url + "?x=1"; break;
-    case V::url_fragment: m["url"] = url + "#top"; break;
-    case V::url_other_file: replace_in_url(file_name(), "Other.exe"); break;
-    case V::url_tab_inside: replace_in_url("/windows/", "/win\tdows/"); break;
-    case V::url_backslash: replace_in_url("/windows/", "/windows\\"); break;
-    case V::url_not_text: m["url"] = 1; break;
-    case V::sha256_63: m["sha256"] = sha256.substr(0, 63); break;
-    case V::sha256_65: m["sha256"] = sha256 + "a"; break;
-    case V::sha256_not_hex: m["sha256"] = sha256.substr(0, 63) + "g"; break;
-    case V::sha256_missing: m.erase("sha256"); break;
-    case V::size_zero: m["size"] = 0; break;
-    case V::size_negative: m["size"] = -1; break;
-    case V::size_true: m["size"] = true; break;
-    case V::size_fraction: m["size"] = 1.0; break;
+    case V::not_an_object:
+      return "[" + m.dump() + "]";
+    case V::version_two_groups:
+      m["version"] = "1.2";
+      break;
+    case V::version_four_groups:
+      m["version"] = "1.2.3.4";
+      break;
+    case V::version_too_long:
+      m["version"] = "1000.0.0";
+      break;
+    case V::version_leading_v:
+      m["version"] = "v" + version;
+      break;
+    case V::version_spaces:
+      m["version"] = " " + version + " ";
+      break;
+    case V::version_newline:
+      m["version"] = version + "\n";
+      break;
+    case V::version_non_ascii_digit:
+      m["version"] = "0.24.\u0663";
+      break;
+    case V::version_number:
+      m["version"] = 24;
+      break;
+    case V::url_http:
+      replace_in_url("https://", "http://");
+      break;
+    case V::url_port_443:
+      replace_in_url(host_port, host_port + ":443");
+      break;
+    case V::url_other_host:
+      replace_in_url("127.0.0.1", "localhost");
+      break;
+    case V::url_query:
+      m["url"] = url + "?x=1";
+      break;
+    case V::url_fragment:
+      m["url"] = url + "#top";
+      break;
+    case V::url_other_file:
+      replace_in_url(file_name(), "Other.exe");
+      break;
+    case V::url_tab_inside:
+      replace_in_url("/windows/", "/win\tdows/");
+      break;
+    case V::url_backslash:
+      replace_in_url("/windows/", "/windows\\");
+      break;
+    case V::url_not_text:
+      m["url"] = 1;
+      break;
+    case V::sha256_63:
+      m["sha256"] = sha256.substr(0, 63);
+      break;
+    case V::sha256_65:
+      m["sha256"] = sha256 + "a";
+      break;
+    case V::sha256_not_hex:
+      m["sha256"] = sha256.substr(0, 63) + "g";
+      break;
+    case V::sha256_missing:
+      m.erase("sha256");
+      break;
+    case V::size_zero:
+      m["size"] = 0;
+      break;
+    case V::size_negative:
+      m["size"] = -1;
+      break;
+    case V::size_true:
+      m["size"] = true;
+      break;
+    case V::size_fraction:
+      m["size"] = 1.0;
+      break;
     case V::size_exponent: {
       m["size"] = "SIZE";
       std::string body = m.dump();
       body.replace(body.find("\"SIZE\""), 6, "1e3");
       return body;
     }
-    case V::size_text: m["size"] = "1000"; break;
-    case V::size_over_limit: m["size"] = 209715201; break;
-    case V::size_missing: m.erase("size"); break;
+    case V::size_text:
+      m["size"] = "1000";
+      break;
+    case V::size_over_limit:
+      m["size"] = 209715201;
+      break;
+    case V::size_missing:
+      m.erase("size");
+      break;
   }
   return m.dump();
 }

@@ -20,40 +20,40 @@ namespace kr::test {
 
 // What the manifest path answers.
 enum class ManifestVariant {
-  valid,              // the manifest of the installer (version, url, sha256, size, notes)
-  padded_16384,       // the valid manifest padded with blanks to exactly 16,384 bytes
-  padded_16385,       // the same, one byte longer
-  not_found,          // 404 with a JSON detail
-  server_error,       // 500 with an HTML page
-  not_an_object,      // a JSON list
-  version_two_groups,     // "1.2"
-  version_four_groups,    // "1.2.3.4"
-  version_too_long,       // "1000.0.0"
-  version_leading_v,      // "v0.24.0"
-  version_spaces,         // " 0.24.0 "
-  version_newline,        // "0.24.0\n"
+  valid,                    // the manifest of the installer (version, url, sha256, size, notes)
+  padded_16384,             // the valid manifest padded with blanks to exactly 16,384 bytes
+  padded_16385,             // the same, one byte longer
+  not_found,                // 404 with a JSON detail
+  server_error,             // 500 with an HTML page
+  not_an_object,            // a JSON list
+  version_two_groups,       // "1.2"
+  version_four_groups,      // "1.2.3.4"
+  version_too_long,         // "1000.0.0"
+  version_leading_v,        // "v0.24.0"
+  version_spaces,           // " 0.24.0 "
+  version_newline,          // "0.24.0\n"
   version_non_ascii_digit,  // "0.24.٣" (an Arabic-Indic digit)
-  version_number,         // a JSON number
-  url_http,               // plain http
-  url_port_443,           // the host followed by ":443"
-  url_other_host,         // "localhost" in place of the host
-  url_query,              // "?x=1"
-  url_fragment,           // "#top"
-  url_other_file,         // another file name under /updates/windows/
-  url_tab_inside,         // a tab in the path
-  url_backslash,          // "\" in the path
-  url_not_text,           // a JSON number
-  sha256_63,              // 63 hex digits
-  sha256_65,              // 65 hex digits
-  sha256_not_hex,         // 64 characters, one "g"
-  sha256_missing,         // no key
+  version_number,           // a JSON number
+  url_http,                 // plain http
+  url_port_443,             // the host followed by ":443"
+  url_other_host,           // "localhost" in place of the host
+  url_query,                // "?x=1"
+  url_fragment,             // "#top"
+  url_other_file,           // another file name under /updates/windows/
+  url_tab_inside,           // a tab in the path
+  url_backslash,            // "\" in the path
+  url_not_text,             // a JSON number
+  sha256_63,                // 63 hex digits
+  sha256_65,                // 65 hex digits
+  sha256_not_hex,           // 64 characters, one "g"
+  sha256_missing,           // no key
   size_zero,
   size_negative,
   size_true,
-  size_fraction,          // 1.0
-  size_exponent,          // 1e3
-  size_text,              // "1000"
-  size_over_limit,        // 209715201
+  size_fraction,    // 1.0
+  size_exponent,    // 1e3
+  size_text,        // "1000"
+  size_over_limit,  // 209715201
   size_missing,
 };
 
