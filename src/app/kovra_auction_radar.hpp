@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -215,13 +216,22 @@ class KovraAuctionRadar {
   void open_trade_journal();
   std::unique_ptr<journal::JournalWindow> trade_journal_window;
 
-  // ---- update/: update check (least needed now) -----------------------------------------------------
+  // ---- update/: update check, download and the installer's start (update/update_view.cpp) ------------
 
+  // The flow itself is update/updater.hpp over `update_check`; these are its steps on the main window.
   void check_for_updates_async(bool silent = false);
   void _update_check_failed(const std::string& error, bool silent);
   void _update_check_done(const update::UpdateManifest& manifest, bool silent);
-  // The download and start of the installer come with the updater; until then a "yes" does nothing.
-  void start_update_download(const update::UpdateManifest& manifest);
+  void _update_download_failed(const std::string& error);
+  void _launch_verified_update(const std::filesystem::path& path);
+  // How the installer is started and the program closed; unset: platform::start_process and destroying ".".
+  // Tests set both to recorders.
+  struct InstallerHooks {
+    std::function<void(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                       const std::filesystem::path& working_dir)>
+        start_process;
+    std::function<void()> close_program;
+  } installer_hooks;
 
   // ---- scan/engine/: whole-auction scan (scan_entry_points.cpp; the work is scan::engine::GlobalScan) ---
 
@@ -252,6 +262,7 @@ class KovraAuctionRadar {
   tk::Background market_loads{scope};     // market/: the current item's load, one at a time
   tk::Background telegram_checks{scope};  // notify/: status checks
   tk::Background update_checks{scope};    // update/: the manifest check
+  tk::Background update_downloads{scope};  // update/: the installer's download
   tk::Background radar_checks{scope};     // radar/: the one radar check at a time
   // radar/: the open deal alerts (closed ones are dropped when the next opens); after the scope, so they
   // close before it.

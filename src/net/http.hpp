@@ -2,6 +2,7 @@
 // the server could not be reached, or the exchange broke after the request had gone out. No network here.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -46,6 +47,9 @@ struct HttpRequest {
   // any of its body. An exception it throws ends the transfer and reaches the caller of send() unchanged
   // (for example to leave the body of an error status unread).
   std::function<void(long status, const Headers& headers)> on_head{};
+  // Optional: this request's own connect and read time-outs in place of the client's.
+  std::optional<std::chrono::milliseconds> connect_timeout{};
+  std::optional<std::chrono::milliseconds> read_timeout{};
 };
 
 struct HttpResponse {
@@ -79,6 +83,19 @@ class BrokenAnswer : public core::Failure {
  private:
   long status_;
   Headers headers_;
+};
+
+// An answer arrived whole but with an HTTP error status; kind "HTTPError", message "HTTP <status>". Raised by
+// callers that treat an error status as a failure (the client itself returns every answer).
+class HttpStatusError : public core::Failure {
+ public:
+  explicit HttpStatusError(long status, std::string message = {})
+      : Failure("HTTPError", message.empty() ? "HTTP " + std::to_string(status) : std::move(message)),
+        status_(status) {}
+  long status() const noexcept { return status_; }
+
+ private:
+  long status_;
 };
 
 // ASCII case-insensitive equality of header names.

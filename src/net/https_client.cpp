@@ -225,10 +225,11 @@ struct HttpsClient::Impl {
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &on_ssl_context);
 
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
+    const auto connect_timeout = req.connect_timeout.value_or(options.connect_timeout);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout.count()));
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &on_connected);
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
-    t.read_timeout = options.read_timeout;
+    t.read_timeout = req.read_timeout.value_or(options.read_timeout);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);

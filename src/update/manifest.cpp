@@ -1,10 +1,10 @@
 #include "update/manifest.hpp"
 
-#include <cctype>
 #include <limits>
 
 #include "core/failure.hpp"
 #include "core/text.hpp"
+#include "net/url.hpp"
 
 namespace kr::update {
 
@@ -17,45 +17,6 @@ constexpr std::size_t kNotesLimit = 800;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-
-struct SplitUrl {
-  std::string scheme, authority, path, query, fragment;
-};
-
-// The five parts of an absolute address in the manner of urlsplit; the scheme in lower case.
-SplitUrl split_url(std::string_view url) {
-  SplitUrl out;
-  const auto colon = url.find(':');
-  if (colon != std::string_view::npos && colon > 0) {
-    bool scheme_ok = std::isalpha(static_cast<unsigned char>(url[0]));
-    for (std::size_t i = 0; i < colon && scheme_ok; ++i) {
-      const unsigned char c = url[i];
-      scheme_ok = std::isalnum(c) || c == '+' || c == '-' || c == '.';
-    }
-    if (scheme_ok) {
-      for (std::size_t i = 0; i < colon; ++i) out.scheme += static_cast<char>(std::tolower(url[i]));
-      url.remove_prefix(colon + 1);
-    }
-  }
-  if (url.substr(0, 2) == "//") {
-    url.remove_prefix(2);
-    const auto end = url.find_first_of("/?#");
-    out.authority = std::string(url.substr(0, end));
-    url = end == std::string_view::npos ? std::string_view() : url.substr(end);
-  }
-  const auto hash = url.find('#');
-  if (hash != std::string_view::npos) {
-    out.fragment = std::string(url.substr(hash + 1));
-    url = url.substr(0, hash);
-  }
-  const auto question = url.find('?');
-  if (question != std::string_view::npos) {
-    out.query = std::string(url.substr(question + 1));
-    url = url.substr(0, question);
-  }
-  out.path = std::string(url);
-  return out;
 }
 
 // The text of a manifest value: text as it is, null and booleans as Python writes them, numbers, arrays
@@ -102,16 +63,7 @@ Json UpdateManifest::to_json() const {
 }
 
 std::string update_host_of(std::string_view service_base_url) {
-  std::string authority = split_url(service_base_url).authority;
-  const auto at = authority.rfind('@');
-  if (at != std::string::npos) authority.erase(0, at + 1);
-  if (!authority.empty() && authority.front() == '[') {
-    const auto close = authority.find(']');
-    return close == std::string::npos ? authority : authority.substr(1, close - 1);
-  }
-  const auto colon = authority.find(':');
-  if (colon != std::string::npos) authority.erase(colon);
-  return authority;
+  return net::authority_without_user(net::split_url(service_base_url).authority);
 }
 
 UpdateManifest validate_update_manifest(const Json& data, std::string_view update_host) {
@@ -125,8 +77,9 @@ UpdateManifest validate_update_manifest(const Json& data, std::string_view updat
   const auto bad_url = [] { return core::runtime_error("Недопустимый адрес установщика обновления."); };
   const auto url = data.find("url");
   if (url == data.end() || !url->is_string()) throw bad_url();
-  const SplitUrl parts = split_url(url->get_ref<const std::string&>());
-  if (parts.scheme != "https" || parts.authority != update_host ||
+  const std::string& address = url->get_ref<const std::string&>();
+  const net::UrlParts parts = net::split_url(address);
+  if (!net::is_strict_ascii_url(address) || parts.scheme != "https" || parts.authority != update_host ||
       parts.path != "/updates/windows/" + manifest.filename || !parts.query.empty() ||
       !parts.fragment.empty()) {
     throw bad_url();

@@ -31,11 +31,13 @@ struct UpdateManifest {
   core::Json to_json() const;  // the six keys in this order
 };
 
-// The update host: the host name of the service address as written there, without user information and
-// port ("https://a@Host:8443" -> "Host").
+// The update host: the authority of the service address as written there, without user information
+// ("https://radar.example" -> "radar.example"). A port written in the address (a local service) belongs to
+// it: "https://a@Host:8443" -> "Host:8443", so an installer address must name the same port.
 std::string update_host_of(std::string_view service_base_url);
 
-// Checks the parsed answer in order and throws core::Failure("RuntimeError", <text>) with the first failing
+// Checks the parsed answer in order (the address also as strict ASCII: no blank, control character, "\" or
+// non-ASCII byte) and throws core::Failure("RuntimeError", <text>) with the first failing
 // check's text (format, version, address, digest, size).
 UpdateManifest validate_update_manifest(const core::Json& data, std::string_view update_host);
 

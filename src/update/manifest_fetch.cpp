@@ -8,21 +8,6 @@
 
 namespace kr::update {
 
-namespace {
-
-// Thrown by the body sink to end an oversized transfer.
-struct TooLarge {};
-// Thrown once the head of an answer outside 200..299 has arrived: its body is not read.
-struct ErrorStatus {
-  long status;
-};
-
-core::Failure http_status_failure(long status) {
-  return core::runtime_error("HTTP " + std::to_string(status));
-}
-
-}  // namespace
-
 net::HttpsOptions manifest_https_options() {
   net::HttpsOptions options;
   options.connect_timeout = std::chrono::seconds(MANIFEST_TIMEOUT_SECONDS);
@@ -30,30 +15,22 @@ net::HttpsOptions manifest_https_options() {
   return options;
 }
 
-UpdateManifest fetch_update_manifest(const net::HttpsClient& client, std::string_view manifest_url,
-                                     std::string_view update_host, std::string_view app_version) {
+UpdateManifest fetch_update_manifest(const UpdateEndpoint& endpoint, const std::string& manifest_url) {
   std::string body;
-  net::HttpRequest request;
-  request.method = "GET";
-  request.url = std::string(manifest_url);
-  request.headers = {{"User-Agent", "Kovra-Auction-Radar/" + std::string(app_version)}};
-  request.on_head = [](long status, const net::Headers&) {
-    if (status < 200 || status > 299) throw ErrorStatus{status};
-  };
-  request.body_sink = [&body](std::string_view chunk) {
-    body.append(chunk.substr(0, MANIFEST_MAX_BYTES + 1 - body.size()));
-    if (body.size() > MANIFEST_MAX_BYTES) throw TooLarge{};
-  };
-  net::HttpResponse answer;
-  try {
-    answer = client.send(request);
-  } catch (const ErrorStatus& error) {
-    throw http_status_failure(error.status);
-  } catch (const TooLarge&) {
-    throw core::runtime_error("Ответ сервера обновлений слишком большой.");
-  }
-  if (answer.status < 200 || answer.status > 299) throw http_status_failure(answer.status);
-  return validate_update_manifest(core::parse_json(body), update_host);
+  // Read until one byte more than allowed has arrived, then end the transfer.
+  open_update_url(endpoint, manifest_url, std::chrono::seconds(MANIFEST_TIMEOUT_SECONDS), {},
+                  [&body](std::string_view chunk) {
+                    body.append(chunk.substr(0, MANIFEST_MAX_BYTES + 1 - body.size()));
+                    if (body.size() > MANIFEST_MAX_BYTES)
+                      throw core::runtime_error("Ответ сервера обновлений слишком большой.");
+                  });
+  return validate_update_manifest(core::parse_json(body), endpoint.host);
+}
+
+std::string update_check_failure_text(const std::exception& error) {
+  if (const auto* status = dynamic_cast<const net::HttpStatusError*>(&error))
+    return "HTTP " + std::to_string(status->status());
+  return core::message_of(error);
 }
 
 }  // namespace kr::update

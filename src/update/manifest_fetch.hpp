@@ -1,5 +1,5 @@
-// The update check's request: GET the manifest from the update host, bounded in size, and hand the parsed
-// answer to validate_update_manifest. Runs on the check thread; no GUI here.
+// The update check's request: GET the manifest from the update host (open_update_url), bounded in size, and
+// hand the parsed answer to validate_update_manifest. Runs on the check thread; no GUI here.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,7 @@
 
 #include "net/https_client.hpp"
 #include "update/manifest.hpp"
+#include "update/update_download.hpp"
 
 namespace kr::update {
 
@@ -15,15 +16,17 @@ inline constexpr std::size_t MANIFEST_MAX_BYTES = 16384;
 // Connect and read time-out of the manifest request, in seconds.
 inline constexpr int MANIFEST_TIMEOUT_SECONDS = 8;
 
-// The client options of the manifest request: 8 s to connect and 8 s per wait for data.
+// The client options of the update host: 8 s to connect and 8 s per wait for data (the download sets its
+// own 30 s per request).
 net::HttpsOptions manifest_https_options();
 
-// Fetches and validates the manifest. Throws core::Failure whose message is the text to show:
-// "HTTP <status>" for an answer outside 200..299, whose body is left unread (the client follows no
-// redirects, so a redirect shows as its status), "Ответ сервера обновлений слишком большой." past
-// MANIFEST_MAX_BYTES, the transfer's, UTF-8's or JSON's own failure, or a refusal of
-// validate_update_manifest.
-UpdateManifest fetch_update_manifest(const net::HttpsClient& client, std::string_view manifest_url,
-                                     std::string_view update_host, std::string_view app_version);
+// Fetches and validates the manifest at `manifest_url`. Throws net::HttpStatusError for a final answer
+// outside 200..299 (its body left unread), core::Failure "Ответ сервера обновлений слишком большой." once
+// more than MANIFEST_MAX_BYTES have arrived, the failures of open_update_url, UTF-8's or JSON's own failure,
+// or a refusal of validate_update_manifest.
+UpdateManifest fetch_update_manifest(const UpdateEndpoint& endpoint, const std::string& manifest_url);
+
+// The text the check shows for a failure: "HTTP <status>" for an HTTP status, else the failure's own text.
+std::string update_check_failure_text(const std::exception& error);
 
 }  // namespace kr::update

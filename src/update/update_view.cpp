@@ -1,11 +1,14 @@
-// The update check of the main window: the status-strip texts, the dialogs, and the question about a
-// newer version. The installer's download and start come with the updater.
+// The updater on the main window: the flow of update/updater.hpp with the status-strip label, the header
+// button, the dialogs, the two worker threads (check and download) and the installer's start.
 #include "app/install_settings.hpp"
 #include "app/kovra_auction_radar.hpp"
 #include "core/failure.hpp"
 #include "domain/constants.hpp"
+#include "platform/process.hpp"
 #include "ui/main/widget_paths.hpp"
 #include "update/manifest_fetch.hpp"
+#include "update/update_download.hpp"
+#include "update/updater.hpp"
 
 namespace kr {
 
@@ -13,58 +16,118 @@ namespace paths = ui::paths;
 
 namespace {
 
-constexpr const char* kUpdatesTitle = "Обновления";
+update::UpdateEndpoint update_endpoint(const KovraAuctionRadar& w) {
+  return {w.clients.update, update::update_host_of(w.setup.service_base_url), domain::APP_VERSION};
+}
+
+// What a worker hands back: a value, or the text of its failure.
+template <class T>
+struct Outcome {
+  std::optional<T> value;
+  std::string error;
+};
+
+// The updater's surroundings on the main window.
+class WindowPorts final : public update::UpdaterPorts {
+ public:
+  explicit WindowPorts(KovraAuctionRadar& w) : w_(w) {}
+
+  void set_status(const std::string& text) override {
+    if (w_.ui_ready()) w_.gui.call({paths::ui_update_state, "configure", "-text", text});
+  }
+  void set_button_enabled(bool enabled) override {
+    if (w_.ui_ready())
+      w_.gui.call({paths::update_button, "configure", "-state", enabled ? "normal" : "disabled"});
+  }
+  core::Dialogs& dialogs() override { return w_.dialogs; }
+
+  void start_check(bool silent) override {
+    KovraAuctionRadar& w = w_;
+    w.update_checks.start(
+        [endpoint = update_endpoint(w),
+         url = app::update_manifest_url(w.setup.service_base_url)](const tk::StopToken&) {
+          Outcome<update::UpdateManifest> outcome;
+          try {
+            outcome.value = update::fetch_update_manifest(endpoint, url);
+          } catch (const std::exception& e) {
+            outcome.error = update::update_check_failure_text(e);
+          }
+          return outcome;
+        },
+        [&w, silent](Outcome<update::UpdateManifest> outcome) {
+          if (outcome.value)
+            w._update_check_done(*outcome.value, silent);
+          else
+            w._update_check_failed(outcome.error, silent);
+        });
+  }
+
+  void start_download(const update::UpdateManifest& manifest) override {
+    KovraAuctionRadar& w = w_;
+    // _download_update_worker: the verified download, its path or its failure's own text.
+    w.update_downloads.start(
+        [endpoint = update_endpoint(w), manifest, folder = w.setup.updates_dir](const tk::StopToken&) {
+          Outcome<std::filesystem::path> outcome;
+          try {
+            outcome.value = update::download_verified_update(endpoint, manifest, folder);
+          } catch (const std::exception& e) {
+            outcome.error = core::message_of(e);
+          }
+          return outcome;
+        },
+        [&w](Outcome<std::filesystem::path> outcome) {
+          if (outcome.value)
+            w._launch_verified_update(*outcome.value);
+          else
+            w._update_download_failed(outcome.error);
+        });
+  }
+
+  void start_process(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                     const std::filesystem::path& working_dir) override {
+    if (w_.installer_hooks.start_process) {
+      w_.installer_hooks.start_process(program, arguments, working_dir);
+    } else {
+      platform::start_process({program, arguments, working_dir});
+    }
+  }
+  void close_program() override {
+    if (w_.installer_hooks.close_program) {
+      w_.installer_hooks.close_program();
+    } else {
+      w_.gui.call({"destroy", "."});
+    }
+  }
+
+ private:
+  KovraAuctionRadar& w_;
+};
 
 }  // namespace
 
 void KovraAuctionRadar::check_for_updates_async(bool silent) {
-  if (update_check.running) return;
-  update_check.running = true;
-  if (ui_built) gui.call({paths::ui_update_state, "configure", "-text", "Обновления: проверка…"});
-  struct Outcome {
-    std::optional<update::UpdateManifest> manifest;
-    std::string error;
-  };
-  update_checks.start(
-      [client = clients.update, url = app::update_manifest_url(setup.service_base_url),
-       host = update::update_host_of(setup.service_base_url)](const tk::StopToken&) {
-        Outcome outcome;
-        try {
-          outcome.manifest = update::fetch_update_manifest(*client, url, host, domain::APP_VERSION);
-        } catch (const std::exception& e) {
-          outcome.error = core::message_of(e);
-        }
-        return outcome;
-      },
-      [this, silent](Outcome outcome) {
-        if (outcome.manifest)
-          _update_check_done(*outcome.manifest, silent);
-        else
-          _update_check_failed(outcome.error, silent);
-      });
+  WindowPorts ports(*this);
+  update::begin_update_check(update_check, ports, silent);
 }
 
 void KovraAuctionRadar::_update_check_failed(const std::string& error, bool silent) {
-  update_check.running = false;
-  if (ui_built) gui.call({paths::ui_update_state, "configure", "-text", "Обновления: недоступны"});
-  if (!silent) dialogs.show_info(kUpdatesTitle, "Не удалось проверить обновления:\n" + error);
+  WindowPorts ports(*this);
+  update::update_check_failed(update_check, ports, error, silent);
 }
 
 void KovraAuctionRadar::_update_check_done(const update::UpdateManifest& manifest, bool silent) {
-  update_check.running = false;
-  if (!update::is_newer_version(manifest, domain::APP_VERSION)) {
-    if (ui_built) gui.call({paths::ui_update_state, "configure", "-text", "Версия актуальна"});
-    if (!silent) dialogs.show_info(kUpdatesTitle, "Установлена последняя версия.");
-    return;
-  }
-  if (ui_built) {
-    gui.call({paths::ui_update_state, "configure", "-text", "Доступна версия " + manifest.version});
-  }
-  if (dialogs.ask_yes_no("Обновление программы", update::update_offer_text(manifest, domain::APP_VERSION))) {
-    start_update_download(manifest);
-  }
+  WindowPorts ports(*this);
+  update::update_check_done(update_check, ports, manifest, silent, domain::APP_VERSION);
 }
 
-void KovraAuctionRadar::start_update_download(const update::UpdateManifest&) {}
+void KovraAuctionRadar::_update_download_failed(const std::string& error) {
+  WindowPorts ports(*this);
+  update::update_download_failed(update_check, ports, error);
+}
+
+void KovraAuctionRadar::_launch_verified_update(const std::filesystem::path& path) {
+  WindowPorts ports(*this);
+  update::launch_verified_update(update_check, ports, path);
+}
 
 }  // namespace kr

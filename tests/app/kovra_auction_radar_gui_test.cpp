@@ -184,7 +184,7 @@ TEST_F(MainWindow, StartUpTimersFireInOrderAfterTheirDelays) {
   const double before = core::system_clock().now();
   KovraAuctionRadar& w = open_window(svc.base_url(), svc.ca_pem());
   EXPECT_EQ(svc.request_count(), 0u) << "the constructor asked the network";
-  ASSERT_TRUE(pump_until([&] { return svc.request_count() >= 4 && !w.update_check.running; }, 10000));
+  ASSERT_TRUE(pump_until([&] { return svc.request_count() >= 4 && !w.update_check.running(); }, 10000));
   // Where each request came, and when (the sales follow the lots, whenever their answer came).
   std::map<std::string, std::pair<std::size_t, double>> seen;
   const std::vector<RecordedRequest> requests = svc.requests();
@@ -254,7 +254,7 @@ TEST_F(MainWindow, StaysUsableWithTheServerUnreachable) {
   ASSERT_TRUE(pump_until(
       [&] { return cget(std::string(ui::paths::ui_update_state), "-text") == "Обновления: недоступны"; },
       10000));
-  EXPECT_FALSE(w.update_check.running);
+  EXPECT_FALSE(w.update_check.running());
   EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-text"), "● Telegram: выключен");
   EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-fg"), "#91a4b5");
   EXPECT_FALSE(w.telegram.telegram_enabled);
@@ -271,7 +271,7 @@ TEST_F(MainWindow, AManualCheckWithTheServerUnreachableShowsTheFailure) {
   w.check_for_updates_async();
   EXPECT_EQ(cget(std::string(ui::paths::ui_update_state), "-text"), "Обновления: проверка…");
   w.check_for_updates_async();  // a second click while the check runs does nothing
-  ASSERT_TRUE(pump_until([&] { return !w.update_check.running; }, 10000));
+  ASSERT_TRUE(pump_until([&] { return !w.update_check.running(); }, 10000));
   EXPECT_EQ(cget(std::string(ui::paths::ui_update_state), "-text"), "Обновления: недоступны");
   const auto shown = other_dialogs();
   ASSERT_EQ(shown.size(), 1u);

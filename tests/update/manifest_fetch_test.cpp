@@ -1,76 +1,82 @@
 #include "update/manifest_fetch.hpp"
 
-#include <gtest/gtest.h>
-
-#include "core/failure.hpp"
-#include "support/fake/fake_service.hpp"
+#include "update/update_fixture.hpp"
 
 namespace kr::update {
 namespace {
 
-using core::Json;
+using test::ManifestVariant;
 
-// A valid manifest for the update host 127.0.0.1, its body padded with blanks to `size` bytes.
-std::string manifest_body(std::size_t size) {
-  Json m = Json::object();
-  m["version"] = "0.24.0";
-  m["url"] = "https://127.0.0.1/updates/windows/KovraAuctionRadar_Setup_v0.24.0.exe";
-  m["sha256"] = std::string(64, 'b');
-  m["size"] = 5;
-  std::string body = m.dump();
-  if (body.size() < size) body.append(size - body.size(), ' ');
-  return body;
-}
-
-class ManifestFetch : public testing::Test {
+class ManifestFetch : public UpdateHostTest {
  protected:
-  void answer(test::FakeResponse response) {
-    service_.add_route("GET", "/updates/windows/latest",
-                       [response](const test::RecordedRequest&) { return response; });
+  std::string check(ManifestVariant variant) {
+    host_.set_manifest(variant);
+    return failure_text([&] { fetch_update_manifest(endpoint_, manifest_url()); });
   }
-  std::string failure_of() {
-    try {
-      fetch_update_manifest(client_, service_.base_url() + "/updates/windows/latest", "127.0.0.1", "0.23.3");
-    } catch (const core::Failure& e) {
-      return e.message();
-    }
-    return "accepted";
-  }
-
-  test::FakeService service_;
-  net::HttpsClient client_{service_.ca_pem(), manifest_https_options()};
 };
 
-TEST_F(ManifestFetch, GetsAndValidatesTheManifest) {
-  answer({200, {}, manifest_body(0), "application/json"});
-  const UpdateManifest m =
-      fetch_update_manifest(client_, service_.base_url() + "/updates/windows/latest", "127.0.0.1", "0.23.3");
+TEST_F(ManifestFetch, GetsAndValidatesTheManifestWithTheProgramsUserAgent) {
+  const UpdateManifest m = fetch_update_manifest(endpoint_, manifest_url());
   EXPECT_EQ(m.version, "0.24.0");
+  EXPECT_EQ(m.url, host_.installer_url());
+  EXPECT_EQ(m.sha256, host_.sha256());
+  EXPECT_EQ(m.size, static_cast<std::int64_t>(kInstallerBytes));
   const auto requests = service_.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "GET");
   EXPECT_EQ(requests[0].header("User-Agent"), "Kovra-Auction-Radar/0.23.3");
+  EXPECT_EQ(requests[0].body, "");
 }
 
-TEST_F(ManifestFetch, BoundsTheBodyAt16384Bytes) {
-  answer({200, {}, manifest_body(16384), "application/json"});
-  EXPECT_EQ(failure_of(), "accepted");
-  test::FakeService other;
-  other.add_route("GET", "/updates/windows/latest", [](const test::RecordedRequest&) {
-    return test::FakeResponse{200, {}, manifest_body(16385), "application/json"};
-  });
-  net::HttpsClient client(other.ca_pem(), manifest_https_options());
-  try {
-    fetch_update_manifest(client, other.base_url() + "/updates/windows/latest", "127.0.0.1", "0.23.3");
-    ADD_FAILURE() << "accepted";
-  } catch (const core::Failure& e) {
-    EXPECT_EQ(e.message(), "Ответ сервера обновлений слишком большой.");
-  }
-}
-
-TEST_F(ManifestFetch, AnErrorStatusShowsAsItsCode) {
-  answer({404, {}, "{\"detail\": \"Not Found\"}", "application/json"});
-  EXPECT_EQ(failure_of(), "HTTP 404");
+TEST_F(ManifestFetch, EveryAnswerOfTheHostGivesItsText) {
+  const std::string version = "Неверный номер версии в ответе сервера.";
+  const std::string address = "Недопустимый адрес установщика обновления.";
+  const std::string digest = "Неверная контрольная сумма обновления.";
+  const std::string size = "Недопустимый размер обновления.";
+  struct Case {
+    ManifestVariant variant;
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {ManifestVariant::valid, "the valid manifest", "no failure"},
+      {ManifestVariant::padded_16384, "16,384 bytes are read", "no failure"},
+      {ManifestVariant::padded_16385, "16,385 bytes are too many",
+       "Ответ сервера обновлений слишком большой."},
+      {ManifestVariant::not_found, "404 shows its code", "HTTP 404"},
+      {ManifestVariant::server_error, "500 shows its code", "HTTP 500"},
+      {ManifestVariant::not_an_object, "a list", "Неверный формат описания обновления."},
+      {ManifestVariant::version_two_groups, "1.2", version},
+      {ManifestVariant::version_four_groups, "1.2.3.4", version},
+      {ManifestVariant::version_too_long, "1000.0.0", version},
+      {ManifestVariant::version_leading_v, "v0.24.0", version},
+      {ManifestVariant::version_spaces, "blanks around", version},
+      {ManifestVariant::version_newline, "a trailing line break", version},
+      {ManifestVariant::version_non_ascii_digit, "an Arabic-Indic digit", version},
+      {ManifestVariant::version_number, "a JSON number", version},
+      {ManifestVariant::url_http, "plain http", address},
+      {ManifestVariant::url_port_443, "a second port", address},
+      {ManifestVariant::url_other_host, "another host", address},
+      {ManifestVariant::url_query, "a query", address},
+      {ManifestVariant::url_fragment, "a fragment", address},
+      {ManifestVariant::url_other_file, "another file name", address},
+      {ManifestVariant::url_tab_inside, "a tab is not dropped", address},
+      {ManifestVariant::url_backslash, "a backslash", address},
+      {ManifestVariant::url_not_text, "a number", address},
+      {ManifestVariant::sha256_63, "63 digits", digest},
+      {ManifestVariant::sha256_65, "65 digits", digest},
+      {ManifestVariant::sha256_not_hex, "a g", digest},
+      {ManifestVariant::sha256_missing, "no digest", digest},
+      {ManifestVariant::size_zero, "0", size},
+      {ManifestVariant::size_negative, "-1", size},
+      {ManifestVariant::size_true, "true", size},
+      {ManifestVariant::size_fraction, "1.0", size},
+      {ManifestVariant::size_exponent, "1e3", size},
+      {ManifestVariant::size_text, "\"1000\"", size},
+      {ManifestVariant::size_over_limit, "209715201", size},
+      {ManifestVariant::size_missing, "no size", size},
+  };
+  for (const Case& c : cases) EXPECT_EQ(check(c.variant), c.text) << c.name;
 }
 
 TEST_F(ManifestFetch, AnErrorStatusWinsOverItsBody) {
@@ -87,16 +93,16 @@ TEST_F(ManifestFetch, AnErrorStatusWinsOverItsBody) {
        test::Fault::close_mid_answer(test::FakeResponse{503, {}, std::string(4000, 'y'), "text/html"}),
        "HTTP 503"},
   };
-  answer({200, {}, manifest_body(0), "application/json"});
   for (const auto& c : cases) {
     service_.push_fault("/updates/windows/latest", c.fault);
-    EXPECT_EQ(failure_of(), c.text) << c.name;
+    EXPECT_EQ(failure_text([&] { fetch_update_manifest(endpoint_, manifest_url()); }), c.text) << c.name;
   }
 }
 
-TEST_F(ManifestFetch, ARefusedManifestGivesTheRefusalsText) {
-  answer({200, {}, "[]", "application/json"});
-  EXPECT_EQ(failure_of(), "Неверный формат описания обновления.");
+TEST_F(ManifestFetch, AnEndlessAnswerStopsJustPastTheBound) {
+  service_.push_fault("/updates/windows/latest", test::Fault::huge_body(std::size_t(1) << 40));
+  EXPECT_EQ(failure_text([&] { fetch_update_manifest(endpoint_, manifest_url()); }),
+            "Ответ сервера обновлений слишком большой.");
 }
 
 }  // namespace

@@ -115,10 +115,10 @@ TEST(ValidateManifest, CutsNotesTo800Characters) {
   EXPECT_EQ(validate_update_manifest(data, kHost).notes, "");
 }
 
-TEST(UpdateHost, IsTheHostNameAsWritten) {
+TEST(UpdateHost, IsTheAuthorityAsWrittenWithoutUserInformation) {
   EXPECT_EQ(update_host_of("https://radar.example"), "radar.example");
-  EXPECT_EQ(update_host_of("https://user@Radar.Example:8443"), "Radar.Example");
-  EXPECT_EQ(update_host_of("https://127.0.0.1:9443"), "127.0.0.1");
+  EXPECT_EQ(update_host_of("https://user@Radar.Example:8443"), "Radar.Example:8443");
+  EXPECT_EQ(update_host_of("https://127.0.0.1:9443"), "127.0.0.1:9443");
 }
 
 TEST(UpdateOffer, ComparesTriplesAndBuildsTheQuestion) {

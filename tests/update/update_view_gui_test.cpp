@@ -1,40 +1,52 @@
-// The update check on the main window against the fake update host: status texts, dialogs and the offer.
+// The updater on the main window against the fake update host: status texts, dialogs, the offer, the
+// download and the installer's start.
 #include <gtest/gtest.h>
 
 #include "app/window_fixture.hpp"
 #include "domain/version.hpp"
 #include "support/fake/fake_service.hpp"
+#include "support/fake/update_host.hpp"
 #include "ui/main/widget_paths.hpp"
 
 namespace kr::test {
 namespace {
 
-using core::Json;
+using Kind = core::RecordingDialogs::Kind;
 
-Json manifest(const std::string& version, const std::string& notes = "") {
-  Json m = Json::object();
-  m["version"] = version;
-  m["url"] = "https://127.0.0.1/updates/windows/KovraAuctionRadar_Setup_v" + version + ".exe";
-  m["sha256"] = std::string(64, 'c');
-  m["size"] = 1024;
-  m["notes"] = notes;
-  return m;
-}
+constexpr std::size_t kInstallerBytes = 3 * 1048576 + 11;
 
 class UpdateCheck : public WindowTest {
  protected:
-  void answer(FakeResponse response) {
-    service_.add_route("GET", "/updates/windows/latest",
-                       [response](const RecordedRequest&) { return response; });
+  // The window with recorders in place of the installer's start and the program's end.
+  KovraAuctionRadar& open() {
+    KovraAuctionRadar& w = open_window(service_.base_url(), service_.ca_pem());
+    w.installer_hooks.start_process = [this](const std::filesystem::path& program,
+                                             const std::vector<std::string>& arguments,
+                                             const std::filesystem::path& folder) {
+      launches_.push_back({program, arguments, folder, update_label(), button_state(), closed_});
+    };
+    w.installer_hooks.close_program = [this] { closed_ = true; };
+    return w;
   }
-  KovraAuctionRadar& open() { return open_window(service_.base_url(), service_.ca_pem()); }
   std::string update_label() { return cget(std::string(ui::paths::ui_update_state), "-text"); }
-  bool check_done() { return !window_->update_check.running; }
+  std::string button_state() { return cget(std::string(ui::paths::update_button), "-state"); }
+  bool check_done() { return !window_->update_check.running(); }
+  std::filesystem::path updates_dir() const { return data_dir_ / "updates"; }
+
+  struct Launch {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+    std::filesystem::path folder;
+    std::string label_then, button_then;
+    bool closed_before;
+  };
   FakeService service_;
+  std::vector<Launch> launches_;
+  bool closed_ = false;
 };
 
 TEST_F(UpdateCheck, TheSilentStartUpCheckOnlySaysTheVersionIsCurrent) {
-  answer(FakeResponse::json(manifest(domain::APP_VERSION)));
+  FakeUpdateHost host(service_, domain::APP_VERSION, 100);
   open();
   ASSERT_TRUE(pump_until([&] { return update_label() == "Версия актуальна"; }, 8000));
   for (const auto& d : other_dialogs()) ADD_FAILURE() << "dialog " << d.title << ": " << d.message;
@@ -44,40 +56,41 @@ TEST_F(UpdateCheck, TheSilentStartUpCheckOnlySaysTheVersionIsCurrent) {
 }
 
 TEST_F(UpdateCheck, AnOlderVersionIsNeverOfferedAndAManualCheckSaysSo) {
-  answer(FakeResponse::json(manifest("0.22.9")));
+  FakeUpdateHost host(service_, "0.22.9", 100);
   KovraAuctionRadar& w = open();
   w.check_for_updates_async();
   ASSERT_TRUE(pump_until([&] { return check_done(); }));
   EXPECT_EQ(update_label(), "Версия актуальна");
   const auto shown = other_dialogs();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].kind, core::RecordingDialogs::Kind::info);
+  EXPECT_EQ(shown[0].kind, Kind::info);
   EXPECT_EQ(shown[0].title, "Обновления");
   EXPECT_EQ(shown[0].message, "Установлена последняя версия.");
 }
 
-TEST_F(UpdateCheck, ANewerVersionIsOfferedEvenWhenSilent) {
-  answer(FakeResponse::json(manifest("0.24.0", "Быстрее сканирует.")));
+TEST_F(UpdateCheck, ANewerVersionIsOfferedEvenWhenSilentAndNoAsksAgain) {
+  FakeUpdateHost host(service_, "0.24.0", 100, "Быстрее сканирует.");
   open();
   ASSERT_TRUE(pump_until([&] { return !other_dialogs().empty(); }, 8000));
   EXPECT_EQ(update_label(), "Доступна версия 0.24.0");
   const auto shown = other_dialogs();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].kind, core::RecordingDialogs::Kind::yes_no);
+  EXPECT_EQ(shown[0].kind, Kind::yes_no);
   EXPECT_EQ(shown[0].title, "Обновление программы");
   EXPECT_EQ(shown[0].message, "Доступна новая версия Kovra Auction Radar: 0.24.0\nСейчас установлена: " +
                                   std::string(domain::APP_VERSION) +
-                                  "\n\nБыстрее "
-                                  "сканирует.\n\n"
-                                  "Скачать и установить сейчас?");
-  // "No": the status stays and the next check asks again.
+                                  "\n\nБыстрее сканирует.\n\nСкачать и установить сейчас?");
+  // "No": the status stays, the button stays enabled and the next check asks again.
+  EXPECT_EQ(button_state(), "normal");
   window_->check_for_updates_async();
   ASSERT_TRUE(pump_until([&] { return other_dialogs().size() == 2; }));
   EXPECT_EQ(update_label(), "Доступна версия 0.24.0");
+  EXPECT_EQ(host.installer_requests(), 0u);
 }
 
 TEST_F(UpdateCheck, AnHttpErrorShowsItsCodeInTheManualChecksDialog) {
-  answer({500, {}, "<html>down</html>", "text/html"});
+  FakeUpdateHost host(service_, "0.24.0", 100);
+  host.set_manifest(ManifestVariant::server_error);
   KovraAuctionRadar& w = open();
   w.check_for_updates_async();
   ASSERT_TRUE(pump_until([&] { return check_done(); }));
@@ -85,6 +98,69 @@ TEST_F(UpdateCheck, AnHttpErrorShowsItsCodeInTheManualChecksDialog) {
   const auto shown = other_dialogs();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].message, "Не удалось проверить обновления:\nHTTP 500");
+}
+
+TEST_F(UpdateCheck, YesDownloadsAndHandsTheInstallerToTheStartBeforeTheWindowCloses) {
+  FakeUpdateHost host(service_, "0.24.0", kInstallerBytes);
+  dialogs_.script_yes_no(true);
+  KovraAuctionRadar& w = open();
+  w.check_for_updates_async();
+  ASSERT_TRUE(pump_until([&] { return update_label() == "Обновление: загрузка…"; }));
+  EXPECT_EQ(button_state(), "disabled");
+  w.check_for_updates_async();  // the button is disabled; the start-up timer's check starts nothing either
+  EXPECT_EQ(update_label(), "Обновление: загрузка…");
+  ASSERT_TRUE(pump_until([&] { return closed_; }, 8000));
+
+  const auto installer = updates_dir() / "KovraAuctionRadar_Setup_v0.24.0.exe";
+  ASSERT_EQ(launches_.size(), 1u);
+  EXPECT_EQ(launches_[0].program, installer);
+  EXPECT_EQ(launches_[0].arguments, std::vector<std::string>{"/S"});
+  EXPECT_EQ(launches_[0].folder, updates_dir());
+  EXPECT_FALSE(launches_[0].closed_before);
+  EXPECT_EQ(launches_[0].label_then, "Обновление: запуск установщика");
+  EXPECT_EQ(launches_[0].button_then, "disabled");
+  EXPECT_EQ(std::filesystem::file_size(installer), kInstallerBytes);
+  EXPECT_FALSE(std::filesystem::exists(updates_dir() / "KovraAuctionRadar_Setup_v0.24.0.exe.part"));
+  pump_for(2600);  // past the start-up check: no second offer, no second download
+  EXPECT_EQ(host.installer_requests(), 1u);
+  EXPECT_EQ(other_dialogs().size(), 1u);
+}
+
+TEST_F(UpdateCheck, AFailedDownloadShowsItsTextAloneAndEnablesTheButtonAgain) {
+  FakeUpdateHost host(service_, "0.24.0", kInstallerBytes);
+  host.set_installer(InstallerVariant::flipped_byte);
+  dialogs_.script_yes_no(true);
+  KovraAuctionRadar& w = open();
+  w.check_for_updates_async();
+  ASSERT_TRUE(pump_until([&] { return other_dialogs().size() == 2; }, 8000));
+  const auto shown = other_dialogs();
+  EXPECT_EQ(shown[1].kind, Kind::error);
+  EXPECT_EQ(shown[1].title, "Обновление");
+  EXPECT_EQ(shown[1].message, "Контрольная сумма установщика не совпадает. Обновление отменено.");
+  EXPECT_EQ(button_state(), "normal");
+  EXPECT_EQ(update_label(), "Обновление: ошибка загрузки");
+  EXPECT_TRUE(launches_.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(updates_dir()));
+}
+
+// The real start on Linux: a downloaded ".exe" is no program here, and the system says why.
+TEST_F(UpdateCheck, OnLinuxTheInstallersStartFailsWithTheSystemsReason) {
+  FakeUpdateHost host(service_, "0.24.0", 1000);
+  dialogs_.script_yes_no(true);
+  KovraAuctionRadar& w = open();
+  w.installer_hooks.start_process = nullptr;
+  w.check_for_updates_async();
+  ASSERT_TRUE(pump_until([&] { return other_dialogs().size() == 2; }, 8000));
+  const auto installer = updates_dir() / "KovraAuctionRadar_Setup_v0.24.0.exe";
+  const auto shown = other_dialogs();
+  EXPECT_EQ(shown[1].kind, Kind::error);
+  EXPECT_EQ(shown[1].title, "Обновление");
+  EXPECT_EQ(shown[1].message,
+            "Не удалось запустить установщик:\n[Errno 13] Permission denied: '" + installer.string() + "'");
+  EXPECT_EQ(button_state(), "normal");
+  EXPECT_EQ(update_label(), "Обновление: ошибка загрузки");
+  EXPECT_FALSE(closed_);
+  EXPECT_TRUE(std::filesystem::exists(installer));  // the verified installer stays
 }
 
 }  // namespace

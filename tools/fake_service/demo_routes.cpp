@@ -1,16 +1,9 @@
 #include "demo_routes.hpp"
 
 #include "domain/constants.hpp"
+#include "support/fake/update_host.hpp"
 
 namespace kr::demo {
-namespace {
-
-// The host of a Host header: "127.0.0.1:8443" -> "127.0.0.1" (the demo listens on IPv4 only).
-std::string host_without_port(std::string_view host_header) {
-  return std::string(host_header.substr(0, host_header.find(':')));
-}
-
-}  // namespace
 
 core::Json telegram_status_answer() {
   core::Json answer = core::Json::object();
@@ -20,27 +13,22 @@ core::Json telegram_status_answer() {
   return answer;
 }
 
-core::Json update_manifest_answer(std::string_view host_header) {
+std::string demo_update_version() {
   const std::string version = domain::APP_VERSION;
-  std::string host = host_without_port(host_header);
-  if (host.empty()) host = "127.0.0.1";
-  core::Json manifest = core::Json::object();
-  manifest["version"] = version;
-  manifest["url"] = "https://" + host + "/updates/windows/KovraAuctionRadar_Setup_v" + version + ".exe";
-  // Digest and size of the 34 bytes "Kovra Auction Radar demo installer", a stand-in.
-  manifest["sha256"] = "31411bae1080ba3164ce2da7c719462be86c7ccc39fde28749375ae911ff1cd4";
-  manifest["size"] = 34;
-  manifest["notes"] = "Демо-сервис: новых версий нет.";
-  return manifest;
+  const auto first = version.find('.');
+  const auto second = version.find('.', first + 1);
+  const int minor = std::stoi(version.substr(first + 1, second - first - 1));
+  return version.substr(0, first) + "." + std::to_string(minor + 1) + ".0";
 }
 
 void add_demo_routes(test::FakeService& service) {
   service.add_route("POST", "/telegram/status", [](const test::RecordedRequest&) {
     return test::FakeResponse::json(telegram_status_answer());
   });
-  service.add_route("GET", "/updates/windows/latest", [](const test::RecordedRequest& request) {
-    return test::FakeResponse::json(update_manifest_answer(request.header("Host").value_or("")));
-  });
+  // The routes keep the host's state; the object itself is not needed afterwards.
+  test::FakeUpdateHost host(service, demo_update_version(), DEMO_INSTALLER_BYTES,
+                            "Демо-сервис: эта версия существует только для показа обновления.");
+  host.set_pace(DEMO_INSTALLER_BYTES_PER_SECOND);
 }
 
 }  // namespace kr::demo

@@ -1,9 +1,9 @@
 // The demo service's answers beyond the auction proxy, so that the demo window shows real states: the
-// notification relay reports "not linked", and the update host names the current version as the latest.
+// notification relay reports "not linked", and the update host offers a newer version with an installer the
+// program downloads and verifies (its start then fails on Linux, as an ".exe" is no program there).
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "core/json.hpp"
 #include "support/fake/fake_service.hpp"
@@ -13,13 +13,15 @@ namespace kr::demo {
 // POST /telegram/status: no Telegram account is linked.
 core::Json telegram_status_answer();
 
-// GET /updates/windows/latest: a manifest that the program's update check accepts, for version APP_VERSION.
-// `host_header` is the request's Host ("127.0.0.1:8443"); the installer's address names the same host
-// without the port, as the check demands. The installer itself is not served: with the current version
-// the program never asks for it.
-core::Json update_manifest_answer(std::string_view host_header);
+// The version the demo's update host offers: the program's own with the minor number one higher
+// ("0.23.3" -> "0.24.0").
+std::string demo_update_version();
 
-// Adds both routes to `service`.
+// Bytes of the demo installer, and how fast it is sent (so the download can be watched for a few seconds).
+inline constexpr std::size_t DEMO_INSTALLER_BYTES = 12u << 20;
+inline constexpr std::size_t DEMO_INSTALLER_BYTES_PER_SECOND = 4u << 20;
+
+// Adds the relay's status route and the update host (manifest and installer) to `service`.
 void add_demo_routes(test::FakeService& service);
 
 }  // namespace kr::demo

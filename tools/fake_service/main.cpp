@@ -1,5 +1,5 @@
 // kr_fake_service: the local fake of the maker's server for the demo. Serves the auction proxy, the
-// Telegram link status ("not linked") and the update manifest (the current version) over HTTPS on
+// Telegram link status ("not linked") and the update host (a newer version and its installer) over HTTPS on
 // 127.0.0.1 with a test CA made at start, writes that CA for the program to trust, prints "ready" and runs
 // until it is stopped (Ctrl+C or SIGTERM).
 //

@@ -228,6 +228,38 @@ struct FakeService::Impl {
     });
   }
 
+  // A generated body, made piece by piece while it is sent; ends early when the service stops or the
+  // client goes away.
+  void send_generated(httplib::Response& res, const FakeResponse& answer) {
+    auto generate = answer.generate;
+    auto running = [this] {
+      std::lock_guard l(lock);
+      return !stopping;
+    };
+    if (answer.generated_length) {
+      res.set_content_provider(*answer.generated_length, answer.content_type,
+                               [generate, running](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (!running()) return false;
+                                 std::string chunk;
+                                 generate(offset, chunk);
+                                 return !chunk.empty() && sink.write(chunk.data(), chunk.size());
+                               });
+      return;
+    }
+    auto sent = std::make_shared<std::size_t>(0);
+    res.set_chunked_content_provider(answer.content_type,
+                                     [generate, running, sent](size_t, httplib::DataSink& sink) {
+                                       if (!running()) return false;
+                                       std::string chunk;
+                                       const bool more = generate(*sent, chunk);
+                                       *sent += chunk.size();
+                                       if (!chunk.empty() && !sink.write(chunk.data(), chunk.size()))
+                                         return false;
+                                       if (!more) sink.done();
+                                       return true;
+                                     });
+  }
+
   std::optional<Handler> find_route(const RecordedRequest& r) {
     std::lock_guard l(lock);
     for (auto it = routes.rbegin(); it != routes.rend(); ++it)
@@ -265,6 +297,10 @@ struct FakeService::Impl {
 
     res.status = answer.status;
     for (const auto& [n, v] : answer.headers) res.set_header(n, v);
+    if (answer.generate) {
+      send_generated(res, answer);
+      return;
+    }
     const Fault::Body mode = fault ? fault->body : Fault::Body::whole;
     if (mode == Fault::Body::streamed) {
       stream_list(res, fault->streamed_bytes, answer.content_type);

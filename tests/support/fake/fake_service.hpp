@@ -50,6 +50,11 @@ struct FakeResponse {
   FieldList headers;
   std::string body;
   std::string content_type = "application/json";
+  // In place of `body`, for bodies too large to hold: appends the bytes from `offset` on to `chunk` (any
+  // amount) and returns false once there are none. With `generated_length` they are sent with that
+  // Content-Length; without, chunked for as long as it returns true (endless if it never returns false).
+  std::function<bool(std::size_t offset, std::string& chunk)> generate{};
+  std::optional<std::size_t> generated_length{};
 
   static FakeResponse json(const core::Json& value, int status = 200);
 };

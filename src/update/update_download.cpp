@@ -1,0 +1,127 @@
+#include "update/update_download.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "core/failure.hpp"
+#include "domain/constants.hpp"
+#include "net/redirects.hpp"
+#include "net/url.hpp"
+#include "update/sha256.hpp"
+
+namespace kr::update {
+namespace {
+
+constexpr const char* kForeignAddress = "Сервер перенаправил загрузку на посторонний адрес.";
+constexpr const char* kSizeMismatch = "Размер загруженного установщика не совпадает с ожидаемым.";
+constexpr const char* kDigestMismatch = "Контрольная сумма установщика не совпадает. Обновление отменено.";
+
+void check_address(const std::string& url, const std::string& update_host) {
+  const net::UrlParts parts = net::split_url(url);
+  if (!net::is_strict_ascii_url(url) || parts.scheme != "https" || !parts.has_authority ||
+      parts.authority != update_host) {
+    throw core::runtime_error(kForeignAddress);
+  }
+}
+
+std::string quoted(const std::filesystem::path& path) {
+  return "'" + path.string() + "'";
+}
+
+// The temporary file, written as raw bytes; closed by its destructor when a failure ends the loop.
+class PartFile {
+ public:
+  explicit PartFile(const std::filesystem::path& path) : path_(path), file_(std::fopen(path.c_str(), "wb")) {
+    if (!file_) throw core::os_error(errno, quoted(path));
+  }
+  ~PartFile() {
+    if (file_) std::fclose(file_);
+  }
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+
+  void append(std::string_view piece) {
+    if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size())
+      throw core::os_error(errno, quoted(path_));
+  }
+  void close() {
+    std::FILE* file = std::exchange(file_, nullptr);
+    if (std::fclose(file) != 0) throw core::os_error(errno, quoted(path_));
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::FILE* file_;
+};
+
+// Deletes the temporary file as the last act of the download, whatever its outcome; errors are ignored.
+struct RemoveOnExit {
+  std::filesystem::path path;
+  ~RemoveOnExit() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+};
+
+}  // namespace
+
+void open_update_url(const UpdateEndpoint& endpoint, const std::string& url, std::chrono::seconds timeout,
+                     const std::function<void()>& on_open, const net::BodySink& on_piece) {
+  check_address(url, endpoint.host);
+  net::HttpRequest request;
+  request.method = "GET";
+  request.url = url;
+  request.headers = {{"User-Agent", "Kovra-Auction-Radar/" + endpoint.app_version}};
+  request.connect_timeout = timeout;
+  request.read_timeout = timeout;
+  request.on_head = [&on_open](long status, const net::Headers&) {
+    if (status < 200 || status > 299) throw net::HttpStatusError(status);
+    if (on_open) on_open();
+  };
+  request.body_sink = on_piece ? on_piece : [](std::string_view) {};
+  const auto answer = net::send_following_redirects(
+      *endpoint.client, std::move(request), UPDATE_MAX_REDIRECTS,
+      [&endpoint](const std::string& next) { check_address(next, endpoint.host); });
+  // Every hop was checked before it was requested; the final address is one of them.
+  check_address(answer.final_url, endpoint.host);
+  if (answer.response.status < 200 || answer.response.status > 299)
+    throw net::HttpStatusError(answer.response.status);
+}
+
+std::filesystem::path download_verified_update(const UpdateEndpoint& endpoint, const UpdateManifest& manifest,
+                                               const std::filesystem::path& updates_dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(updates_dir, ec);
+  if (ec) throw core::os_error(ec.value(), quoted(updates_dir));
+  const std::filesystem::path target = updates_dir / manifest.filename;
+  const std::filesystem::path part = updates_dir / (manifest.filename + ".part");
+
+  std::int64_t total = 0;
+  Sha256 digest;
+  RemoveOnExit remove_part{part};  // declared first: runs after the file is closed
+  std::optional<PartFile> file;
+  open_update_url(
+      endpoint, manifest.url, std::chrono::seconds(DOWNLOAD_TIMEOUT_SECONDS), [&] { file.emplace(part); },
+      [&](std::string_view chunk) {
+        while (!chunk.empty()) {
+          const std::string_view piece = chunk.substr(0, DOWNLOAD_PIECE_BYTES);
+          chunk.remove_prefix(piece.size());
+          total += static_cast<std::int64_t>(piece.size());
+          if (total > manifest.size || total > domain::UPDATE_MAX_BYTES)
+            throw core::runtime_error(kSizeMismatch);
+          digest.update(piece);
+          file->append(piece);
+        }
+      });
+  if (!file) file.emplace(part);  // an answer without a head cannot reach here; keeps the loop's invariant
+  file->close();
+  if (total != manifest.size || digest.hex() != manifest.sha256) throw core::runtime_error(kDigestMismatch);
+  std::filesystem::rename(part, target, ec);
+  if (ec) throw core::os_error(ec.value(), quoted(target));
+  return target;
+}
+
+}  // namespace kr::update
