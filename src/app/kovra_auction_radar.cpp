@@ -54,6 +54,7 @@ void KovraAuctionRadar::run_startup_sequence() {
   // after the watchlist is set and before the calculator window.
   calculator.calculator_items = load_calculator_items();
   calculator.calculator_window.reset();
+  _init_telegram();
 
   // 4-7: the small data files.
   facts.load_tradeability_cache();

@@ -4,6 +4,37 @@
 
 namespace kr::core {
 
+namespace {
+
+// Hands every dialog on to another object.
+class ForwardedDialogs : public Dialogs {
+ public:
+  explicit ForwardedDialogs(Dialogs& to) : to_(to) {}
+  void show_error(const std::string& title, const std::string& message) override {
+    to_.show_error(title, message);
+  }
+  void show_info(const std::string& title, const std::string& message) override {
+    to_.show_info(title, message);
+  }
+  bool ask_yes_no(const std::string& title, const std::string& message) override {
+    return to_.ask_yes_no(title, message);
+  }
+  std::optional<std::string> ask_string(const std::string& title, const std::string& prompt,
+                                        const std::string& initial) override {
+    return to_.ask_string(title, prompt, initial);
+  }
+  std::unique_ptr<Dialogs> over(const std::string& parent) override { return to_.over(parent); }
+
+ private:
+  Dialogs& to_;
+};
+
+}  // namespace
+
+std::unique_ptr<Dialogs> Dialogs::over(const std::string&) {
+  return std::make_unique<ForwardedDialogs>(*this);
+}
+
 void RecordingDialogs::show_error(const std::string& title, const std::string& message) {
   std::lock_guard lock(mutex_);
   shown_.push_back({Kind::error, title, message});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ class Dialogs {
   // The entered text, or no value when cancelled.
   virtual std::optional<std::string> ask_string(const std::string& title, const std::string& prompt,
                                                 const std::string& initial = {}) = 0;
+  // The same dialogs shown over the window `parent` (a GUI path) while it exists. By default they are
+  // these very dialogs (this object must outlive the result); the Tk dialogs give them that owner.
+  virtual std::unique_ptr<Dialogs> over(const std::string& parent);
 };
 
 // Records every dialog shown and answers from a script (yes/no: default false; prompt: default cancel).

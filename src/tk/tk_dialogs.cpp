@@ -12,6 +12,10 @@ TkDialogs::TkDialogs(Tk& tk, std::string parent) : tk_(tk), parent_(std::move(pa
   tk_.call({"::msgcat::mclocale", "ru"});
 }
 
+std::unique_ptr<core::Dialogs> TkDialogs::over(const std::string& parent) {
+  return std::make_unique<TkDialogs>(tk_, parent);
+}
+
 std::string TkDialogs::owner() const {
   if (!parent_.empty() && tk_.call({"winfo", "exists", parent_}).as_bool()) return parent_;
   return ".";

@@ -34,6 +34,8 @@ class TkDialogs : public core::Dialogs {
   // Waits in a nested event loop until OK (the entry's text), "Отмена", Escape or closing (no value).
   std::optional<std::string> ask_string(const std::string& title, const std::string& prompt,
                                         const std::string& initial = {}) override;
+  // Dialogs owned by `parent` while it exists, else by ".".
+  std::unique_ptr<core::Dialogs> over(const std::string& parent) override;
 
  private:
   std::string owner() const;
