@@ -118,6 +118,7 @@ void TelegramDialog::build() {
                      "-activeforeground", b.fg, "-pady", b.inner_pady});
     gui_.call({"pack", widget(b.part), "-fill", "x", "-pady", 4});
   }
+  ui::blend_focus_rings(gui_, top_);
   gui_.call({"wm", "protocol", top_, "WM_DELETE_WINDOW", scope_.action("close", [this] { close_window(); })});
   paint();
 
