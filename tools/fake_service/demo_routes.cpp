@@ -1,5 +1,7 @@
 #include "demo_routes.hpp"
 
+#include <iostream>
+
 #include "domain/constants.hpp"
 
 namespace kr::demo {
@@ -11,14 +13,6 @@ std::string host_without_port(std::string_view host_header) {
 }
 
 }  // namespace
-
-core::Json telegram_status_answer() {
-  core::Json answer = core::Json::object();
-  answer["telegram_bound"] = false;
-  answer["telegram_username"] = nullptr;
-  answer["telegram_bound_at"] = nullptr;
-  return answer;
-}
 
 core::Json update_manifest_answer(std::string_view host_header) {
   const std::string version = domain::APP_VERSION;
@@ -34,13 +28,14 @@ core::Json update_manifest_answer(std::string_view host_header) {
   return manifest;
 }
 
-void add_demo_routes(test::FakeService& service) {
-  service.add_route("POST", "/telegram/status", [](const test::RecordedRequest&) {
-    return test::FakeResponse::json(telegram_status_answer());
-  });
+std::unique_ptr<test::FakeRelay> add_demo_routes(test::FakeService& service) {
+  // Linked on the third check after the code: about four seconds of the dialog's polling.
+  auto relay = std::make_unique<test::FakeRelay>(service, test::FakeRelayOptions{.bind_after_polls = 3});
+  relay->on_message([](const std::string& text) { std::cerr << "telegram message:\n" << text << "\n---\n"; });
   service.add_route("GET", "/updates/windows/latest", [](const test::RecordedRequest& request) {
     return test::FakeResponse::json(update_manifest_answer(request.header("Host").value_or("")));
   });
+  return relay;
 }
 
 }  // namespace kr::demo
