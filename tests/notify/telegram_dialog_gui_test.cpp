@@ -56,6 +56,9 @@ class TelegramDialogTest : public WindowTest {
   KovraAuctionRadar& open(int poll_delay_ms = 30) {
     KovraAuctionRadar& w = open_window(service_.base_url(), service_.ca_pem());
     w.telegram_poll_delay_ms = poll_delay_ms;
+    // The start-up check (after 700 ms) is done before a test counts checks of its own.
+    EXPECT_TRUE(pump_until([&] { return count("/telegram/status") >= 1; }));
+    pump_for(100);
     return w;
   }
   // Opens a dialog and waits for its opening answer.
@@ -176,7 +179,6 @@ TEST_F(TelegramDialogTest, LinkTestDealAndUnlinkAgainstTheRelay) {
 TEST_F(TelegramDialogTest, PollingStopsWhenTheDialogCloses) {
   FakeRelay relay(service_);  // never links by itself
   KovraAuctionRadar& w = open(50);
-  pump_for(900);  // the start-up check is done
   const std::string top = open_dialog(w);
   click(top, tp::link_btn);
   ASSERT_TRUE(pump_until([&] { return count("/telegram/status") >= 4; }));
@@ -193,7 +195,6 @@ TEST_F(TelegramDialogTest, PollingStopsWhenTheDialogCloses) {
 TEST_F(TelegramDialogTest, SixtyOneChecksWithoutALinkThenItGivesUp) {
   FakeRelay relay(service_);
   KovraAuctionRadar& w = open(1);
-  pump_for(900);  // the start-up check is done
   const std::string top = open_dialog(w);
   const std::size_t before = count("/telegram/status");
   click(top, tp::link_btn);
@@ -238,7 +239,6 @@ TEST_F(TelegramDialogTest, ServerTextsShowLiterally) {
 TEST_F(TelegramDialogTest, FailuresShowTheirTexts) {
   FakeRelay relay(service_);
   KovraAuctionRadar& w = open();
-  pump_for(900);
   service_.push_fault("/telegram/status", Fault::status(503, Json("Сервис отдыхает")));
   const std::string top = open_dialog(w);
   EXPECT_EQ(text(top, tp::status), "Ошибка проверки Telegram");
