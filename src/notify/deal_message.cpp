@@ -42,7 +42,8 @@ double as_float(const Json& value, const char* what) {
   if (value.is_string()) {
     if (auto number = core::parse_python_float(value.get_ref<const std::string&>())) return *number;
   }
-  throw core::runtime_error(std::string("could not convert ") + what + " to float: " + core::text_form(value));
+  throw core::runtime_error(std::string("could not convert ") + what +
+                            " to float: " + core::text_form(value));
 }
 
 // int(value or 0): absent, null, false, zero and empty give 0; a number loses its fraction.
@@ -66,7 +67,8 @@ long long upgrade_of(const Json& deal) {
 std::string quality_name(const Json& qlt) {
   std::optional<long long> key;
   if (qlt.is_number_integer()) key = qlt.get<long long>();
-  if (qlt.is_number_unsigned()) key = static_cast<long long>(std::min<std::uint64_t>(qlt.get<std::uint64_t>(), 99));
+  if (qlt.is_number_unsigned())
+    key = static_cast<long long>(std::min<std::uint64_t>(qlt.get<std::uint64_t>(), 99));
   if (qlt.is_boolean()) key = qlt.get<bool>() ? 1 : 0;
   if (qlt.is_number_float()) {
     const double d = qlt.get<double>();

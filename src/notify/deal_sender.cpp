@@ -6,7 +6,8 @@
 
 namespace kr::notify {
 
-void send_global_deals_to_telegram(const RelayConnection& relay, std::shared_ptr<const std::atomic<bool>> linked,
+void send_global_deals_to_telegram(const RelayConnection& relay,
+                                   std::shared_ptr<const std::atomic<bool>> linked,
                                    std::vector<core::Json> deals) {
   if (deals.empty() || !linked->load()) return;
   try {

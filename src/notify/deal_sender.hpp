@@ -13,7 +13,8 @@ namespace kr::notify {
 
 // Drops the batch when it is empty or no account is linked now; else starts a daemon thread that builds
 // telegram_deals_message and calls send_telegram_message with it. Returns at once.
-void send_global_deals_to_telegram(const RelayConnection& relay, std::shared_ptr<const std::atomic<bool>> linked,
+void send_global_deals_to_telegram(const RelayConnection& relay,
+                                   std::shared_ptr<const std::atomic<bool>> linked,
                                    std::vector<core::Json> deals);
 
 }  // namespace kr::notify

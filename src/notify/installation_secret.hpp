@@ -40,7 +40,8 @@ class InstallationSecret {
 
 // The secret stored in `file`. A missing or damaged file gets a new secret, written through a temporary
 // file with mode 0600 (the user links again); a file that others may read is narrowed to 0600. When the new
-// secret cannot be stored it still serves this run. Throws core::Failure only when no random bytes can be had.
+// secret cannot be stored it still serves this run. Throws core::Failure only when no random bytes can be
+// had.
 InstallationSecret load_installation_secret(const std::filesystem::path& file);
 
 }  // namespace kr::notify

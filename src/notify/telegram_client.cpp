@@ -1,7 +1,6 @@
 #include "notify/telegram_client.hpp"
 
 #include "core/failure.hpp"
-#include "core/text.hpp"
 #include "net/error_detail.hpp"
 #include "net/http.hpp"
 #include "ui/kit/palette.hpp"

@@ -2,7 +2,8 @@
 // reading of the link-state answer, the plain send, and the status-strip text of a link state. No GUI here.
 //
 //   POST <SERVICE_BASE_URL>/telegram/status  {}  ->  {"telegram_bound": true, "telegram_username": "trader"}
-//   POST <SERVICE_BASE_URL>/telegram/send    {"text": "🔥 KOVRA AUCTION RADAR\n…"}  ->  {"ok": true, "sent": true}
+//   POST <SERVICE_BASE_URL>/telegram/send    {"text": "🔥 KOVRA AUCTION RADAR\n…"}  ->  {"ok": true, "sent":
+//   true}
 //
 // Every request carries the installation's secret ("Authorization: Bearer <hex>"), by which the relay
 // knows whose link it concerns; the bodies hold only the operation's own fields.

@@ -91,8 +91,8 @@ void TelegramDialog::build() {
       {paths::hint, "", font(9), palette::text_hint, 0, 12},
   };
   for (const Label& l : labels) {
-    gui_.call({"label", widget(l.part), "-text", l.text, "-font", l.font, "-fg", l.colour, "-bg", palette::window,
-               "-justify", "center"});
+    gui_.call({"label", widget(l.part), "-text", l.text, "-font", l.font, "-fg", l.colour, "-bg",
+               palette::window, "-justify", "center"});
     gui_.call({"pack", widget(l.part), "-pady", pair(l.above, l.below)});
   }
   gui_.call({widget(paths::hint), "configure", "-wraplength", kHintWrap});
@@ -123,9 +123,10 @@ void TelegramDialog::build() {
   paint();
 
   // The opening query: its answer is recorded by the main window even when this dialog has gone.
-  services_.refresh_status([self = weak_from_this(), token = scope_.token()](std::optional<core::Json> result,
-                                                                             std::optional<std::string> error) {
-    if (auto dialog = self.lock(); dialog && token.open()) dialog->refresh_done(std::move(result), std::move(error));
+  services_.refresh_status([self = weak_from_this(), token = scope_.token()](
+                               std::optional<core::Json> result, std::optional<std::string> error) {
+    if (auto dialog = self.lock(); dialog && token.open())
+      dialog->refresh_done(std::move(result), std::move(error));
   });
 }
 
@@ -162,11 +163,11 @@ void TelegramDialog::on_link_button() {
 void TelegramDialog::create_link() {
   model_.link_requested();
   paint();
-  requests_.start([relay = services_.relay()](const tk::StopToken&) {
-    return call_service(relay, TELEGRAM_LINK_CREATE_PATH);
-  },
+  requests_.start([relay = services_.relay()](
+                      const tk::StopToken&) { return call_service(relay, TELEGRAM_LINK_CREATE_PATH); },
                   [this](Outcome outcome) {
-                    // Runs only while the dialog is open: a closed one opens no browser and starts no polling.
+                    // Runs only while the dialog is open: a closed one opens no browser and starts no
+                    // polling.
                     if (!outcome.answer) {
                       model_.link_failed(outcome.error);
                       paint();
@@ -209,16 +210,17 @@ void TelegramDialog::poll_done(int remaining, std::optional<core::Json> result, 
 void TelegramDialog::do_test() {
   model_.test_started();
   paint();
-  requests_.start([relay = services_.relay()](const tk::StopToken&) { return call_service(relay, TELEGRAM_TEST_PATH); },
-                  [this](Outcome outcome) {
-                    const auto keep = shared_from_this();
-                    if (outcome.answer)
-                      boxes_->show_info(TELEGRAM_BOX_TITLE, TELEGRAM_TEST_SENT);
-                    else
-                      boxes_->show_error(TELEGRAM_BOX_TITLE, "Ошибка отправки:\n\n" + outcome.error);
-                    model_.test_finished();
-                    paint();
-                  });
+  requests_.start(
+      [relay = services_.relay()](const tk::StopToken&) { return call_service(relay, TELEGRAM_TEST_PATH); },
+      [this](Outcome outcome) {
+        const auto keep = shared_from_this();
+        if (outcome.answer)
+          boxes_->show_info(TELEGRAM_BOX_TITLE, TELEGRAM_TEST_SENT);
+        else
+          boxes_->show_error(TELEGRAM_BOX_TITLE, "Ошибка отправки:\n\n" + outcome.error);
+        model_.test_finished();
+        paint();
+      });
 }
 
 void TelegramDialog::do_unlink() {

@@ -10,7 +10,8 @@ namespace palette = ui::palette;
 namespace {
 
 constexpr const char* kLinkText = "ПРИВЯЗАТЬ TELEGRAM";
-constexpr const char* kLinkedHint = "Уведомления о выгодных лотах будут отправляться через KovraAuctionRadarBot.";
+constexpr const char* kLinkedHint =
+    "Уведомления о выгодных лотах будут отправляться через KovraAuctionRadarBot.";
 constexpr const char* kNotLinkedHint =
     "Нажмите «ПРИВЯЗАТЬ TELEGRAM». Программа откроет бота с одноразовым кодом.";
 constexpr const char* kWaitingHint =
@@ -121,7 +122,11 @@ TelegramDialogModel::PollNext TelegramDialogModel::poll_answered(const std::opti
   return remaining > 0 ? PollNext::again : PollNext::stop;
 }
 
-void TelegramDialogModel::test_started() { display_.test_enabled = false; }
-void TelegramDialogModel::test_finished() { display_.test_enabled = true; }
+void TelegramDialogModel::test_started() {
+  display_.test_enabled = false;
+}
+void TelegramDialogModel::test_finished() {
+  display_.test_enabled = true;
+}
 
 }  // namespace kr::notify

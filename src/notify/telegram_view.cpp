@@ -83,9 +83,7 @@ void KovraAuctionRadar::open_telegram_settings() {
   services.set_state = [this](bool bound, const std::string& username, const std::string& bound_at) {
     _set_telegram_state(bound, username, bound_at);
   };
-  services.open_link = [](const std::string& url) {
-    tk::start_worker([url] { platform::open_url(url); });
-  };
+  services.open_link = [](const std::string& url) { tk::start_worker([url] { platform::open_url(url); }); };
   services.relay = [this] { return telegram_relay(); };
   services.main_post = scope.poster();
   services.dialogs = &dialogs;

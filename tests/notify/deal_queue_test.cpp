@@ -68,11 +68,11 @@ class DealQueueTest : public testing::Test {
     milliseconds at;
     std::vector<Json> deals;
   };
-  std::shared_ptr<DealQueue> queue_ = DealQueue::make(
-      [this] { return linked_.load(); }, timers_.timer(), [this](std::vector<Json> deals) {
-        std::lock_guard hold(lock_);
-        batches_.push_back({timers_.now(), std::move(deals)});
-      });
+  std::shared_ptr<DealQueue> queue_ = DealQueue::make([this] { return linked_.load(); }, timers_.timer(),
+                                                      [this](std::vector<Json> deals) {
+                                                        std::lock_guard hold(lock_);
+                                                        batches_.push_back({timers_.now(), std::move(deals)});
+                                                      });
   static Json deal(const std::string& name) { return Json{{"name", name}}; }
   std::vector<Batch> batches() {
     std::lock_guard hold(lock_);
@@ -127,7 +127,8 @@ TEST_F(DealQueueTest, SixThreadsAtOnceEveryDealSentExactlyOnce) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       while (!go) std::this_thread::yield();
-      for (int i = 0; i < kPerThread; ++i) queue_->queue_global_deal_telegram(deal(std::to_string(t * kPerThread + i)));
+      for (int i = 0; i < kPerThread; ++i)
+        queue_->queue_global_deal_telegram(deal(std::to_string(t * kPerThread + i)));
     });
   }
   go = true;
@@ -153,12 +154,13 @@ TEST(DealQueueThreads, TheRealTimerFiresOnItsOwnThreadAfterTheWindow) {
   std::optional<std::thread::id> sender;
   const auto start = std::chrono::steady_clock::now();
   std::chrono::steady_clock::duration took{};
-  auto queue = DealQueue::make([] { return true; }, thread_timer(), [&](std::vector<Json>) {
-    std::lock_guard hold(lock);
-    took = std::chrono::steady_clock::now() - start;
-    sender = std::this_thread::get_id();
-    sent.notify_all();
-  });
+  auto queue = DealQueue::make([] { return true; }, thread_timer(),
+                               [&](std::vector<Json>) {
+                                 std::lock_guard hold(lock);
+                                 took = std::chrono::steady_clock::now() - start;
+                                 sender = std::this_thread::get_id();
+                                 sent.notify_all();
+                               });
   queue->queue_global_deal_telegram(Json{{"name", "x"}});
   std::unique_lock hold(lock);
   ASSERT_TRUE(sent.wait_for(hold, std::chrono::seconds(10), [&] { return sender.has_value(); }));

@@ -52,8 +52,8 @@ TEST(TelegramStatus, LabelTexts) {
 
 // A relay connection to `service` with a fixed secret.
 RelayConnection relay_to(const test::FakeService& service, const std::string& hex = std::string(64, 'a')) {
-  return {std::make_shared<const net::HttpsClient>(service.ca_pem(), telegram_https_options()), service.base_url(),
-          *InstallationSecret::from_hex(hex)};
+  return {std::make_shared<const net::HttpsClient>(service.ca_pem(), telegram_https_options()),
+          service.base_url(), *InstallationSecret::from_hex(hex)};
 }
 
 class TelegramApi : public testing::Test {

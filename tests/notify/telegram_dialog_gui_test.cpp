@@ -68,8 +68,12 @@ class TelegramDialogTest : public WindowTest {
     EXPECT_TRUE(pump_until([&] { return text(top, tp::status) != "Проверяю подключение..."; }));
     return top;
   }
-  std::string text(const std::string& top, std::string_view part) { return cget(top + std::string(part), "-text"); }
-  std::string colour(const std::string& top, std::string_view part) { return cget(top + std::string(part), "-fg"); }
+  std::string text(const std::string& top, std::string_view part) {
+    return cget(top + std::string(part), "-text");
+  }
+  std::string colour(const std::string& top, std::string_view part) {
+    return cget(top + std::string(part), "-fg");
+  }
   std::string state(const std::string& top, std::string_view part) {
     return cget(top + std::string(part), "-state");
   }
@@ -151,7 +155,8 @@ TEST_F(TelegramDialogTest, LinkTestDealAndUnlinkAgainstTheRelay) {
   pump_for(300);
   ASSERT_EQ(relay.sent_texts().size(), 1u);
   EXPECT_EQ(relay.sent_texts()[0],
-            "🔥 KOVRA AUCTION RADAR\nНовых выгодных лотов: 1\n\n🔥 Детектор «Эльбрус»\nЦена: 12 000 ₽\n"
+            "🔥 KOVRA AUCTION RADAR\nНовых выгодных лотов: 1\n\n🔥 Детектор «Эльбрус»\nЦена: 12 000 "
+            "₽\n"
             "Медиана: 15 000 ₽\nДешевле рынка: 20.0%\nРазница: +3 000 ₽\n");
 
   dialogs_.script_yes_no(false);
@@ -231,7 +236,8 @@ TEST_F(TelegramDialogTest, ServerTextsShowLiterally) {
   KovraAuctionRadar& w = open();
   const std::string top = open_dialog(w);
   click(top, tp::link_btn);
-  ASSERT_TRUE(pump_until([&] { return text(top, tp::status) == "● Telegram подключён — @[destroy .] $x {"; }));
+  ASSERT_TRUE(
+      pump_until([&] { return text(top, tp::status) == "● Telegram подключён — @[destroy .] $x {"; }));
   EXPECT_TRUE(gui.call({"winfo", "exists", "."}).as_bool());
   EXPECT_FALSE(opened().has_value()) << "no bot_url: no browser";
 }

@@ -8,7 +8,8 @@ namespace {
 using core::Json;
 using Next = TelegramDialogModel::PollNext;
 
-const std::string kNotLinkedHint = "Нажмите «ПРИВЯЗАТЬ TELEGRAM». Программа откроет бота с одноразовым кодом.";
+const std::string kNotLinkedHint =
+    "Нажмите «ПРИВЯЗАТЬ TELEGRAM». Программа откроет бота с одноразовым кодом.";
 const std::string kLinkedHint = "Уведомления о выгодных лотах будут отправляться через KovraAuctionRadarBot.";
 const std::string kWaitingHint =
     "Ссылка действует 10 минут. Если Telegram не открылся автоматически, нажмите кнопку «ОТКРЫТЬ БОТА».";
@@ -26,12 +27,19 @@ namespace {
 
 DialogDisplay display(std::string status, std::string colour, std::string code, std::string hint,
                       std::string link_text, bool link_enabled, LinkAction action, bool test, bool unlink) {
-  return {std::move(status), std::move(colour), std::move(code), std::move(hint), std::move(link_text),
-          link_enabled,      action,            test,            unlink};
+  return {std::move(status),
+          std::move(colour),
+          std::move(code),
+          std::move(hint),
+          std::move(link_text),
+          link_enabled,
+          action,
+          test,
+          unlink};
 }
 
-const DialogDisplay kChecking = display("Проверяю подключение...", "#e6c75c", "", "", "ПРИВЯЗАТЬ TELEGRAM", true,
-                                        LinkAction::create_link, false, false);
+const DialogDisplay kChecking = display("Проверяю подключение...", "#e6c75c", "", "", "ПРИВЯЗАТЬ TELEGRAM",
+                                        true, LinkAction::create_link, false, false);
 const DialogDisplay kNotLinked = display("● Telegram не подключён", "#91a4b5", "", kNotLinkedHint,
                                          "ПРИВЯЗАТЬ TELEGRAM", true, LinkAction::create_link, false, false);
 DialogDisplay linked(const std::string& status) {
@@ -42,7 +50,9 @@ DialogDisplay waiting(const std::string& code) {
                  LinkAction::open_bot, false, false);
 }
 
-TelegramStatus bound(std::string username = "trader") { return {true, std::move(username), "2024-05-01"}; }
+TelegramStatus bound(std::string username = "trader") {
+  return {true, std::move(username), "2024-05-01"};
+}
 
 TEST(TelegramDialogModel, OpeningAnswersGiveTheTablesDisplays) {
   EXPECT_EQ(TelegramDialogModel().display(), kChecking);
@@ -85,7 +95,8 @@ TEST(TelegramDialogModel, LinkOkPollsUntilLinked) {
   TelegramDialogModel model;
   model.show_status({});
   model.link_requested();
-  const auto open = model.link_created(Json::parse(R"({"code": "KR-1234", "bot_url": "https://t.me/bot?start=KR-1234"})"));
+  const auto open =
+      model.link_created(Json::parse(R"({"code": "KR-1234", "bot_url": "https://t.me/bot?start=KR-1234"})"));
   EXPECT_EQ(open, "https://t.me/bot?start=KR-1234");
   EXPECT_EQ(model.display(), waiting("KR-1234"));
   EXPECT_EQ(model.link_to_open(), "https://t.me/bot?start=KR-1234");
@@ -159,8 +170,12 @@ TEST(BotLink, OnlyAbsoluteHttpsLinksWithoutBlanksOrControlsOpen) {
       {"https://t.me/a b", false},
       {"https://t.me/a\tb", false},
       {"https://t.me/a\nb", false},
-      {"https://t.me/a\xC2\xA0" "b", false},  // no-break space
-      {"https://t.me/a\xC2\x85" "b", false},  // C1 control
+      {"https://t.me/a\xC2\xA0"
+       "b",
+       false},  // no-break space
+      {"https://t.me/a\xC2\x85"
+       "b",
+       false},  // C1 control
       {" https://t.me/bot", false},
       {"", false},
   };

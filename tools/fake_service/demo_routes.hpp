@@ -3,12 +3,11 @@
 // a code (printing every message sent), and the update host names the current version as the latest.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/json.hpp"
-#include <memory>
-
 #include "support/fake/fake_relay.hpp"
 #include "support/fake/fake_service.hpp"
 

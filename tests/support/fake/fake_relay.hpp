@@ -47,8 +47,8 @@ class FakeRelay {
   void set_send_answer(bool ok, bool sent);
 
   std::vector<std::string> sent_texts() const;  // /telegram/send texts, in order
-  int tests_sent() const;                         // successful /telegram/test requests
-  std::vector<std::string> codes() const;         // codes handed out, in order
+  int tests_sent() const;                       // successful /telegram/test requests
+  std::vector<std::string> codes() const;       // codes handed out, in order
   // Runs on the server's thread for every text sent (the demo prints it).
   void on_message(std::function<void(const std::string& text)> hook);
 
