@@ -61,6 +61,7 @@ void KovraAuctionRadar::run_startup_sequence() {
   // 3: the initial attributes are the members' initial values; the calculator entries come from their file
   // after the watchlist is set and before the calculator window.
   calculator.calculator_items = load_calculator_items();
+  _init_telegram();
 
   // 4-7: the small data files.
   facts.load_tradeability_cache();

@@ -28,6 +28,9 @@
 #include "market/display.hpp"
 #include "market/market_load.hpp"
 #include "market/market_state.hpp"
+#include "notify/deal_queue.hpp"
+#include "notify/telegram_client.hpp"
+#include "notify/telegram_dialog.hpp"
 #include "notify/telegram_state.hpp"
 #include "radar/alert_window.hpp"
 #include "radar/radar_control.hpp"
@@ -183,18 +186,35 @@ class KovraAuctionRadar {
 
  public:
 
-  // ---- notify/: Telegram link state (least needed now) ----------------------------------------------
+  // ---- notify/: Telegram link state, deal queue and settings dialog ---------------------------------
 
   // The answer (a JSON object) or no value with the failure text; called on the GUI thread.
   using TelegramStatusCallback = std::function<void(std::optional<core::Json>, std::optional<std::string>)>;
+  // One status check on a worker; records the answer (_set_telegram_state), then calls `callback`.
   void refresh_telegram_status_async(TelegramStatusCallback callback = {});
   void _set_telegram_state(bool bound, const std::string& username = {}, const std::string& bound_at = {});
-  bool telegram_is_ready() const { return telegram.telegram_enabled.load(); }
-  void open_telegram_settings();  // comes with the settings dialog; does nothing yet
-  // Takes one deal (a scan's GlobalDeal or the radar's notification record) for the batched Telegram
-  // message; returns at once. Called on the GUI thread and on a scan's coordinator thread. Does nothing
-  // until the notification queue comes (notify/telegram_view.cpp).
+  // Whether an account is linked; any thread, sends nothing.
+  bool telegram_is_ready() const { return telegram.telegram_enabled->load(); }
+  // Sends a text to the linked account; true when delivered. Blocks: background threads only.
+  bool send_telegram_message(const std::string& text) const;
+  // Queues a deal record (RadarDeal or GlobalDeal as JSON: name, qlt, ptn, cheapest, median, deviation,
+  // history_count) for the next batched message; dropped when no account is linked. Any thread.
   void queue_global_deal_telegram(const core::Json& deal);
+  // Starts the sender of one batch (dropped when empty or not linked); returns at once. Any thread.
+  void send_global_deals_to_telegram(std::vector<core::Json> deals) const;
+  // A new settings dialog on every call (notify/telegram_dialog.hpp).
+  void open_telegram_settings();
+  // The relay's client, address and this installation's secret, for a worker to copy.
+  notify::RelayConnection telegram_relay() const;
+  std::vector<std::shared_ptr<notify::TelegramDialog>> telegram_dialogs;  // open ones and not yet pruned
+  std::shared_ptr<notify::DealQueue> telegram_deals;                      // made at start-up
+  int telegram_poll_delay_ms = notify::TELEGRAM_POLL_DELAY_MS;             // a dialog's pause between checks
+
+ private:  // notify/
+  // Loads the installation's secret and makes the deal queue; once, before anything is queued.
+  void _init_telegram();
+
+ public:
 
   // ---- calculator/: calculator entries, their file and the calculator window -----------------------
 

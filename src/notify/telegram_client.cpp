@@ -16,24 +16,24 @@ net::HttpsOptions telegram_https_options() {
   return options;
 }
 
-Json telegram_api(const net::HttpsClient& client, std::string_view base_url, std::string_view path,
-                  const Json& extra) {
+Json telegram_api(const RelayConnection& relay, std::string_view path, const Json& extra) {
   Json body = Json::object();
   if (extra.is_object()) {
     for (const auto& [key, value] : extra.items()) body[key] = value;
   }
   net::HttpRequest request;
   request.method = "POST";
-  request.url = std::string(base_url) + std::string(path);
+  request.url = relay.base_url + std::string(path);
   request.headers = {{"Content-Type", "application/json"},
                      {"Accept", "application/json"},
                      {"User-Agent", TELEGRAM_USER_AGENT}};
+  if (!relay.secret.empty()) request.headers.add("Authorization", relay.secret.authorization());
   request.body = body.dump();  // raw UTF-8, not escaped
   net::HttpResponse answer;
   try {
-    answer = client.send(request);
+    answer = relay.client->send(request);
   } catch (const net::Unreachable&) {
-    throw core::runtime_error("Сервер Kovra Radar недоступен.");
+    throw core::runtime_error(TELEGRAM_UNREACHABLE);
   }
   if (answer.status < 200 || answer.status > 299) {
     const std::string detail = net::error_detail_text(answer.body);
@@ -53,6 +53,36 @@ TelegramStatus read_telegram_status(const Json& answer) {
   status.username = core::text_or_empty(field("telegram_username"));
   status.bound_at = core::text_or_empty(field("telegram_bound_at"));
   return status;
+}
+
+std::string first_characters(std::string_view text, std::size_t limit) {
+  // Walks lead bytes only, so valid UTF-8 is cut between characters and nothing is re-encoded.
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) != 0x80) {
+      if (chars == limit) return std::string(text.substr(0, i));
+      ++chars;
+    }
+  }
+  return std::string(text);
+}
+
+bool send_telegram_message(const RelayConnection& relay, bool linked, std::string_view text) {
+  if (!linked) return false;
+  try {
+    Json extra = Json::object();
+    extra["text"] = first_characters(text, TELEGRAM_MAX_MESSAGE_CHARS);
+    const Json answer = telegram_api(relay, TELEGRAM_SEND_PATH, extra);
+    if (!answer.is_object()) return false;
+    const auto truth = [&](const char* key) {
+      const auto it = answer.find(key);
+      return it != answer.end() && core::is_truthy(*it);
+    };
+    return truth("ok") && truth("sent");
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 LabelLook telegram_state_label(bool bound, const std::string& username) {

@@ -1,13 +1,30 @@
-// The Telegram link state of the main window: the background status check and the status-strip label.
-// The settings dialog and the deal queue come with the notifications feature.
+// The Telegram operations of the main window: the background status check and the status-strip label,
+// the deal queue's entry points, and opening the settings dialog.
 #include "app/kovra_auction_radar.hpp"
 #include "core/failure.hpp"
+#include "notify/deal_sender.hpp"
 #include "notify/telegram_client.hpp"
+#include "platform/open_url.hpp"
 #include "ui/main/widget_paths.hpp"
 
 namespace kr {
 
 namespace paths = ui::paths;
+
+void KovraAuctionRadar::_init_telegram() {
+  telegram.installation_secret =
+      notify::load_installation_secret(setup.app_data_dir / notify::INSTALLATION_SECRET_FILE);
+  // The queue's timer and sender threads get copies and the shared flag, never the window.
+  telegram_deals = notify::DealQueue::make(
+      [linked = telegram.telegram_enabled] { return linked->load(); }, notify::thread_timer(),
+      [relay = telegram_relay(), linked = telegram.telegram_enabled](std::vector<core::Json> batch) {
+        notify::send_global_deals_to_telegram(relay, linked, std::move(batch));
+      });
+}
+
+notify::RelayConnection KovraAuctionRadar::telegram_relay() const {
+  return {clients.telegram, setup.service_base_url, telegram.installation_secret};
+}
 
 void KovraAuctionRadar::refresh_telegram_status_async(TelegramStatusCallback callback) {
   struct Outcome {
@@ -15,12 +32,12 @@ void KovraAuctionRadar::refresh_telegram_status_async(TelegramStatusCallback cal
     notify::TelegramStatus status;
     std::optional<std::string> error;
   };
-  // The worker gets the client and the address, never the window.
+  // The worker gets the relay connection, never the window.
   telegram_checks.start(
-      [client = clients.telegram, base = setup.service_base_url](const tk::StopToken&) {
+      [relay = telegram_relay()](const tk::StopToken&) {
         Outcome outcome;
         try {
-          core::Json answer = notify::telegram_api(*client, base, notify::TELEGRAM_STATUS_PATH);
+          core::Json answer = notify::telegram_api(relay, notify::TELEGRAM_STATUS_PATH);
           outcome.status = notify::read_telegram_status(answer);
           outcome.answer = std::move(answer);
         } catch (const std::exception& e) {
@@ -37,7 +54,7 @@ void KovraAuctionRadar::refresh_telegram_status_async(TelegramStatusCallback cal
 
 void KovraAuctionRadar::_set_telegram_state(bool bound, const std::string& username,
                                             const std::string& bound_at) {
-  telegram.telegram_enabled = bound;
+  telegram.telegram_enabled->store(bound);
   telegram.telegram_username = username;
   telegram.telegram_bound_at = bound_at;
   if (!ui_built) return;
@@ -45,8 +62,35 @@ void KovraAuctionRadar::_set_telegram_state(bool bound, const std::string& usern
   set_label(paths::ui_telegram_state, look.text, look.colour);
 }
 
-void KovraAuctionRadar::open_telegram_settings() {}
+bool KovraAuctionRadar::send_telegram_message(const std::string& text) const {
+  return notify::send_telegram_message(telegram_relay(), telegram_is_ready(), text);
+}
 
-void KovraAuctionRadar::queue_global_deal_telegram(const core::Json&) {}
+void KovraAuctionRadar::queue_global_deal_telegram(const core::Json& deal) {
+  telegram_deals->queue_global_deal_telegram(deal);
+}
+
+void KovraAuctionRadar::send_global_deals_to_telegram(std::vector<core::Json> deals) const {
+  notify::send_global_deals_to_telegram(telegram_relay(), telegram.telegram_enabled, std::move(deals));
+}
+
+void KovraAuctionRadar::open_telegram_settings() {
+  std::erase_if(telegram_dialogs, [](const auto& dialog) { return !dialog->is_open(); });
+  notify::TelegramDialogServices services;
+  services.refresh_status = [this](TelegramStatusCallback callback) {
+    refresh_telegram_status_async(std::move(callback));
+  };
+  services.set_state = [this](bool bound, const std::string& username, const std::string& bound_at) {
+    _set_telegram_state(bound, username, bound_at);
+  };
+  services.open_link = [](const std::string& url) { tk::start_worker([url] { platform::open_url(url); }); };
+  services.relay = [this] { return telegram_relay(); };
+  services.main_post = scope.poster();
+  services.dialogs = &dialogs;
+  services.poll_delay_ms = telegram_poll_delay_ms;
+  const std::string top =
+      std::string(notify::telegram_paths::prefix) + std::to_string(++telegram.dialogs_opened);
+  telegram_dialogs.push_back(notify::TelegramDialog::open(gui, top, std::move(services)));
+}
 
 }  // namespace kr

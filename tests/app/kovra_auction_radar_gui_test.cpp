@@ -257,7 +257,7 @@ TEST_F(MainWindow, StaysUsableWithTheServerUnreachable) {
   EXPECT_FALSE(w.update_check.running());
   EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-text"), "● Telegram: выключен");
   EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-fg"), "#91a4b5");
-  EXPECT_FALSE(w.telegram.telegram_enabled);
+  EXPECT_FALSE(w.telegram_is_ready());
   EXPECT_TRUE(other_dialogs().empty());
   // Still answers: the threshold reads back and the list box is alive.
   gui.set_var(std::string(ui::vars::threshold_var), "20%");

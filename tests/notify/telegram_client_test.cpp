@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/failure.hpp"
+#include "core/text.hpp"
+#include "support/fake/fake_relay.hpp"
 #include "support/fake/fake_service.hpp"
 
 namespace kr::notify {
@@ -48,6 +50,12 @@ TEST(TelegramStatus, LabelTexts) {
   EXPECT_EQ(telegram_state_label(false, "").colour, "#91a4b5");
 }
 
+// A relay connection to `service` with a fixed secret.
+RelayConnection relay_to(const test::FakeService& service, const std::string& hex = std::string(64, 'a')) {
+  return {std::make_shared<const net::HttpsClient>(service.ca_pem(), telegram_https_options()),
+          service.base_url(), *InstallationSecret::from_hex(hex)};
+}
+
 class TelegramApi : public testing::Test {
  protected:
   // The service answers `response` on every path of the relay.
@@ -56,7 +64,7 @@ class TelegramApi : public testing::Test {
   }
   std::string failure_of(const std::string& path = TELEGRAM_STATUS_PATH) {
     try {
-      telegram_api(client_, service_.base_url(), path);
+      telegram_api(relay_, path);
     } catch (const core::Failure& e) {
       return e.message();
     }
@@ -64,24 +72,42 @@ class TelegramApi : public testing::Test {
   }
 
   test::FakeService service_;
-  net::HttpsClient client_{service_.ca_pem(), telegram_https_options()};
+  RelayConnection relay_ = relay_to(service_);
 };
 
-TEST_F(TelegramApi, PostsAJsonObjectWithTheServicesHeaders) {
+TEST_F(TelegramApi, EveryPathHasTheSameRequestFormWithTheInstallationsSecret) {
   answer(test::FakeResponse::json(Json::parse(R"({"telegram_bound": true})")));
-  EXPECT_EQ(telegram_api(client_, service_.base_url(), TELEGRAM_STATUS_PATH)["telegram_bound"], true);
+  const char* paths[] = {TELEGRAM_STATUS_PATH, TELEGRAM_LINK_CREATE_PATH, TELEGRAM_TEST_PATH,
+                         TELEGRAM_UNBIND_PATH};
+  for (const char* path : paths) EXPECT_EQ(telegram_api(relay_, path)["telegram_bound"], true);
   Json extra = Json::object();
-  extra["text"] = "Сделка «Эльбрус»";
-  telegram_api(client_, service_.base_url(), "/telegram/send", extra);
+  extra["text"] = "Сделка «Эльбрус» 🔥";
+  telegram_api(relay_, TELEGRAM_SEND_PATH, extra);
   const auto requests = service_.requests();
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].method, "POST");
-  EXPECT_EQ(requests[0].path, "/telegram/status");
-  EXPECT_EQ(requests[0].body, "{}");
-  EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
-  EXPECT_EQ(requests[0].header("Accept"), "application/json");
-  EXPECT_EQ(requests[0].header("User-Agent"), "Kovra-Auction-Radar/0.18.3");
-  EXPECT_EQ(requests[1].body, "{\"text\":\"Сделка «Эльбрус»\"}");
+  ASSERT_EQ(requests.size(), 5u);
+  const char* expected_paths[] = {"/telegram/status", "/telegram/link/create", "/telegram/test",
+                                  "/telegram/unbind", "/telegram/send"};
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    SCOPED_TRACE(expected_paths[i]);
+    EXPECT_EQ(requests[i].method, "POST");
+    EXPECT_EQ(requests[i].path, expected_paths[i]);
+    EXPECT_EQ(requests[i].header("Content-Type"), "application/json");
+    EXPECT_EQ(requests[i].header("Accept"), "application/json");
+    EXPECT_EQ(requests[i].header("User-Agent"), "Kovra-Auction-Radar/0.18.3");
+    EXPECT_EQ(requests[i].header("Authorization"), "Bearer " + std::string(64, 'a'));
+    if (i < 4) {
+      EXPECT_EQ(requests[i].body, "{}");
+    }
+  }
+  // Non-ASCII characters travel as raw UTF-8, not as \u escapes.
+  EXPECT_EQ(requests[4].body, "{\"text\":\"Сделка «Эльбрус» 🔥\"}");
+}
+
+TEST_F(TelegramApi, WithoutASecretNoAuthorizationIsSent) {
+  answer(test::FakeResponse::json(Json::object()));
+  relay_.secret = InstallationSecret();
+  telegram_api(relay_, TELEGRAM_STATUS_PATH);
+  EXPECT_FALSE(service_.requests().at(0).header("Authorization").has_value());
 }
 
 TEST_F(TelegramApi, FailureTexts) {
@@ -104,9 +130,8 @@ TEST_F(TelegramApi, FailureTexts) {
   for (const auto& c : cases) {
     test::FakeService service;
     service.add_route("POST", "/telegram/.*", [r = c.response](const test::RecordedRequest&) { return r; });
-    net::HttpsClient client(service.ca_pem(), telegram_https_options());
     try {
-      telegram_api(client, service.base_url(), TELEGRAM_STATUS_PATH);
+      telegram_api(relay_to(service), TELEGRAM_STATUS_PATH);
       ADD_FAILURE() << c.name << ": no failure";
     } catch (const core::Failure& e) {
       EXPECT_EQ(e.message(), c.text) << c.name;
@@ -115,13 +140,13 @@ TEST_F(TelegramApi, FailureTexts) {
 }
 
 TEST_F(TelegramApi, AnUnreachableServiceHasItsOwnText) {
-  std::string closed;
+  RelayConnection relay;
   {
     test::FakeService gone;
-    closed = gone.base_url();
+    relay = relay_to(gone);
   }
   try {
-    telegram_api(client_, closed, TELEGRAM_STATUS_PATH);
+    telegram_api(relay, TELEGRAM_STATUS_PATH);
     ADD_FAILURE() << "no failure";
   } catch (const core::Failure& e) {
     EXPECT_EQ(e.message(), "Сервер Kovra Radar недоступен.");
@@ -131,6 +156,86 @@ TEST_F(TelegramApi, AnUnreachableServiceHasItsOwnText) {
 TEST_F(TelegramApi, AnAnswerThatIsNotJsonFailsWithTheParsersText) {
   answer({200, {}, "<html>maintenance</html>", "text/html"});
   EXPECT_NE(failure_of(), "no failure");
+}
+
+TEST_F(TelegramApi, ABrokenAnswerFailsWithTheTransfersTextAndNeverShowsTheSecret) {
+  answer(test::FakeResponse::json(Json::parse(R"({"telegram_bound": true, "telegram_username": "trader"})")));
+  service_.push_fault(TELEGRAM_STATUS_PATH, test::Fault::close_mid_answer());
+  const std::string text = failure_of();
+  EXPECT_NE(text, "no failure");
+  EXPECT_NE(text, TELEGRAM_UNREACHABLE) << "the request had reached the server";
+  EXPECT_EQ(text.find(std::string(64, 'a')), std::string::npos);
+}
+
+TEST(FirstCharacters, CountsCodePointsNotBytes) {
+  EXPECT_EQ(first_characters("🔥🔥🔥", 2), "🔥🔥");
+  EXPECT_EQ(first_characters("Цена", 10), "Цена");
+  EXPECT_EQ(first_characters("Цена", 0), "");
+  std::string long_text;
+  for (int i = 0; i < 5000; ++i) long_text += i % 2 ? "ж" : "🔥";
+  const std::string cut = first_characters(long_text, TELEGRAM_MAX_MESSAGE_CHARS);
+  EXPECT_EQ(core::to_u32(cut).size(), 3500u);
+  EXPECT_EQ(long_text.rfind(cut, 0), 0u);
+}
+
+class SendMessage : public testing::Test {
+ protected:
+  SendMessage() { relay_.bind(std::string(64, 'a')); }
+  test::FakeService service_;
+  test::FakeRelay relay_{service_};
+  RelayConnection connection_ = relay_to(service_);
+};
+
+TEST_F(SendMessage, SendsTheFirst3500CharactersAndNeedsOkAndSent) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "🔥";
+  EXPECT_TRUE(send_telegram_message(connection_, true, text));
+  ASSERT_EQ(relay_.sent_texts().size(), 1u);
+  EXPECT_EQ(relay_.sent_texts()[0], first_characters(text, 3500));
+
+  struct Case {
+    const char* name;
+    bool ok, sent;
+  };
+  for (const Case c : {Case{"ok without sent", true, false}, Case{"sent without ok", false, true}}) {
+    relay_.set_send_answer(c.ok, c.sent);
+    EXPECT_FALSE(send_telegram_message(connection_, true, "x")) << c.name;
+  }
+}
+
+TEST_F(SendMessage, NotLinkedSendsNothingAndFailuresGiveFalse) {
+  EXPECT_FALSE(send_telegram_message(connection_, false, "x"));
+  EXPECT_EQ(service_.request_count(), 0u);
+  service_.push_fault(TELEGRAM_SEND_PATH, test::Fault::status(500));
+  EXPECT_FALSE(send_telegram_message(connection_, true, "x"));
+  service_.push_fault(TELEGRAM_SEND_PATH, test::Fault::raw(200, "[true, true]"));
+  EXPECT_FALSE(send_telegram_message(connection_, true, "x")) << "an answer that is not an object";
+}
+
+TEST(RelayIdentity, AnotherInstallationCannotReadUseOrRemoveTheLink) {
+  test::FakeService service;
+  test::FakeRelay relay(service);
+  const std::string first(64, 'a'), second(64, 'b');
+  relay.bind(first, "trader");
+  const RelayConnection mine = relay_to(service, first), other = relay_to(service, second);
+
+  EXPECT_EQ(read_telegram_status(telegram_api(mine, TELEGRAM_STATUS_PATH)).username, "trader");
+  const TelegramStatus seen = read_telegram_status(telegram_api(other, TELEGRAM_STATUS_PATH));
+  EXPECT_FALSE(seen.bound);
+  EXPECT_EQ(seen.username, "");
+  EXPECT_FALSE(send_telegram_message(other, true, "чужое"));
+  telegram_api(other, TELEGRAM_UNBIND_PATH);
+  EXPECT_TRUE(relay.is_bound(first)) << "the other installation's unbind removed only its own (no) link";
+  EXPECT_TRUE(relay.sent_texts().empty());
+
+  RelayConnection anonymous = mine;
+  anonymous.secret = InstallationSecret();
+  try {
+    telegram_api(anonymous, TELEGRAM_STATUS_PATH);
+    ADD_FAILURE() << "a request without a secret was answered";
+  } catch (const core::Failure& e) {
+    EXPECT_EQ(e.message(), "Нет ключа установки.");
+  }
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST_F(TelegramState, TheStartUpCheckShowsALinkedAccount) {
       R"({"telegram_bound": true, "telegram_username": "trader", "telegram_bound_at": "2024-05-01"})");
   KovraAuctionRadar& w = open();
   EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-text"), "● Telegram: выключен");
-  ASSERT_TRUE(pump_until([&] { return w.telegram.telegram_enabled.load(); }, 5000));
+  ASSERT_TRUE(pump_until([&] { return w.telegram_is_ready(); }, 5000));
   EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-text"), "● Telegram: подключён (@trader)");
   EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-fg"), "#32d9e6");
   EXPECT_EQ(w.telegram.telegram_username, "trader");
@@ -43,7 +43,7 @@ TEST_F(TelegramState, AnUnlinkedAnswerReplacesTheInitialText) {
       5000));
   EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-text"), "● Telegram: не подключён");
   EXPECT_EQ(cget(std::string(ui::paths::ui_telegram_state), "-fg"), "#91a4b5");
-  EXPECT_FALSE(w.telegram.telegram_enabled);
+  EXPECT_FALSE(w.telegram_is_ready());
 }
 
 TEST_F(TelegramState, ACallbackRunsAfterTheStateIsSet) {

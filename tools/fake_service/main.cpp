@@ -1,7 +1,8 @@
 // kr_fake_service: the local fake of the maker's server for the demo. Serves the auction proxy, the
-// Telegram link status ("not linked") and the update host (a newer version and its installer) over HTTPS on
-// 127.0.0.1 with a test CA made at start, writes that CA for the program to trust, prints "ready" and runs
-// until it is stopped (Ctrl+C or SIGTERM).
+// Telegram relay (unlinked until a code is made, then linked a few checks later; messages sent are printed
+// on standard error) and the update host (a newer version and its installer) over HTTPS on 127.0.0.1 with a
+// test CA made at start, writes that CA for the program to trust, prints "ready" and runs until it is
+// stopped (Ctrl+C or SIGTERM).
 //
 //   kr_fake_service --port 8443 --ca-out /tmp/kovra-demo-ca.pem --catalogue items_cache.json
 #include <signal.h>
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
                 << " artefacts\n";
     }
     kr::test::FakeService service(options);
-    kr::demo::add_demo_routes(service);
+    const auto relay = kr::demo::add_demo_routes(service);
     if (args->ca_out) {
       std::ofstream out(*args->ca_out, std::ios::binary | std::ios::trunc);
       out << service.ca_pem();

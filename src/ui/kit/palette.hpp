@@ -31,5 +31,13 @@ inline constexpr const char* amber = "#e6a23c";   // work in progress
 inline constexpr const char* yellow = "#e6c75c";  // a warning: near the median
 inline constexpr const char* pink = "#ff9a9f";    // above the median
 inline constexpr const char* red = "#ff6767";     // a failure
+inline constexpr const char* rose = "#ff7b83";    // a failed request in a dialog
+
+// Dialog texts and buttons.
+inline constexpr const char* text_hint = "#9fb0be";        // explanations and hints under a state line
+inline constexpr const char* button_link = "#087f8b";      // the button that creates a link
+inline constexpr const char* button_telegram = "#0c6076";  // Telegram buttons
+inline constexpr const char* button_danger = "#493034";    // a button that removes something
+inline constexpr const char* text_danger = "#ffd6d6";      // its text
 
 }  // namespace kr::ui::palette
