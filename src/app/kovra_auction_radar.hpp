@@ -18,6 +18,7 @@
 #include "catalogue/search_state.hpp"
 #include "core/dialogs.hpp"
 #include "core/json.hpp"
+#include "history/history_windows.hpp"
 #include "market/display.hpp"
 #include "market/market_load.hpp"
 #include "market/market_state.hpp"
@@ -183,8 +184,13 @@ class KovraAuctionRadar {
   // ---- later features: named entry points of the main window's buttons (nothing visible yet) --------
 
   void open_global_scanner();
-  void open_sales_history();
   void open_trade_journal();
+
+  // ---- history/: sales-history windows ---------------------------------------------------------------
+
+  // Opens a new sales-history window on every press (history/history_entry.cpp).
+  void open_sales_history();
+  history::HistoryWindows history;  // every open sales-history window
 
  private:  // app/
   void run_startup_sequence();

@@ -4,7 +4,6 @@
 namespace kr {
 
 void KovraAuctionRadar::open_global_scanner() {}
-void KovraAuctionRadar::open_sales_history() {}
 void KovraAuctionRadar::open_trade_journal() {}
 
 }  // namespace kr
