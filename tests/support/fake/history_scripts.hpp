@@ -44,6 +44,10 @@ core::Json numbered_sales(std::size_t count, std::int64_t newest);
 //   o  price "inf"                                             -> left out
 core::Json mixed_sale_fixture(std::int64_t now);
 
+// The demo catalogue's item with a long history (tools/game_data/demo_items.cpp), and its length.
+inline constexpr const char* DEMO_LONG_HISTORY_ID = "blt6";
+inline constexpr std::size_t DEMO_LONG_HISTORY_SALES = 2400;
+
 // `count` sales spread evenly over `days` days up to `newest`, newest first, with a slow price swing.
 core::Json long_sale_history(std::string_view item_id, std::size_t count, std::int64_t newest, int days);
 
