@@ -39,9 +39,9 @@ struct Figures {
   std::vector<double> ms;
   void print(const char* what, double target) {
     std::sort(ms.begin(), ms.end());
-    std::printf("%-28s min %7.3f ms   median %7.3f ms   max %7.3f ms   target <= %g ms: %s  (%zu runs)\n", what,
-                ms.front(), ms[ms.size() / 2], ms.back(), target, ms[ms.size() / 2] <= target ? "met" : "MISSED",
-                ms.size());
+    std::printf("%-28s min %7.3f ms   median %7.3f ms   max %7.3f ms   target <= %g ms: %s  (%zu runs)\n",
+                what, ms.front(), ms[ms.size() / 2], ms.back(), target,
+                ms[ms.size() / 2] <= target ? "met" : "MISSED", ms.size());
   }
 };
 
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     // Mixed artefact sales, so quality and upgrade cells are filled too.
     kr::core::Json sales = kr::test::long_sale_history("bench", 2000, std::time(nullptr), 30);
     for (std::size_t i = 0; i < sales.size(); ++i)
-      if (i % 3 == 0) sales[i]["additional"] = {{"qlt", static_cast<int>(i % 6)}, {"ptn", static_cast<int>(i % 16)}};
+      if (i % 3 == 0)
+        sales[i]["additional"] = {{"qlt", static_cast<int>(i % 6)}, {"ptn", static_cast<int>(i % 16)}};
     svc.set_sales("bench", sales);
     auto http = std::make_shared<kr::net::HttpsClient>(svc.ca_pem());
     auto client = std::make_shared<kr::auction::AuctionClient>(*http, svc.base_url());

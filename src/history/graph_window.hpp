@@ -38,9 +38,9 @@ class GraphWindow {
   tk::Tk& gui_;
   const std::string top_;
   const Series series_;
-  std::vector<PlotPoint> coords_;  // hover_state: coords
+  std::vector<PlotPoint> coords_;     // hover_state: coords
   std::vector<std::string> tooltip_;  // hover_state: the read-out's item ids (guide, dot, box, text)
-  tk::Scope scope_;                // after every member its callbacks use
+  tk::Scope scope_;                   // after every member its callbacks use
 };
 
 }  // namespace kr::history

@@ -27,7 +27,7 @@ core::Json history_page_params(int offset);
 
 // Exactly one of the two is set (neither when `stopped` ended the download early).
 struct HistoryDownload {
-  std::optional<core::Json> sales;  // a JSON list of the sales in the order received, at most 2,000
+  std::optional<core::Json> sales;   // a JSON list of the sales in the order received, at most 2,000
   std::optional<std::string> error;  // "Ошибка загрузки: <kind>: <message>"
 };
 

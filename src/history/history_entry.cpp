@@ -21,7 +21,8 @@ void KovraAuctionRadar::open_sales_history() {
       return tk::Obj();
     });
   }
-  history::ApiRequest api = [connection = clients.auction](const std::string& endpoint, const core::Json& params) {
+  history::ApiRequest api = [connection = clients.auction](const std::string& endpoint,
+                                                           const core::Json& params) {
     if (!connection) throw core::runtime_error(auction::API_UNREACHABLE_MESSAGE);
     return connection->api.api_request(endpoint, params);
   };

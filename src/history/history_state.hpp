@@ -13,7 +13,7 @@
 namespace kr::history {
 
 struct HistoryState {
-  std::vector<catalogue::ItemRecord> items;      // the result box's entries, at most 50
+  std::vector<catalogue::ItemRecord> items;       // the result box's entries, at most 50
   std::optional<catalogue::ItemRecord> selected;  // the item whose download was started last
   // The sales of the last successful download, as received. Emptied when a download starts, so that no
   // other item's sales are shown or graphed under the new item's name.

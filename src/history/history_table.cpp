@@ -52,7 +52,8 @@ void HistoryWindow::refresh_tree() {
                Obj::list({cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]})});
   }
   for (const Column& column : COLUMNS)
-    gui_.call({table, "heading", column.key, "-text", heading_text(column, state_.sort_col, state_.sort_reverse)});
+    gui_.call(
+        {table, "heading", column.key, "-text", heading_text(column, state_.sort_col, state_.sort_reverse)});
 }
 
 void HistoryWindow::sort_by(const std::string& column) {

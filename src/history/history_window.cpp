@@ -82,8 +82,8 @@ void HistoryWindow::build() {
   build_search_strip();
 
   const std::string stats = path(paths::STATS_LABEL);
-  gui_.call({"label", stats, "-text", OPENED_TEXT, "-foreground", OPENED_COLOUR, "-background", palette::window,
-             "-font", font(12, Weight::bold), "-anchor", "w", "-justify", "left"});
+  gui_.call({"label", stats, "-text", OPENED_TEXT, "-foreground", OPENED_COLOUR, "-background",
+             palette::window, "-font", font(12, Weight::bold), "-anchor", "w", "-justify", "left"});
   gui_.call({"pack", stats, "-fill", "x", "-padx", 16, "-pady", pair(4, 8)});
 
   // The bottom bar is packed before the table, so a small window shrinks the table and keeps the button.
@@ -91,9 +91,26 @@ void HistoryWindow::build() {
   gui_.call({"frame", bottom, "-background", palette::window});
   gui_.call({"pack", bottom, "-side", "bottom", "-fill", "x", "-padx", 14, "-pady", pair(0, 12)});
   ui::make_button(gui_, path(paths::GRAPH_BUTTON), scope_.action("open_graph", [this] { open_graph(); }),
-                  {"-text", GRAPH_BUTTON_TEXT, "-font", font(9, Weight::bold), "-background", palette::slate,
-                   "-foreground", "white", "-activebackground", palette::slate, "-activeforeground", "white",
-                   "-padx", 14, "-pady", 7, "-borderwidth", 0, "-highlightthickness", 0});
+                  {"-text",
+                   GRAPH_BUTTON_TEXT,
+                   "-font",
+                   font(9, Weight::bold),
+                   "-background",
+                   palette::slate,
+                   "-foreground",
+                   "white",
+                   "-activebackground",
+                   palette::slate,
+                   "-activeforeground",
+                   "white",
+                   "-padx",
+                   14,
+                   "-pady",
+                   7,
+                   "-borderwidth",
+                   0,
+                   "-highlightthickness",
+                   0});
   gui_.call({"pack", path(paths::GRAPH_BUTTON), "-side", "right"});
 
   build_table();
@@ -111,9 +128,26 @@ void HistoryWindow::build_search_strip() {
 
   // The right-hand controls are packed from the right end inwards, so the entry takes what is left.
   ui::make_button(gui_, path(paths::SHOW_BUTTON), scope_.action("load_history", [this] { load_history(); }),
-                  {"-text", SHOW_BUTTON_TEXT, "-font", font(9, Weight::bold), "-background", palette::accent,
-                   "-foreground", "white", "-activebackground", palette::accent_active, "-activeforeground",
-                   "white", "-padx", 12, "-pady", 5, "-borderwidth", 0, "-highlightthickness", 0});
+                  {"-text",
+                   SHOW_BUTTON_TEXT,
+                   "-font",
+                   font(9, Weight::bold),
+                   "-background",
+                   palette::accent,
+                   "-foreground",
+                   "white",
+                   "-activebackground",
+                   palette::accent_active,
+                   "-activeforeground",
+                   "white",
+                   "-padx",
+                   12,
+                   "-pady",
+                   5,
+                   "-borderwidth",
+                   0,
+                   "-highlightthickness",
+                   0});
   gui_.call({"pack", path(paths::SHOW_BUTTON), "-side", "right", "-padx", pair(0, 10)});
 
   const std::string on_filter = scope_.action("filter", [this] { on_filter_change(); });
@@ -153,8 +187,7 @@ void HistoryWindow::build_search_strip() {
   gui_.call({"pack", entry, "-side", "left", "-fill", "x", "-expand", 1, "-ipady", 6, "-pady", 8});
   // Every change of the text (typing, paste, deletion) writes the variable; the trace's extra words
   // (variable name, index, operation) are ignored.
-  gui_.call({"trace", "add", "variable", var("query"), "write",
-             scope_.command("search", [this](tk::Args) {
+  gui_.call({"trace", "add", "variable", var("query"), "write", scope_.command("search", [this](tk::Args) {
                search_items();
                return Obj();
              })});

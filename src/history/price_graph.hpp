@@ -44,12 +44,12 @@ struct PlotPoint {
 
 // One drawing, items in drawing order.
 struct GraphScene {
-  double width = 0, height = 0;      // the drawing size: the canvas size, each at least 100
-  std::vector<Segment> grid;         // five levels from the top down
-  std::vector<Label> value_labels;   // money of each level, anchor "e" at x = left - 10
+  double width = 0, height = 0;     // the drawing size: the canvas size, each at least 100
+  std::vector<Segment> grid;        // five levels from the top down
+  std::vector<Label> value_labels;  // money of each level, anchor "e" at x = left - 10
   Segment y_axis{}, x_axis{};
-  std::vector<PlotPoint> coords;     // every point's position: the line (n > 1) or the dot (n = 1)
-  std::vector<Label> date_labels;    // at indices 0, n/2, n-1 (distinct), first 16 characters, anchor "n"
+  std::vector<PlotPoint> coords;   // every point's position: the line (n > 1) or the dot (n = 1)
+  std::vector<Label> date_labels;  // at indices 0, n/2, n-1 (distinct), first 16 characters, anchor "n"
 };
 
 GraphScene layout_graph(const Series& series, double canvas_width, double canvas_height);
@@ -59,12 +59,12 @@ GraphScene layout_graph(const Series& series, double canvas_width, double canvas
 std::optional<std::size_t> nearest_point(const std::vector<PlotPoint>& coords, double pointer_x);
 
 struct Readout {
-  Segment guide;            // dashed vertical line at the point's x from 25 to h - 55 (h at least 100)
-  double dot_x, dot_y;      // circle of radius 5
-  bool to_the_right;        // box and text anchored "nw" at tx, else "ne"
+  Segment guide;        // dashed vertical line at the point's x from 25 to h - 55 (h at least 100)
+  double dot_x, dot_y;  // circle of radius 5
+  bool to_the_right;    // box and text anchored "nw" at tx, else "ne"
   double box_x1, box_y1, box_x2, box_y2;
   double text_x, text_y;
-  std::string text;         // the full label ("—" without one), a line break, money of the value
+  std::string text;  // the full label ("—" without one), a line break, money of the value
 };
 
 // The read-out of `point`; the box flips to the left when tx + 190 passes the canvas width, and its top

@@ -131,9 +131,9 @@ std::string statistics_text(const std::string& item_name, const std::vector<Sale
   const auto [lo, hi] = std::minmax_element(units.begin(), units.end());
   // The mean as sum / count; a sum past the double range shows "—".
   const double mean = std::accumulate(units.begin(), units.end(), 0.0) / static_cast<double>(units.size());
-  return item_name + "  •  Продаж: " + std::to_string(rows.size()) + "  •  Медиана: " +
-         price_text(median_of(units)) + "  •  Средняя: " + price_text(mean) + "  •  Мин: " + price_text(*lo) +
-         "  •  Макс: " + price_text(*hi);
+  return item_name + "  •  Продаж: " + std::to_string(rows.size()) +
+         "  •  Медиана: " + price_text(median_of(units)) + "  •  Средняя: " + price_text(mean) +
+         "  •  Мин: " + price_text(*lo) + "  •  Макс: " + price_text(*hi);
 }
 
 std::array<std::string, 6> cell_texts(const SaleRow& row) {
@@ -154,7 +154,8 @@ SortValue sort_value(const SaleRow& row, std::string_view column) {
   return std::string_view(row.date);
 }
 
-std::vector<std::size_t> sorted_order(const std::vector<SaleRow>& rows, std::string_view column, bool reverse) {
+std::vector<std::size_t> sorted_order(const std::vector<SaleRow>& rows, std::string_view column,
+                                      bool reverse) {
   std::vector<SortValue> keys;
   keys.reserve(rows.size());
   for (const SaleRow& row : rows) keys.push_back(sort_value(row, column));
@@ -162,9 +163,11 @@ std::vector<std::size_t> sorted_order(const std::vector<SaleRow>& rows, std::str
   std::iota(order.begin(), order.end(), 0);
   // UTF-8 texts compare byte-wise in code point order.
   if (reverse)
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[b] < keys[a]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[b] < keys[a]; });
   else
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
   return order;
 }
 

@@ -61,7 +61,8 @@ double sale_amount(const core::Json& sale);
 std::vector<SaleRow> render_rows(const core::Json& raw, const SaleFilters& filters, double now);
 
 // The statistics line for rows that are not empty:
-// "<name>  •  Продаж: 4  •  Медиана: 250 ₽  •  Средняя: 400 ₽  •  Мин: 100 ₽  •  Макс: 1 000 ₽".
+// "<name>  •  Продаж: 4  •  Медиана: 250 ₽  •  Средняя: 400 ₽  •  Мин: 100 ₽  •  Макс: 1 000
+// ₽".
 std::string statistics_text(const std::string& item_name, const std::vector<SaleRow>& rows);
 
 // money() of a finite value, "—" for one that is not.
@@ -89,7 +90,8 @@ using SortValue = std::variant<double, std::string_view>;
 SortValue sort_value(const SaleRow& row, std::string_view column);
 
 // Positions of `rows` sorted by `column`, descending when `reverse`; stable in both directions.
-std::vector<std::size_t> sorted_order(const std::vector<SaleRow>& rows, std::string_view column, bool reverse);
+std::vector<std::size_t> sorted_order(const std::vector<SaleRow>& rows, std::string_view column,
+                                      bool reverse);
 
 // The direction a heading click starts with: descending, but ascending for "quality".
 bool first_direction_reverse(std::string_view column);

@@ -18,8 +18,8 @@
 
 namespace kr::history {
 
-inline constexpr std::array<std::string_view, 7> TIME_KEYS = {"time",       "timestamp", "date",   "createdAt",
-                                                              "created_at", "soldAt",    "sold_at"};
+inline constexpr std::array<std::string_view, 7> TIME_KEYS = {
+    "time", "timestamp", "date", "createdAt", "created_at", "soldAt", "sold_at"};
 inline constexpr const char* NO_TIME = "—";
 
 // The display text: the first key with a value only. A number (true / false as 1 / 0) is seconds, or

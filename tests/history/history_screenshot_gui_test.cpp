@@ -29,11 +29,12 @@ class HistoryScreenshotTest : public WindowTest {
 };
 
 TEST_F(HistoryScreenshotTest, TableAndGraph) {
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   add_history_scripts(svc, now);
-  svc.set_sales(DEMO_LONG_HISTORY_ID, long_sale_history(DEMO_LONG_HISTORY_ID, DEMO_LONG_HISTORY_SALES, now, 60));
+  svc.set_sales(DEMO_LONG_HISTORY_ID,
+                long_sale_history(DEMO_LONG_HISTORY_ID, DEMO_LONG_HISTORY_SALES, now, 60));
   write_file(app_dir_ / "items_cache.json", R"([
     {"id": "hist_mixed", "name": "Гравиядро", "category": "artefact"},
     {"id": "blt6", "name": "Патроны 9x39 СП-6", "category": "bullet"}])");
@@ -62,7 +63,8 @@ TEST_F(HistoryScreenshotTest, TableAndGraph) {
   ASSERT_TRUE(pump_until([&] { return g.coords().size() > 100 && g.coords().back().x > 900; }, 5000));
   pump_for(150);
   const history::PlotPoint& p = g.coords()[g.coords().size() * 2 / 3];
-  gui.call({"event", "generate", g.canvas(), "<Motion>", "-x", static_cast<int>(p.x), "-y", static_cast<int>(p.y)});
+  gui.call({"event", "generate", g.canvas(), "<Motion>", "-x", static_cast<int>(p.x), "-y",
+            static_cast<int>(p.y)});
   EXPECT_EQ(g.tooltip().size(), 4u);
   const auto graph = artifacts_dir() / "sales_history_graph.png";
   save_screenshot(g.top(), graph);

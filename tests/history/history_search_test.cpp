@@ -17,8 +17,10 @@ TEST(HistorySearch, RanksLimitAndReadiness) {
   catalogue::CatalogueState state;
   EXPECT_TRUE(search_history_items(state, "Аптечка").empty());  // not ready yet
 
-  std::vector<ItemRecord> records = {{"1", "Армейская аптечка", ""}, {"2", "Аптечка научная", ""},
-                                     {"3", "Аптечка", ""}, {"4", "Антирад", ""}};
+  std::vector<ItemRecord> records = {{"1", "Армейская аптечка", ""},
+                                     {"2", "Аптечка научная", ""},
+                                     {"3", "Аптечка", ""},
+                                     {"4", "Антирад", ""}};
   for (int i = 0; i < 60; ++i) records.push_back({"x" + std::to_string(i), "Ящик " + std::to_string(i), ""});
   state.publish(catalogue::Catalogue(records));
 

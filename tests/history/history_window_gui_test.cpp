@@ -73,7 +73,8 @@ class HistoryWindowTest : public WindowTest {
   std::string shown_result(const HistoryWindow& h) { return gui.call({p(h, hp::RESULT_BOX), "get"}).str(); }
   std::vector<std::string> result_list(const HistoryWindow& h) {
     std::vector<std::string> out;
-    for (const Obj& v : gui.call({p(h, hp::RESULT_BOX), "cget", "-values"}).elements()) out.push_back(v.str());
+    for (const Obj& v : gui.call({p(h, hp::RESULT_BOX), "cget", "-values"}).elements())
+      out.push_back(v.str());
     return out;
   }
 
@@ -147,8 +148,8 @@ TEST_F(HistoryWindowTest, OpensFromTheMainWindowWithItsLook) {
   std::vector<std::string> headings;
   for (const char* c : {"date", "quality", "upgrade", "unit", "amount", "total"})
     headings.push_back(gui.call({p(h, hp::TABLE), "heading", c, "-text"}).str());
-  EXPECT_EQ(headings, (std::vector<std::string>{"Дата / время", "Качество", "Заточка", "Цена за 1 шт.", "Кол-во",
-                                                "Общая сумма"}));
+  EXPECT_EQ(headings, (std::vector<std::string>{"Дата / время", "Качество", "Заточка", "Цена за 1 шт.",
+                                                "Кол-во", "Общая сумма"}));
   pump_until([&] { return gui.call({"focus"}).str() == p(h, hp::QUERY_ENTRY); }, 2000);
   EXPECT_EQ(gui.call({"focus"}).str(), p(h, hp::QUERY_ENTRY));
 
@@ -201,16 +202,19 @@ TEST_F(HistoryWindowTest, DownloadsPerScript) {
     EXPECT_EQ(history_requests(c.id), c.requests) << c.id;
     EXPECT_EQ(row_count(h), c.rows) << c.id;
     EXPECT_EQ(colour(p(h, hp::STATS_LABEL)), "#32d9e6") << c.id;
-    EXPECT_EQ(stats(h).rfind(std::string(c.query) + "  •  Продаж: " + std::to_string(c.rows) + "  •  ", 0), 0u)
+    EXPECT_EQ(stats(h).rfind(std::string(c.query) + "  •  Продаж: " + std::to_string(c.rows) + "  •  ", 0),
+              0u)
         << stats(h);
   }
   // Every page request as the proxy saw it, in order.
   std::vector<std::string> bodies;
   for (const RecordedRequest& r : svc.requests())
     if (r.key() == "/RU/auction/hist_200/history") bodies.push_back(r.json()->dump());
-  EXPECT_EQ(bodies, (std::vector<std::string>{
-                        R"({"endpoint":"/RU/auction/hist_200/history","params":{"limit":200,"offset":0,"additional":"true"}})",
-                        R"({"endpoint":"/RU/auction/hist_200/history","params":{"limit":200,"offset":200,"additional":"true"}})"}));
+  EXPECT_EQ(
+      bodies,
+      (std::vector<std::string>{
+          R"({"endpoint":"/RU/auction/hist_200/history","params":{"limit":200,"offset":0,"additional":"true"}})",
+          R"({"endpoint":"/RU/auction/hist_200/history","params":{"limit":200,"offset":200,"additional":"true"}})"}));
 
   // An empty first page: nothing found, and later filter choices do nothing.
   show(h, "Пустая история");
@@ -248,7 +252,8 @@ TEST_F(HistoryWindowTest, FiltersPeriodCutAndSorting) {
   show(h, "Смесь");
   EXPECT_EQ(row_count(h), 10u);
   EXPECT_EQ(stats(h),
-            "Смесь продаж  •  Продаж: 10  •  Медиана: 800 ₽  •  Средняя: 2 034 ₽  •  Мин: 240 ₽  •  Макс: 8 000 ₽");
+            "Смесь продаж  •  Продаж: 10  •  Медиана: 800 ₽  •  Средняя: 2 034 ₽  •  Мин: 240 ₽  •  "
+            "Макс: 8 000 ₽");
   // Date descending at first: rows without a time above all dated ones.
   EXPECT_EQ(gui.call({p(h, hp::TABLE), "heading", "date", "-text"}).str(), "Дата / время ▼");
   EXPECT_EQ(table(h).front()[0], "—");
@@ -263,7 +268,8 @@ TEST_F(HistoryWindowTest, FiltersPeriodCutAndSorting) {
   }
   choose(h, hp::QUALITY_BOX, "Легендарный");
   ASSERT_EQ(table(h).size(), 1u);
-  EXPECT_EQ(table(h)[0], (std::vector<std::string>{table(h)[0][0], "Легендарный", "+7", "8 000 ₽", "1", "8 000 ₽"}));
+  EXPECT_EQ(table(h)[0],
+            (std::vector<std::string>{table(h)[0][0], "Легендарный", "+7", "8 000 ₽", "1", "8 000 ₽"}));
   choose(h, hp::QUALITY_BOX, "Все");
   choose(h, hp::UPGRADE_BOX, "+0");
   EXPECT_EQ(row_count(h), 2u);  // quality 7 and "Особый" with an empty ptn
@@ -362,7 +368,8 @@ class GraphTest : public HistoryWindowTest {
   double width(history::GraphWindow& g) { return gui.call({"winfo", "width", g.canvas()}).as_int(); }
   double height(history::GraphWindow& g) { return gui.call({"winfo", "height", g.canvas()}).as_int(); }
   void motion(history::GraphWindow& g, double x, double y) {
-    gui.call({"event", "generate", g.canvas(), "<Motion>", "-x", static_cast<int>(x), "-y", static_cast<int>(y)});
+    gui.call(
+        {"event", "generate", g.canvas(), "<Motion>", "-x", static_cast<int>(x), "-y", static_cast<int>(y)});
   }
   history::GraphWindow* graph_ = nullptr;
 };
@@ -398,7 +405,8 @@ TEST_F(GraphTest, CanvasItemsReadOutAndRedraw) {
   }
   EXPECT_EQ(gui.call({g.canvas(), "itemcget", items("series")[0], "-fill"}).str(), "#32d9e6");
   ASSERT_EQ(items("date").size(), 3u);
-  EXPECT_EQ(gui.call({g.canvas(), "itemcget", items("date")[2], "-text"}).str(), g.series().labels.back().substr(0, 16));
+  EXPECT_EQ(gui.call({g.canvas(), "itemcget", items("date")[2], "-text"}).str(),
+            g.series().labels.back().substr(0, 16));
   EXPECT_EQ(gui.call({g.canvas(), "itemcget", items("value")[0], "-text"}).str(), scene.value_labels[0].text);
 
   // The read-out at a point: guide, dot, box and text; the box flips near the right edge.

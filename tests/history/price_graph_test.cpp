@@ -11,8 +11,8 @@ std::vector<SaleRow> rows_with_units(std::size_t n) {
   std::vector<SaleRow> rows;
   for (std::size_t i = 0; i < n; ++i) {
     // Date texts in index order.
-    rows.push_back({"d" + std::to_string(100000 + i), "—", std::nullopt,
-                    static_cast<double>(i + 1), 1, static_cast<double>(i + 1)});
+    rows.push_back({"d" + std::to_string(100000 + i), "—", std::nullopt, static_cast<double>(i + 1), 1,
+                    static_cast<double>(i + 1)});
   }
   return rows;
 }
@@ -29,13 +29,15 @@ TEST(PriceGraph, Thinning) {
     EXPECT_DOUBLE_EQ(s.points.back(), c.last_point) << c.rows;  // the last chunk's median
   }
   const Series s = graph_series(rows_with_units(2000));
-  EXPECT_DOUBLE_EQ(s.points[0], 6.5);  // median of 1..12
+  EXPECT_DOUBLE_EQ(s.points[0], 6.5);                    // median of 1..12
   EXPECT_EQ(s.labels[0], rows_with_units(12)[11].date);  // the chunk's last date
 }
 
 TEST(PriceGraph, SortsByDateTextStablyWithUndatedLast) {
-  std::vector<SaleRow> rows = {{"—", "", {}, 1, 1, 1}, {"2025-02-01 10:00", "", {}, 2, 1, 2},
-                               {"2025-01-01 10:00", "", {}, 3, 1, 3}, {"2025-02-01 10:00", "", {}, 4, 1, 4}};
+  std::vector<SaleRow> rows = {{"—", "", {}, 1, 1, 1},
+                               {"2025-02-01 10:00", "", {}, 2, 1, 2},
+                               {"2025-01-01 10:00", "", {}, 3, 1, 3},
+                               {"2025-02-01 10:00", "", {}, 4, 1, 4}};
   const Series s = graph_series(rows);
   EXPECT_EQ(s.points, (std::vector<double>{3, 2, 4, 1}));
 }
@@ -90,7 +92,7 @@ TEST(PriceGraph, OneAndTwoPointsAndTinyCanvases) {
 
 TEST(PriceGraph, NearestPoint) {
   const std::vector<PlotPoint> coords = {{100, 0, 0, 1}, {200, 0, 1, 2}, {300, 0, 2, 3}};
-  EXPECT_EQ(nearest_point(coords, 128), 0u);  // 28 px: shown
+  EXPECT_EQ(nearest_point(coords, 128), 0u);            // 28 px: shown
   EXPECT_EQ(nearest_point(coords, 329), std::nullopt);  // 29 px: none
   const std::vector<PlotPoint> close = {{100, 0, 0, 1}, {140, 0, 1, 2}};
   EXPECT_EQ(nearest_point(close, 120), 0u);  // halfway: the lower index

@@ -32,7 +32,8 @@ TEST(SaleRows, PriceChainAndAmounts) {
       {"the number 0 passes on", R"({"price": 0, "buyoutPrice": 900})", 900, 1},
       {"the empty text passes on", R"({"price": "", "finalPrice": "700"})", 700, 1},
       {"null, false, [] and {} pass on", R"({"price": null, "buyoutPrice": false, "finalPrice": 5})", 5, 1},
-      {"blanks only are taken and read as nothing", R"({"price": "  ", "buyoutPrice": 900})", std::nullopt, 0},
+      {"blanks only are taken and read as nothing", R"({"price": "  ", "buyoutPrice": 900})", std::nullopt,
+       0},
       {"grouped text with a decimal comma", R"({"price": "1 234,5"})", 1234.5, 1},
       {"amount 2.5 divides, shown as 2", R"({"price": 1000, "amount": 2.5})", 400, 2},
       {"amount as text", R"({"price": 1000, "amount": "4"})", 250, 4},
@@ -73,7 +74,8 @@ TEST(SaleRows, CellTexts) {
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(cell_texts(rows[0]),
             (std::array<std::string, 6>{"2025-03-14 18:05:09", "—", "—", "600 ₽", "2", "1 500 ₽"}));
-  EXPECT_EQ(cell_texts(rows[1]), (std::array<std::string, 6>{"—", "Легендарный", "+7", "8 000 ₽", "1", "8 000 ₽"}));
+  EXPECT_EQ(cell_texts(rows[1]),
+            (std::array<std::string, 6>{"—", "Легендарный", "+7", "8 000 ₽", "1", "8 000 ₽"}));
   EXPECT_EQ(cell_texts(rows[2])[1], "7");
   EXPECT_EQ(cell_texts(rows[2])[2], "+0");
 }
@@ -100,10 +102,10 @@ TEST(SaleRows, QualityAndUpgradeFilters) {
 
 TEST(SaleRows, PeriodCut) {
   const Json raw = Json::array({
-      Json{{"price", 1}, {"time", NOW - 86400}},               // exactly at the 24 h cut: stays
-      Json{{"price", 2}, {"time", NOW - 86401}},               // a second earlier: out
-      Json{{"price", 3}, {"time", "gestern"}},                 // unreadable: out with a cut
-      Json{{"price", 4}},                                      // no time: out with a cut
+      Json{{"price", 1}, {"time", NOW - 86400}},                    // exactly at the 24 h cut: stays
+      Json{{"price", 2}, {"time", NOW - 86401}},                    // a second earlier: out
+      Json{{"price", 3}, {"time", "gestern"}},                      // unreadable: out with a cut
+      Json{{"price", 4}},                                           // no time: out with a cut
       Json{{"price", 5}, {"timestamp", (NOW - 2 * 86400) * 1000}},  // ms, 2 days ago
   });
   auto count = [&](const char* period) { return render_rows(raw, {ALL, ALL, period}, NOW).size(); };
@@ -121,13 +123,16 @@ TEST(SaleRows, TheFixtureOfTheFakeService) {
   EXPECT_EQ(count("7 дней"), 6u);
   EXPECT_EQ(count("30 дней"), 7u);
   EXPECT_EQ(statistics_text("Смесь", render_rows(raw, {}, NOW)),
-            "Смесь  •  Продаж: 10  •  Медиана: 800 ₽  •  Средняя: 2 034 ₽  •  Мин: 240 ₽  •  Макс: 8 000 ₽");
+            "Смесь  •  Продаж: 10  •  Медиана: 800 ₽  •  Средняя: 2 034 ₽  •  Мин: 240 ₽  •  Макс: 8 "
+            "000 ₽");
 }
 
 TEST(SaleRows, StatisticsLine) {
-  const std::vector<SaleRow> rows = rows_of(R"([{"price": 100}, {"price": 1000}, {"price": 300}, {"price": 200}])");
+  const std::vector<SaleRow> rows =
+      rows_of(R"([{"price": 100}, {"price": 1000}, {"price": 300}, {"price": 200}])");
   EXPECT_EQ(statistics_text("Аптечка", rows),
-            "Аптечка  •  Продаж: 4  •  Медиана: 250 ₽  •  Средняя: 400 ₽  •  Мин: 100 ₽  •  Макс: 1 000 ₽");
+            "Аптечка  •  Продаж: 4  •  Медиана: 250 ₽  •  Средняя: 400 ₽  •  Мин: 100 ₽  •  Макс: 1 "
+            "000 ₽");
   // The count is of sales, not of pieces; a mean past the double range shows a dash.
   const std::vector<SaleRow> huge = rows_of(R"([{"price": 1.5e308, "amount": 3}, {"price": 1.7e308}])");
   EXPECT_NE(statistics_text("", huge).find("Средняя: —"), std::string::npos);

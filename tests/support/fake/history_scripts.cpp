@@ -89,7 +89,8 @@ void add_history_scripts(FakeService& service, std::int64_t now) {
     if (body && body->is_object() && body->contains("endpoint") && (*body)["endpoint"].is_string() &&
         is_failing((*body)["endpoint"].get<std::string>()) && body->contains("params") &&
         (*body)["params"].is_object() && (*body)["params"].value("offset", 0) >= 400) {
-      const bool detail = (*body)["endpoint"].get<std::string>().find(HISTORY_FAIL_BARE_ID) == std::string::npos;
+      const bool detail =
+          (*body)["endpoint"].get<std::string>().find(HISTORY_FAIL_BARE_ID) == std::string::npos;
       return FakeResponse::json(detail ? Json{{"detail", HISTORY_FAIL_DETAIL}} : Json{{"error", "502"}}, 502);
     }
     return service.proxy_answer(r);

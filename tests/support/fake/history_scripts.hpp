@@ -15,12 +15,12 @@
 
 namespace kr::test {
 
-inline constexpr const char* HISTORY_FULL_ID = "hist_full";              // 2,400 sales: ten pages, no more
-inline constexpr const char* HISTORY_137_ID = "hist_137";                // 137 sales: one page
-inline constexpr const char* HISTORY_200_ID = "hist_200";                // 200 sales: a full page, then empty
-inline constexpr const char* HISTORY_FAIL_DETAIL_ID = "hist_fail";       // page 3 fails: 502 with a detail
-inline constexpr const char* HISTORY_FAIL_BARE_ID = "hist_fail_bare";    // page 3 fails: 502 without one
-inline constexpr const char* HISTORY_MIXED_ID = "hist_mixed";            // mixed_sale_fixture
+inline constexpr const char* HISTORY_FULL_ID = "hist_full";            // 2,400 sales: ten pages, no more
+inline constexpr const char* HISTORY_137_ID = "hist_137";              // 137 sales: one page
+inline constexpr const char* HISTORY_200_ID = "hist_200";              // 200 sales: a full page, then empty
+inline constexpr const char* HISTORY_FAIL_DETAIL_ID = "hist_fail";     // page 3 fails: 502 with a detail
+inline constexpr const char* HISTORY_FAIL_BARE_ID = "hist_fail_bare";  // page 3 fails: 502 without one
+inline constexpr const char* HISTORY_MIXED_ID = "hist_mixed";          // mixed_sale_fixture
 inline constexpr const char* HISTORY_FAIL_DETAIL = "Сервис истории перегружен";
 
 // `count` sales one minute apart, the newest at `newest`, priced 1000 + i (ISO times, amount 1).
