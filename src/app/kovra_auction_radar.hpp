@@ -25,6 +25,7 @@
 #include "core/json.hpp"
 #include "core/user_file.hpp"
 #include "journal/journal_window.hpp"
+#include "history/history_windows.hpp"
 #include "market/display.hpp"
 #include "market/market_load.hpp"
 #include "market/market_state.hpp"
@@ -266,7 +267,12 @@ class KovraAuctionRadar {
   // ---- later features: named entry points of the main window's buttons (nothing visible yet) --------
 
   void open_global_scanner();
+
+  // ---- history/: sales-history windows ---------------------------------------------------------------
+
+  // Opens a new sales-history window on every press (history/history_entry.cpp).
   void open_sales_history();
+  history::HistoryWindows history;  // every open sales-history window
 
  private:  // app/
   void run_startup_sequence();

@@ -4,6 +4,5 @@
 namespace kr {
 
 void KovraAuctionRadar::open_global_scanner() {}
-void KovraAuctionRadar::open_sales_history() {}
 
 }  // namespace kr

@@ -17,6 +17,8 @@ const std::vector<DemoItem>& demo_items() {
       {"blt3", "Патроны 9x19", "9x19 rounds", "bullet", false},
       {"blt4", "Патроны 12x70 дробь", "12x70 buckshot", "bullet", true},
       {"blt5", "Патроны 7.62x54R", "7.62x54R rounds", "bullet", true},
+      // The demo service gives this one 2,400 sales over 60 days (a long sales history for the graph).
+      {"blt6", "Патроны 9x39 СП-6", "9x39 SP-6 rounds", "bullet", true},
       {"gdj6", "Детектор узкого диапазона «Эльбрус»", "Narrow-band detector Elbrus", "device/detector", true},
       {"dev2", "Детектор Отклик", "Echo detector", "device/detector", true},
       {"dev3", "Детектор «Полынь»", "Wormwood detector", "device/detector", false},

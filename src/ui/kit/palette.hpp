@@ -15,6 +15,15 @@ inline constexpr const char* button = "#123a4a";    // secondary buttons
 inline constexpr const char* outline = "#175061";   // frames, rules and focus rings
 inline constexpr const char* alert = "#13251c";     // the deal alert window
 
+// The sales history and its price graph.
+inline constexpr const char* strip_dark = "#0b0e12";    // its header strip; the graph's read-out box
+inline constexpr const char* entry_dark = "#20262e";    // its query entry
+inline constexpr const char* slate = "#31506b";         // the graph button
+inline constexpr const char* graph_canvas = "#171e26";  // the graph's canvas
+inline constexpr const char* graph_grid = "#2b3540";    // its grid lines
+inline constexpr const char* graph_axis = "#687482";    // its axes; the read-out box's outline
+inline constexpr const char* graph_guide = "#607080";   // the read-out's dashed guide line
+
 // The accent and its lighter shades.
 inline constexpr const char* accent = "#08a7b9";         // primary buttons, selection, progress
 inline constexpr const char* accent_active = "#19c6d5";  // a primary button under the pointer
