@@ -8,7 +8,7 @@
 #include "auction/client/answers.hpp"
 #include "domain/constants.hpp"
 #include "domain/money.hpp"
-#include "history/artifact_signature.hpp"
+#include "scan/engine/deal_stats.hpp"
 #include "history/sale_time.hpp"
 
 namespace kr::history {
@@ -98,7 +98,7 @@ std::vector<SaleRow> render_rows(const Json& raw, const SaleFilters& filters, do
       if (!t || *t < cut) continue;
     }
     SaleRow row;
-    if (const auto signature = artifact_signature(sale)) {
+    if (const auto signature = scan::engine::artifact_signature(sale)) {
       const auto name = domain::artifact_quality_name(signature->qlt);
       row.quality = name ? std::string(*name) : decimal(signature->qlt);
       row.upgrade = signature->ptn;

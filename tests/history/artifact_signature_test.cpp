@@ -1,4 +1,4 @@
-#include "history/artifact_signature.hpp"
+#include "scan/engine/deal_stats.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@ namespace kr::history {
 namespace {
 
 using core::Json;
+using scan::engine::artifact_signature;
+using scan::engine::ArtifactSignature;
 
 TEST(ArtifactSignature, QualityAndUpgradeRules) {
   struct Case {
