@@ -168,9 +168,7 @@ bool CalculatorWindow::is_open() const {
 
 void CalculatorWindow::raise_and_refresh() {
   if (!is_open()) return;
-  gui_.call({"wm", "deiconify", top_});
-  gui_.call({"raise", top_});
-  gui_.call({"focus", "-force", top_});
+  ui::raise_window(gui_, top_);
   refresh();
 }
 

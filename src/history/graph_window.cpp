@@ -45,14 +45,7 @@ GraphWindow::GraphWindow(tk::Tk& gui, std::string top, Series series, const std:
 
 GraphWindow::~GraphWindow() {
   scope_.close();
-  try {
-    if (gui_.call({"winfo", "exists", top_}).as_bool()) {
-      gui_.call({"bind", top_, "<Destroy>", ""});  // the owner is letting go of this window itself
-      gui_.call({"destroy", top_});
-    }
-  } catch (const std::exception&) {
-    // The interpreter is shutting down.
-  }
+  ui::destroy_window(gui_, top_);
 }
 
 std::string GraphWindow::make_toplevel() {

@@ -48,13 +48,10 @@ HistoryWindow::~HistoryWindow() {
   try {
     for (const char* purpose : {"query", "result", "quality", "upgrade", "period"})
       gui_.call({"unset", "-nocomplain", var(purpose)});
-    if (gui_.call({"winfo", "exists", top_}).as_bool()) {
-      gui_.call({"bind", top_, "<Destroy>", ""});  // the owner is letting go of this window itself
-      gui_.call({"destroy", top_});
-    }
   } catch (const std::exception&) {
     // The interpreter is shutting down; nothing of the window is left to tidy.
   }
+  ui::destroy_window(gui_, top_);
 }
 
 std::string HistoryWindow::make_toplevel() {

@@ -160,9 +160,7 @@ bool JournalWindow::is_open() const {
 
 void JournalWindow::raise() {
   if (!is_open()) return;
-  gui_.call({"wm", "deiconify", top_});
-  gui_.call({"raise", top_});
-  gui_.call({"focus", "-force", top_});
+  ui::raise_window(gui_, top_);
 }
 
 void JournalWindow::refresh() {

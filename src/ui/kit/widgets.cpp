@@ -72,6 +72,21 @@ void make_listbox(tk::Tk& gui, std::string_view path, std::initializer_list<tk::
   gui.call(words);
 }
 
+void raise_window(tk::Tk& gui, std::string_view top) {
+  gui.call({"wm", "deiconify", top});
+  gui.call({"raise", top});
+  gui.call({"focus", "-force", top});
+}
+
+void destroy_window(tk::Tk& gui, std::string_view top) noexcept {
+  try {
+    if (!gui.call({"winfo", "exists", top}).as_bool()) return;
+    gui.call({"bind", top, "<Destroy>", ""});
+    gui.call({"destroy", top});
+  } catch (const std::exception&) {
+  }
+}
+
 void blend_focus_rings(tk::Tk& gui, const std::string& root) {
   for (const tk::Obj& child : gui.call({"winfo", "children", root}).elements()) {
     const std::string path = child.str();

@@ -47,6 +47,12 @@ void make_button(tk::Tk& gui, std::string_view path, const std::string& command,
 // list's selection), plus `options` (later options win).
 void make_listbox(tk::Tk& gui, std::string_view path, std::initializer_list<tk::Obj> options);
 
+// Brings the toplevel `top` back from an icon, on top of the others, with the keyboard focus.
+void raise_window(tk::Tk& gui, std::string_view top);
+// Destroys the toplevel `top` when it still exists, without running its <Destroy> binding (its owner is
+// letting it go itself); quiet when the interpreter is shutting down. For destructors.
+void destroy_window(tk::Tk& gui, std::string_view top) noexcept;
+
 // X11 draws the unfocused highlight ring of plain buttons, entries and list boxes in light grey. Gives
 // every such widget below `root` (where its ring is on) its parent's background for the unfocused ring and
 // the outline colour #175061 for the focused one, so the rings blend into the dark panels.
