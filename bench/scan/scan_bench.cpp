@@ -7,6 +7,8 @@
 // between starts (at least 0.18 s), wall time, peak requests in flight (at most 6), efficiency =
 // (requests - 1) x 0.18 s / wall time (target 0.98 while latency <= 300 ms), the resident memory after the
 // scan, and the longest single step of the GUI thread (start, each callback, completion; target 16 ms).
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,7 +19,6 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "auction/client/api_client.hpp"
@@ -74,7 +75,8 @@ class Bench {
       char id[16];
       std::snprintf(id, sizeof id, "i%05d", i);
       const bool art = (i % 100) < o.artefact_percent;
-      records.push_back({id, std::string(art ? "Артефакт " : "Предмет ") + id, art ? "artefact/x" : "weapon/x"});
+      records.push_back(
+          {id, std::string(art ? "Артефакт " : "Предмет ") + id, art ? "artefact/x" : "weapon/x"});
       if (art) fo.artefacts.insert(id);
     }
     fo.max_records = 1000;
@@ -86,8 +88,9 @@ class Bench {
       starts_.push_back(t);
     });
     catalogue_->publish(catalogue::Catalogue(std::move(records)));
-    facts_ = std::make_unique<auction::AuctionFacts>(auction::AuctionFactsPaths{
-        dir_.path() / "tradeability_cache.json", dir_.path() / "market_items.json", dir_.path() / "auction_errors.json"});
+    facts_ = std::make_unique<auction::AuctionFacts>(
+        auction::AuctionFactsPaths{dir_.path() / "tradeability_cache.json", dir_.path() / "market_items.json",
+                                   dir_.path() / "auction_errors.json"});
 
     scan::engine::GlobalScanSetup s;
     s.gui = gui_;
@@ -167,7 +170,8 @@ class Bench {
   std::unique_ptr<auction::AuctionClient> api_;
   std::shared_ptr<catalogue::CatalogueState> catalogue_ = std::make_shared<catalogue::CatalogueState>();
   std::unique_ptr<auction::AuctionFacts> facts_;
-  std::shared_ptr<scan::engine::testing::ManualGui> gui_ = std::make_shared<scan::engine::testing::ManualGui>();
+  std::shared_ptr<scan::engine::testing::ManualGui> gui_ =
+      std::make_shared<scan::engine::testing::ManualGui>();
   std::unique_ptr<scan::engine::GlobalScan> engine_;
   std::unique_ptr<scan::engine::testing::FakeWindow> window_;
   std::mutex lock_;
@@ -176,10 +180,11 @@ class Bench {
 };
 
 void print(const char* label, int latency, const Figures& f, long rss) {
-  std::printf("%-8s %5d ms | %5zu req | %6.3f starts/s | gap min %.4f med %.4f s | wall %7.1f s | in flight %d |"
-              " eff %.3f | checked %zu deals %zu | rss %ld KiB | gui step max %.2f ms (start %.2f ms)\n",
-              label, latency, f.requests, f.per_second, f.smallest_gap, f.median_gap, f.wall, f.peak_in_flight,
-              f.efficiency, f.checked, f.deals, rss, f.longest_gui_ms, f.start_ms);
+  std::printf(
+      "%-8s %5d ms | %5zu req | %6.3f starts/s | gap min %.4f med %.4f s | wall %7.1f s | in flight %d |"
+      " eff %.3f | checked %zu deals %zu | rss %ld KiB | gui step max %.2f ms (start %.2f ms)\n",
+      label, latency, f.requests, f.per_second, f.smallest_gap, f.median_gap, f.wall, f.peak_in_flight,
+      f.efficiency, f.checked, f.deals, rss, f.longest_gui_ms, f.start_ms);
   std::fflush(stdout);
 }
 
@@ -222,6 +227,7 @@ int main(int argc, char** argv) {
               o.artefact_percent, 1 / 0.18);
   Bench bench(o);
   for (int latency : o.latencies) print("latency", latency, bench.scan(latency), rss_kib());
-  for (int k = 0; k < o.scans; ++k) print(("repeat" + std::to_string(k + 1)).c_str(), o.latencies[0], bench.scan(o.latencies[0]), rss_kib());
+  for (int k = 0; k < o.scans; ++k)
+    print(("repeat" + std::to_string(k + 1)).c_str(), o.latencies[0], bench.scan(o.latencies[0]), rss_kib());
   return 0;
 }

@@ -24,8 +24,8 @@
 #include "core/dialogs.hpp"
 #include "core/json.hpp"
 #include "core/user_file.hpp"
-#include "journal/journal_window.hpp"
 #include "history/history_windows.hpp"
+#include "journal/journal_window.hpp"
 #include "market/display.hpp"
 #include "market/market_load.hpp"
 #include "market/market_state.hpp"
@@ -186,7 +186,6 @@ class KovraAuctionRadar {
   void _start_radar_worker(std::vector<radar::RadarItem> items, bool scheduled);
 
  public:
-
   // ---- notify/: Telegram link state, deal queue and settings dialog ---------------------------------
 
   // The answer (a JSON object) or no value with the failure text; called on the GUI thread.
@@ -209,14 +208,13 @@ class KovraAuctionRadar {
   notify::RelayConnection telegram_relay() const;
   std::vector<std::shared_ptr<notify::TelegramDialog>> telegram_dialogs;  // open ones and not yet pruned
   std::shared_ptr<notify::DealQueue> telegram_deals;                      // made at start-up
-  int telegram_poll_delay_ms = notify::TELEGRAM_POLL_DELAY_MS;             // a dialog's pause between checks
+  int telegram_poll_delay_ms = notify::TELEGRAM_POLL_DELAY_MS;            // a dialog's pause between checks
 
  private:  // notify/
   // Loads the installation's secret and makes the deal queue; once, before anything is queued.
   void _init_telegram();
 
  public:
-
   // ---- calculator/: calculator entries, their file and the calculator window -----------------------
 
   // CALCULATOR_FILE; once its read has failed it is never replaced (core::UserFile).
@@ -285,11 +283,11 @@ class KovraAuctionRadar {
   // The window's commands, timers and posts; closed first when the object goes (declared after every
   // member its callbacks use). Background work of the window reports back through these.
   tk::Scope scope;
-  tk::Background market_loads{scope};     // market/: the current item's load, one at a time
-  tk::Background telegram_checks{scope};  // notify/: status checks
-  tk::Background update_checks{scope};    // update/: the manifest check
+  tk::Background market_loads{scope};      // market/: the current item's load, one at a time
+  tk::Background telegram_checks{scope};   // notify/: status checks
+  tk::Background update_checks{scope};     // update/: the manifest check
   tk::Background update_downloads{scope};  // update/: the installer's download
-  tk::Background radar_checks{scope};     // radar/: the one radar check at a time
+  tk::Background radar_checks{scope};      // radar/: the one radar check at a time
   // radar/: the open deal alerts (closed ones are dropped when the next opens); after the scope, so they
   // close before it.
   std::vector<std::unique_ptr<radar::RadarAlertWindow>> radar_alerts;

@@ -13,7 +13,8 @@ namespace kr::calculator {
 namespace fs = std::filesystem;
 
 std::optional<BuiltinIcon> builtin_icon(std::string_view image_id) {
-  if (image_id == PROTOARTIFACT_ID) return BuiltinIcon{resources::protoartifact_icon_base64(), {10, 2, 78, 70}};
+  if (image_id == PROTOARTIFACT_ID)
+    return BuiltinIcon{resources::protoartifact_icon_base64(), {10, 2, 78, 70}};
   if (image_id == LOOT_FILTER_ID) return BuiltinIcon{resources::loot_filter_icon_base64(), {5, 10, 77, 78}};
   return std::nullopt;
 }
@@ -23,7 +24,8 @@ std::string icon_key(std::string_view name) {
   const auto first = name.find_first_not_of('.');
   const auto dot = name.rfind('.');
   std::string_view stem = name;
-  if (first != std::string_view::npos && dot != std::string_view::npos && dot > first) stem = name.substr(0, dot);
+  if (first != std::string_view::npos && dot != std::string_view::npos && dot > first)
+    stem = name.substr(0, dot);
   return core::to_lower(core::replace_invalid_utf8(stem));
 }
 
@@ -31,7 +33,9 @@ namespace {
 
 bool is_icon_file(const std::string& name) {
   const std::string lower = core::to_lower(core::replace_invalid_utf8(name));
-  auto ends = [&](const char* ext) { return lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ext) == 0; };
+  auto ends = [&](const char* ext) {
+    return lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ext) == 0;
+  };
   return ends(".png") || ends(".gif");
 }
 
@@ -98,14 +102,23 @@ std::string decode_base64(std::string_view text) {
   int count = 0, padding = 0;
   for (char c : text) {
     int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
-    else if (c == '\n' || c == '\r') continue;
-    else if (c == '=') { ++padding; continue; }
-    else throw std::invalid_argument("not Base64 text");
+    if (c >= 'A' && c <= 'Z')
+      v = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      v = c - '0' + 52;
+    else if (c == '+')
+      v = 62;
+    else if (c == '/')
+      v = 63;
+    else if (c == '\n' || c == '\r')
+      continue;
+    else if (c == '=') {
+      ++padding;
+      continue;
+    } else
+      throw std::invalid_argument("not Base64 text");
     if (padding) throw std::invalid_argument("Base64 text after its padding");
     bits = (bits << 6) | std::uint32_t(v);
     if (++count == 4) {

@@ -100,7 +100,8 @@ Json record_for_add(const ItemRecord& chosen, const std::string& quality_shown) 
 }
 
 CustomAdd record_for_custom(const std::optional<std::string>& answer, const std::string& quality,
-                            const std::vector<ItemRecord>& database, const std::vector<CalculatorEntry>& items,
+                            const std::vector<ItemRecord>& database,
+                            const std::vector<CalculatorEntry>& items,
                             const std::function<std::string()>& new_id) {
   CustomAdd result;
   if (!answer) return result;

@@ -105,8 +105,8 @@ void CalculatorWindow::build() {
              font(15, Weight::bold), "-anchor", "w"});
   gui_.call({"pack", paths::title, "-fill", "x", "-padx", 10, "-pady", pair(9, 3)});
   gui_.call({"label", paths::hint, "-text",
-             "Предметы и цены сохраняются. Количество при запуске начинается с нуля.", "-fg", "#aebdca", "-bg",
-             kHeaderBg, "-font", font(9), "-anchor", "w"});
+             "Предметы и цены сохраняются. Количество при запуске начинается с нуля.", "-fg", "#aebdca",
+             "-bg", kHeaderBg, "-font", font(9), "-anchor", "w"});
   gui_.call({"pack", paths::hint, "-fill", "x", "-padx", 10, "-pady", pair(0, 9)});
 
   gui_.call({"frame", paths::lookup, "-bg", palette::window});
@@ -133,8 +133,8 @@ void CalculatorWindow::build() {
   gui_.call({"pack", paths::choices, "-side", "right", "-padx", 8});
   gui_.call({"pack", paths::query, "-side", "left", "-fill", "x", "-expand", 1, "-ipady", 6});
 
-  gui_.call({"label", paths::total, "-text", "ИТОГО: 0 ₽", "-fg", palette::cyan, "-bg", kHeaderBg, "-font",
-             font(15, Weight::bold), "-anchor", "e", "-padx", 16, "-pady", 12});
+  gui_.call({"label", paths::total, "-text", "ИТОГО: 0 ₽", "-fg", palette::cyan, "-bg", kHeaderBg,
+             "-font", font(15, Weight::bold), "-anchor", "e", "-padx", 16, "-pady", 12});
   gui_.call({"pack", paths::total, "-side", "bottom", "-fill", "x"});
 
   gui_.call({"frame", paths::area, "-bg", palette::window});
@@ -148,16 +148,19 @@ void CalculatorWindow::build() {
   gui_.call({"frame", paths::rows, "-bg", palette::window});
   const auto window_item =
       gui_.call({paths::canvas, "create", "window", 0, 0, "-window", paths::rows, "-anchor", "nw"}).as_int();
-  gui_.call({"bind", paths::rows, "<Configure>", scope_.action("rows_configure", [this] {
-               gui_.call({paths::canvas, "configure", "-scrollregion", gui_.call({paths::canvas, "bbox", "all"})});
-             })});
+  gui_.call(
+      {"bind", paths::rows, "<Configure>", scope_.action("rows_configure", [this] {
+         gui_.call({paths::canvas, "configure", "-scrollregion", gui_.call({paths::canvas, "bbox", "all"})});
+       })});
   const std::string canvas_configure = scope_.command("canvas_configure", [this, window_item](tk::Args args) {
-    gui_.call({paths::canvas, "itemconfigure", static_cast<long long>(window_item), "-width", ui::arg(args, 0)});
+    gui_.call(
+        {paths::canvas, "itemconfigure", static_cast<long long>(window_item), "-width", ui::arg(args, 0)});
     return Obj();
   });
   gui_.call({"bind", paths::canvas, "<Configure>", canvas_configure + " %w"});
 
-  gui_.call({"bind", paths::choices, "<<ComboboxSelected>>", scope_.action("on_choice", [this] { on_choice(); })});
+  gui_.call(
+      {"bind", paths::choices, "<<ComboboxSelected>>", scope_.action("on_choice", [this] { on_choice(); })});
   gui_.call({"trace", "add", "variable", query_var_, "write", scope_.action("search", [this] { search(); })});
   ui::blend_focus_rings(gui_, top_);
 }
@@ -182,8 +185,9 @@ void CalculatorWindow::search() {
 
 void CalculatorWindow::on_choice() {
   const auto index = gui_.call({paths::choices, "current"}).as_int();
-  const catalogue::ItemRecord* chosen =
-      index >= 0 && static_cast<std::size_t>(index) < choices_.size() ? &choices_[std::size_t(index)] : nullptr;
+  const catalogue::ItemRecord* chosen = index >= 0 && static_cast<std::size_t>(index) < choices_.size()
+                                            ? &choices_[std::size_t(index)]
+                                            : nullptr;
   const QualityBox box = quality_for_choice(chosen, gui_.get_var(rarity_var_).str());
   gui_.call({paths::rarity, "configure", "-values", Obj::list(box.values)});
   gui_.set_var(rarity_var_, Obj(box.current));
@@ -202,9 +206,9 @@ void CalculatorWindow::add_custom() {
   const std::string initial = core::strip(gui_.get_var(query_var_).str());
   const auto answer = dialogs_->ask_string("Свой предмет", "Название предмета:", initial);
   if (!scope_.open()) return;  // closed while the prompt was up
-  const CustomAdd custom = record_for_custom(answer, gui_.get_var(rarity_var_).str(),
-                                             host_.catalogue->catalogue().item_database(), *host_.items,
-                                             host_.new_id);
+  const CustomAdd custom =
+      record_for_custom(answer, gui_.get_var(rarity_var_).str(), host_.catalogue->catalogue().item_database(),
+                        *host_.items, host_.new_id);
   if (custom.outcome == CustomAdd::Outcome::duplicate) {
     dialogs_->show_info(kTitle, "Этот предмет уже добавлен.");
     return;
@@ -234,8 +238,8 @@ void CalculatorWindow::refresh() {
   int column = 0;
   for (const auto& [text, width] : headings) {
     const std::string label = head + ".c" + std::to_string(column++);
-    gui_.call({"label", label, "-text", text, "-fg", "#94aaba", "-bg", kHeaderBg, "-font", font(9, Weight::bold),
-               "-width", width, "-anchor", "w"});
+    gui_.call({"label", label, "-text", text, "-fg", "#94aaba", "-bg", kHeaderBg, "-font",
+               font(9, Weight::bold), "-width", width, "-anchor", "w"});
     gui_.call({"pack", label, "-side", "left", "-padx", 5, "-pady", 8});
   }
 
@@ -274,7 +278,8 @@ void CalculatorWindow::refresh() {
     const auto quantity = quantities_.find(entry.id);
     gui_.set_var(line.price_var, Obj(entry.price));
     gui_.set_var(line.qty_var, Obj(quantity == quantities_.end() ? std::string("0") : quantity->second));
-    for (const auto& [suffix, variable] : {std::pair{".price", line.price_var}, std::pair{".qty", line.qty_var}}) {
+    for (const auto& [suffix, variable] :
+         {std::pair{".price", line.price_var}, std::pair{".qty", line.qty_var}}) {
       const std::string field = row + suffix;
       gui_.call({"entry", field, "-textvariable", variable, "-width", 14, "-fg", "white", "-insertbackground",
                  "white", "-bg", palette::field, "-relief", "flat", "-font", font(10)});
@@ -345,8 +350,8 @@ std::optional<std::string> CalculatorWindow::built_in_icon(const BuiltinIcon& ic
   if (host_.library.available()) {
     try {
       const std::string png = decode_base64(icon.base64_png);
-      const RgbaPixels picture = host_.library.resize(crop(host_.library.decode(png), icon.box), ICON_SIZE,
-                                                      ICON_SIZE);
+      const RgbaPixels picture =
+          host_.library.resize(crop(host_.library.decode(png), icon.box), ICON_SIZE, ICON_SIZE);
       return tk::make_photo(gui_, next_photo_name(), picture.width, picture.height, picture.pixels);
     } catch (const std::exception&) {
     }
@@ -392,14 +397,15 @@ std::optional<std::string> CalculatorWindow::file_icon(const std::filesystem::pa
     if (host_.library.resize) {
       try {
         tk::PhotoPixels decoded = tk::photo_pixels(gui_, source);
-        const RgbaPixels picture = host_.library.resize({decoded.width, decoded.height, std::move(decoded.rgba)},
-                                                        ICON_SIZE, ICON_SIZE);
+        const RgbaPixels picture = host_.library.resize(
+            {decoded.width, decoded.height, std::move(decoded.rgba)}, ICON_SIZE, ICON_SIZE);
         gui_.call({"image", "delete", source});
         return tk::make_photo(gui_, next_photo_name(), picture.width, picture.height, picture.pixels);
       } catch (const std::exception&) {
       }
     }
-    const int factor = fallback_shrink_factor(static_cast<int>(gui_.call({"image", "width", source}).as_int()));
+    const int factor =
+        fallback_shrink_factor(static_cast<int>(gui_.call({"image", "width", source}).as_int()));
     const std::string shrunk = next_photo_name();
     gui_.call({"image", "create", "photo", shrunk});
     gui_.call({shrunk, "copy", source, "-subsample", factor, factor});
@@ -422,7 +428,8 @@ std::optional<std::string> CalculatorWindow::calculator_image(const std::string&
   } else {
     if (!*host_.icon_paths) *host_.icon_paths = build_icon_index(host_.icon_bases);
     const auto& index = **host_.icon_paths;
-    if (const auto file = index.find(core::to_lower(item_id)); file != index.end()) photo = file_icon(file->second);
+    if (const auto file = index.find(core::to_lower(item_id)); file != index.end())
+      photo = file_icon(file->second);
   }
   icons_.emplace(item_id, photo);
   return photo;

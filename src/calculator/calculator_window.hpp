@@ -25,14 +25,14 @@ namespace kr::calculator {
 
 // What the window uses of the main window object.
 struct CalculatorHost {
-  std::vector<CalculatorEntry>* items = nullptr;         // calculator_items
-  std::optional<IconIndex>* icon_paths = nullptr;        // _calculator_icon_paths, built on first need
+  std::vector<CalculatorEntry>* items = nullptr;   // calculator_items
+  std::optional<IconIndex>* icon_paths = nullptr;  // _calculator_icon_paths, built on first need
   std::shared_ptr<const catalogue::CatalogueState> catalogue;
-  std::vector<std::filesystem::path> icon_bases;         // DATABASE_FOLDER, then APP_DIR/assets
-  std::function<void(const core::Json&)> add_item;       // add_calculator_item
-  std::function<void()> save_items;                      // save_calculator_items
-  std::function<std::string()> new_id;                   // random uuid4 hex; platform's when empty
-  ImageLibrary library;                                  // image_library(); empty: the toolkit decodes
+  std::vector<std::filesystem::path> icon_bases;    // DATABASE_FOLDER, then APP_DIR/assets
+  std::function<void(const core::Json&)> add_item;  // add_calculator_item
+  std::function<void()> save_items;                 // save_calculator_items
+  std::function<std::string()> new_id;              // random uuid4 hex; platform's when empty
+  ImageLibrary library;                             // image_library(); empty: the toolkit decodes
 };
 
 class CalculatorWindow {
@@ -87,9 +87,9 @@ class CalculatorWindow {
   std::unique_ptr<core::Dialogs> dialogs_;  // owned by this window
   std::string var_prefix_;
   std::string query_var_, rarity_var_;
-  std::vector<catalogue::ItemRecord> choices_;       // _calculator_choices
-  std::map<std::string, std::string> quantities_;    // _calculator_quantities
-  std::vector<Line> lines_;                          // _calculator_line_values
+  std::vector<catalogue::ItemRecord> choices_;                         // _calculator_choices
+  std::map<std::string, std::string> quantities_;                      // _calculator_quantities
+  std::vector<Line> lines_;                                            // _calculator_line_values
   std::unordered_map<std::string, std::optional<std::string>> icons_;  // _calculator_icons
   long generation_ = 0;
   int photo_count_ = 0;

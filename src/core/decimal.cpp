@@ -255,7 +255,8 @@ Decimal operator+(const Decimal& a, const Decimal& b) {
   std::string x_digits = x->digits_;
   if (y->is_zero()) {
     // Zeros below x only lower the result's exponent, never below what PRECISION digits can hold.
-    const std::int64_t room = std::max<std::int64_t>(0, Decimal::PRECISION - static_cast<std::int64_t>(x_digits.size()));
+    const std::int64_t room =
+        std::max<std::int64_t>(0, Decimal::PRECISION - static_cast<std::int64_t>(x_digits.size()));
     const std::int64_t shift = std::min(x->exponent_ - y->exponent_, room);
     return Decimal::finish(x->negative_, x_digits + std::string(static_cast<std::size_t>(shift), '0'),
                            x->exponent_ - shift);

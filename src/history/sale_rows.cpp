@@ -8,8 +8,8 @@
 #include "auction/client/answers.hpp"
 #include "domain/constants.hpp"
 #include "domain/money.hpp"
-#include "scan/engine/deal_stats.hpp"
 #include "history/sale_time.hpp"
+#include "scan/engine/deal_stats.hpp"
 
 namespace kr::history {
 namespace {

@@ -43,8 +43,8 @@ JournalTable journal_table(const std::vector<Json>& rows) {
 
     JournalRow row;
     row.index = i;
-    row.cells = {text_of(entry, "date"), text_of(entry, "name"), qty->to_string(), money(*buy), "Не продано",
-                 "—"};
+    row.cells = {
+        text_of(entry, "date"), text_of(entry, "name"), qty->to_string(), money(*buy), "Не продано", "—"};
     if (open) {
       table.invested += *qty * *buy;
       ++table.open_count;

@@ -3,7 +3,8 @@
 // arithmetic; prices become whole roubles only in their text (money).
 //
 //   {"qty": "2", "buy": "100", "sell": "150.5"} -> cells {date, name, "2", "100 ₽", "150 ₽", "101 ₽"}
-//   summary: "Разница по продажам до комиссии: 101 ₽   •   Открытых покупок: 0   •   Вложено: 0 ₽"
+//   summary: "Разница по продажам до комиссии: 101 ₽   •   Открытых покупок: 0   •   Вложено: 0
+//   ₽"
 #pragma once
 
 #include <array>
@@ -18,7 +19,7 @@
 namespace kr::journal {
 
 struct JournalRow {
-  std::size_t index = 0;  // of the element in the window's list
+  std::size_t index = 0;             // of the element in the window's list
   std::array<std::string, 6> cells;  // date, name, qty, buy, sell, profit
 };
 

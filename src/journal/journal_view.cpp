@@ -10,8 +10,8 @@ void KovraAuctionRadar::open_trade_journal() {
     return;
   }
   trade_journal_window.reset();
-  trade_journal_window =
-      std::make_unique<journal::JournalWindow>(gui, dialogs, journal::JournalSetup{setup.trade_journal_file, {}, {}});
+  trade_journal_window = std::make_unique<journal::JournalWindow>(
+      gui, dialogs, journal::JournalSetup{setup.trade_journal_file, {}, {}});
 }
 
 }  // namespace kr

@@ -43,8 +43,8 @@ struct Column {
   const char* anchor;
 };
 constexpr Column kColumns[] = {
-    {"date", "Дата", 125, "center"},       {"name", "Предмет", 300, "w"},
-    {"qty", "Кол-во", 75, "center"},       {"buy", "Покупка/шт.", 130, "center"},
+    {"date", "Дата", 125, "center"},        {"name", "Предмет", 300, "w"},
+    {"qty", "Кол-во", 75, "center"},        {"buy", "Покупка/шт.", 130, "center"},
     {"sell", "Продажа/шт.", 130, "center"}, {"profit", "Разница до комиссии", 150, "center"},
 };
 
@@ -69,7 +69,8 @@ JournalWindow::JournalWindow(tk::Tk& gui, core::Dialogs& main_dialogs, JournalSe
   refresh();
   // A file that is there but cannot be read is told once and left alone: every save is refused with its
   // reason, so the user's records are never written over unseen.
-  if (read.failure && !read.damaged) dialogs_->show_error("Журнал", "Не удалось прочитать журнал:\n" + *read.failure);
+  if (read.failure && !read.damaged)
+    dialogs_->show_error("Журнал", "Не удалось прочитать журнал:\n" + *read.failure);
 }
 
 std::string JournalWindow::make_toplevel() {
@@ -94,8 +95,8 @@ void JournalWindow::build() {
     gui_.call({"label", frame + ".caption", "-text", field.caption, "-font", font(8), "-fg", "#aebdca", "-bg",
                palette::panel, "-anchor", "w"});
     gui_.call({"pack", frame + ".caption", "-anchor", "w"});
-    gui_.call({"entry", field.entry, "-relief", "flat", "-font", font(10), "-fg", "white", "-insertbackground",
-               "white", "-bg", palette::field, "-width", field.width});
+    gui_.call({"entry", field.entry, "-relief", "flat", "-font", font(10), "-fg", "white",
+               "-insertbackground", "white", "-bg", palette::field, "-width", field.width});
     gui_.call({"pack", field.entry, "-ipady", 5});
   }
   gui_.call({"label", paths::hint, "-text", "Продажу можно вписать позже", "-font", font(8), "-fg", "#7f93a3",
@@ -119,14 +120,14 @@ void JournalWindow::build() {
   };
   for (const Button& b : buttons) {
     const std::string command = scope_.action(b.purpose, [this, run = b.run] { (this->*run)(); });
-    ui::make_button(gui_, b.path, command,
-                    {"-text", b.text, "-bg", b.bg, "-fg", "white", "-activebackground", b.bg,
-                     "-activeforeground", "white", "-font", font(9, Weight::bold), "-padx", 12, "-pady", 7,
-                     "-borderwidth", 0});
+    ui::make_button(
+        gui_, b.path, command,
+        {"-text", b.text, "-bg", b.bg, "-fg", "white", "-activebackground", b.bg, "-activeforeground",
+         "white", "-font", font(9, Weight::bold), "-padx", 12, "-pady", 7, "-borderwidth", 0});
     gui_.call({"pack", b.path, "-side", "left", "-padx", pair(0, 8)});
   }
-  gui_.call({"label", paths::summary, "-text", "", "-font", font(11, Weight::bold), "-fg", palette::cyan, "-bg",
-             palette::window, "-anchor", "w", "-justify", "left"});
+  gui_.call({"label", paths::summary, "-text", "", "-font", font(11, Weight::bold), "-fg", palette::cyan,
+             "-bg", palette::window, "-anchor", "w", "-justify", "left"});
   gui_.call({"pack", paths::summary, "-side", "bottom", "-fill", "x", "-padx", 16, "-pady", 7});
 
   std::vector<Obj> keys;
@@ -145,12 +146,14 @@ void JournalWindow::build() {
   }
   for (std::size_t i = 0; i < std::size(kColumns); ++i) {
     const Column& c = kColumns[i];
-    const long long width = std::string_view(c.key) == "name" ? std::max<long long>(150, c.width - taken) : widths[i];
+    const long long width =
+        std::string_view(c.key) == "name" ? std::max<long long>(150, c.width - taken) : widths[i];
     gui_.call({paths::table, "heading", c.key, "-text", c.heading});
     gui_.call({paths::table, "column", c.key, "-width", width, "-anchor", c.anchor});
   }
   gui_.call({"pack", paths::table, "-fill", "both", "-expand", 1, "-padx", 16, "-pady", 5});
-  gui_.call({"bind", paths::table, "<Double-Button-1>", scope_.action("double_click", [this] { set_sale(); })});
+  gui_.call(
+      {"bind", paths::table, "<Double-Button-1>", scope_.action("double_click", [this] { set_sale(); })});
   ui::blend_focus_rings(gui_, top_);
 }
 
@@ -170,7 +173,8 @@ void JournalWindow::refresh() {
   row_index_.clear();
   for (const JournalRow& row : table.rows) {
     std::vector<Obj> cells(row.cells.begin(), row.cells.end());
-    gui_.call({paths::table, "insert", "", "end", "-id", row_id(row_index_.size()), "-values", Obj::list(cells)});
+    gui_.call(
+        {paths::table, "insert", "", "end", "-id", row_id(row_index_.size()), "-values", Obj::list(cells)});
     row_index_.push_back(row.index);
   }
   gui_.call({paths::summary, "configure", "-text", table.summary});
@@ -199,8 +203,8 @@ void JournalWindow::add() {
     dialogs_->show_info(kTitle, "Укажи предмет, количество и положительные цены.");
     return;
   }
-  rows_.push_back(make_journal_entry(setup_.new_id(), setup_.today(), input->name, input->qty, input->buy,
-                                     input->sell));
+  rows_.push_back(
+      make_journal_entry(setup_.new_id(), setup_.today(), input->name, input->qty, input->buy, input->sell));
   save();
   refresh();
   for (const Field& field : kFields) gui_.call({field.entry, "delete", 0, "end"});

@@ -21,9 +21,9 @@
 namespace kr::journal {
 
 struct JournalSetup {
-  std::filesystem::path file;                // TRADE_JOURNAL_FILE
-  std::function<std::string()> today;        // the local date "dd.mm.yyyy"; local_date_text when empty
-  std::function<std::string()> new_id;       // a random uuid4 hex; platform::random_uuid4_hex when empty
+  std::filesystem::path file;           // TRADE_JOURNAL_FILE
+  std::function<std::string()> today;   // the local date "dd.mm.yyyy"; local_date_text when empty
+  std::function<std::string()> new_id;  // a random uuid4 hex; platform::random_uuid4_hex when empty
 };
 
 class JournalWindow {

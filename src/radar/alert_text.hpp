@@ -25,8 +25,8 @@ inline constexpr int ALERT_CLOSE_MS = 15000;
 inline constexpr int ALERT_RIGHT_GAP = 25;   // pixels from the screen's right edge
 inline constexpr int ALERT_BOTTOM_GAP = 70;  // pixels from the screen's bottom edge
 
-// "ниже медианы на 23.4%" and "ниже личного лимита 1 300 000 ₽", those whose flag and value
-// are present.
+// "ниже медианы на 23.4%" and "ниже личного лимита 1 300 000 ₽", those whose flag and
+// value are present.
 std::vector<std::string> alert_reasons(const RadarAlert& alert);
 // The detail lines, in order, each only when its condition holds.
 std::vector<std::string> alert_detail_lines(const RadarAlert& alert);

@@ -30,7 +30,8 @@ std::string make_photo(Tk& gui, const std::string& name, int width, int height,
   block.offset[1] = 1;
   block.offset[2] = 2;
   block.offset[3] = 3;
-  if (Tk_PhotoPutBlock(gui.state_->interp, handle, &block, 0, 0, width, height, TK_PHOTO_COMPOSITE_SET) != TCL_OK) {
+  if (Tk_PhotoPutBlock(gui.state_->interp, handle, &block, 0, 0, width, height, TK_PHOTO_COMPOSITE_SET) !=
+      TCL_OK) {
     throw TclError("not enough memory for a " + std::to_string(width) + "x" + std::to_string(height) +
                    " picture");
   }
@@ -46,10 +47,12 @@ PhotoPixels photo_pixels(Tk& gui, const std::string& name) {
   out.rgba.resize(static_cast<std::size_t>(block.width) * static_cast<std::size_t>(block.height) * 4);
   for (int y = 0; y < block.height; ++y) {
     const unsigned char* row = block.pixelPtr + static_cast<std::ptrdiff_t>(y) * block.pitch;
-    std::uint8_t* to = out.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(block.width) * 4;
+    std::uint8_t* to =
+        out.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(block.width) * 4;
     for (int x = 0; x < block.width; ++x) {
       const unsigned char* px = row + static_cast<std::ptrdiff_t>(x) * block.pixelSize;
-      for (int c = 0; c < 4; ++c) to[x * 4 + c] = block.offset[c] < block.pixelSize ? px[block.offset[c]] : 255;
+      for (int c = 0; c < 4; ++c)
+        to[x * 4 + c] = block.offset[c] < block.pixelSize ? px[block.offset[c]] : 255;
     }
   }
   return out;

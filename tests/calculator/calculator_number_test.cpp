@@ -26,17 +26,18 @@ TEST(CalculatorNumber, ReadsTypedTextAsANonNegativeExactDecimal) {
       {"1 500,5", "1500.5"},
       {",5", "0.5"},
       {"007", "7"},
-      {"\u00a0 12 \t\n", "12"},         // white space of every kind at the ends
-      {"1\u00a0000", "0"},               // a no-break space inside
-      {"\u0661\u0662", "12"},            // Arabic-Indic digits
-      {"\u0968\u0966", "20"},            // Devanagari digits
-      {"1_0_0", "100"},                  // underscores anywhere
+      {"\u00a0 12 \t\n", "12"},  // white space of every kind at the ends
+      {"1\u00a0000", "0"},       // a no-break space inside
+      {"\u0661\u0662", "12"},    // Arabic-Indic digits
+      {"\u0968\u0966", "20"},    // Devanagari digits
+      {"1_0_0", "100"},          // underscores anywhere
       {"_5", "5"},
       {"abc", "0"},
       {"1e", "0"},
-      {"\xff", "0"},                     // not UTF-8
+      {"\xff", "0"},  // not UTF-8
   };
-  for (const auto& [typed, expected] : cases) EXPECT_EQ(calculator_number(typed).to_string(), expected) << typed;
+  for (const auto& [typed, expected] : cases)
+    EXPECT_EQ(calculator_number(typed).to_string(), expected) << typed;
 }
 
 TEST(CalculatorNumber, AValueThatIsNotTextGivesZero) {

@@ -14,14 +14,17 @@ std::vector<std::string> names(const std::vector<ItemRecord>& items) {
 }
 
 const std::vector<ItemRecord> kDatabase = {
-    {"a1", "Апгрейд прицела", "misc"}, {"p1", "Прицел", "misc"}, {"p2", "Пружина", "misc"},
+    {"a1", "Апгрейд прицела", "misc"},
+    {"p1", "Прицел", "misc"},
+    {"p2", "Пружина", "misc"},
     {"f1", "Фильтр противогаза", "misc"},
 };
 
 TEST(CalculatorSearch, PrefixesFirstThenInnerMatchesWithTheBuiltInsInFront) {
   EXPECT_TRUE(calculator_search(kDatabase, " п ").empty()) << "one character after trimming";
   EXPECT_EQ(names(calculator_search(kDatabase, "пр")),
-            (std::vector<std::string>{"Протоартефакт", "Прицел", "Пружина", "Апгрейд прицела", "Фильтр противогаза"}));
+            (std::vector<std::string>{"Протоартефакт", "Прицел", "Пружина", "Апгрейд прицела",
+                                      "Фильтр противогаза"}));
   EXPECT_EQ(names(calculator_search(kDatabase, "ФИЛЬТР")),
             (std::vector<std::string>{"Фильтр", "Фильтр противогаза"}));
   EXPECT_EQ(names(calculator_search(kDatabase, "протоартефакт фильтр")),

@@ -37,7 +37,9 @@ class CalculatorWindowTest : public WindowTest {
     return out;
   }
   std::string total() { return cget(std::string(paths::total), "-text"); }
-  int entry_rows() { return static_cast<int>(gui.call({"winfo", "children", paths::rows}).elements().size()) - 1; }
+  int entry_rows() {
+    return static_cast<int>(gui.call({"winfo", "children", paths::rows}).elements().size()) - 1;
+  }
 };
 
 TEST_F(CalculatorWindowTest, TheProtoartifactAndACatalogueItemAreAddedOnceWithPricesSaved) {
@@ -191,7 +193,8 @@ TEST_F(CalculatorWindowTest, IconFilesAndTheToolkitFallbackSizes) {
   {
     host.library = calculator::image_library();
     calculator::CalculatorWindow with_library(gui, dialogs_, host);
-    for (const Case& c : {Case{"WIDE", 36, 36}, Case{"odd", 36, 36}, Case{"broken", 0, 0}, Case{"none", 0, 0}}) {
+    for (const Case& c :
+         {Case{"WIDE", 36, 36}, Case{"odd", 36, 36}, Case{"broken", 0, 0}, Case{"none", 0, 0}}) {
       const auto photo = with_library.calculator_image(c.id);
       ASSERT_EQ(photo.has_value(), c.width > 0) << c.id;
       if (photo) EXPECT_EQ(gui.call({"image", "width", *photo}).as_int(), c.width) << c.id;
@@ -203,8 +206,12 @@ TEST_F(CalculatorWindowTest, IconFilesAndTheToolkitFallbackSizes) {
   picture(app_dir_ / "assets" / "late.png", 10, 10, "png");
   host.library = {};
   calculator::CalculatorWindow toolkit_only(gui, dialogs_, host);
-  const Case cases[] = {{"wide", 34, 14},   {"odd", 19, 19},  {"exact", 36, 20}, {"broken", 0, 0},
-                        {"late", 0, 0},     {calculator::PROTOARTIFACT_ID, 33, 26},
+  const Case cases[] = {{"wide", 34, 14},
+                        {"odd", 19, 19},
+                        {"exact", 36, 20},
+                        {"broken", 0, 0},
+                        {"late", 0, 0},
+                        {calculator::PROTOARTIFACT_ID, 33, 26},
                         {calculator::LOOT_FILTER_ID, 34, 33}};
   for (const Case& c : cases) {
     const auto photo = toolkit_only.calculator_image(c.id);

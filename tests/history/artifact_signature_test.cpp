@@ -1,6 +1,6 @@
-#include "scan/engine/deal_stats.hpp"
-
 #include <gtest/gtest.h>
+
+#include "scan/engine/deal_stats.hpp"
 
 namespace kr::history {
 namespace {

@@ -27,9 +27,9 @@ TEST(JournalFile, WritesEntriesInKeyOrderWithRawUtf8AndNoLastLineBreak) {
   core::UserFile file(path);
   write_trade_journal(file, {});
   EXPECT_EQ(read_file(path), "[]");
-  write_trade_journal(file, {make_journal_entry("0a1b", "05.03.2025", "Аптечка", dec("2.5"), dec("1500.5"),
-                                                std::nullopt),
-                             make_journal_entry("ff00", "06.03.2025", "Бинт", dec("1"), dec("1E+3"), dec("7"))});
+  write_trade_journal(
+      file, {make_journal_entry("0a1b", "05.03.2025", "Аптечка", dec("2.5"), dec("1500.5"), std::nullopt),
+             make_journal_entry("ff00", "06.03.2025", "Бинт", dec("1"), dec("1E+3"), dec("7"))});
   EXPECT_EQ(read_file(path),
             "[\n  {\n    \"id\": \"0a1b\",\n    \"date\": \"05.03.2025\",\n    \"name\": \"Аптечка\",\n"
             "    \"qty\": \"2.5\",\n    \"buy\": \"1500.5\",\n    \"sell\": null\n  },\n"
@@ -93,9 +93,19 @@ TEST(JournalFile, StoredNumbersAreTextOrNumbersThatReadAsFiniteDecimals) {
     const char* expected;  // nullptr: does not read
   };
   const Case cases[] = {
-      {"1500.5", "1500.5"}, {" 2.50 ", "2.50"}, {"1_000", "1000"}, {"١٢", "12"}, {12, "12"}, {2.5, "2.5"},
-      {"abc", nullptr},     {"NaN", nullptr},   {"Infinity", nullptr}, {"1,5", nullptr}, {true, nullptr},
-      {nullptr, nullptr},   {Json::array({1}), nullptr},
+      {"1500.5", "1500.5"},
+      {" 2.50 ", "2.50"},
+      {"1_000", "1000"},
+      {"١٢", "12"},
+      {12, "12"},
+      {2.5, "2.5"},
+      {"abc", nullptr},
+      {"NaN", nullptr},
+      {"Infinity", nullptr},
+      {"1,5", nullptr},
+      {true, nullptr},
+      {nullptr, nullptr},
+      {Json::array({1}), nullptr},
   };
   for (const auto& c : cases) {
     const auto read = stored_decimal(c.value);

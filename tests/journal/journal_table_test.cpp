@@ -27,7 +27,8 @@ TEST(JournalTable, SoldAndOpenEntriesFillTheirCellsAndTheSummary) {
   EXPECT_EQ(table.invested.to_string(), "1500.5");
   EXPECT_EQ(table.open_count, 1);
   EXPECT_EQ(table.summary,
-            "Разница по продажам до комиссии: -199 ₽   •   Открытых покупок: 1   •   Вложено: 1 500 ₽");
+            "Разница по продажам до комиссии: -199 ₽   •   Открытых покупок: 1   •   Вложено: 1 500 "
+            "₽");
 }
 
 TEST(JournalTable, ElementsThatDoNotReadGetNoRowAndCountNowhere) {
@@ -42,7 +43,9 @@ TEST(JournalTable, ElementsThatDoNotReadGetNoRowAndCountNowhere) {
   };
   const JournalTable table = journal_table(rows);
   EXPECT_TRUE(table.rows.empty());
-  EXPECT_EQ(table.summary, "Разница по продажам до комиссии: 0 ₽   •   Открытых покупок: 0   •   Вложено: 0 ₽");
+  EXPECT_EQ(table.summary,
+            "Разница по продажам до комиссии: 0 ₽   •   Открытых покупок: 0   •   Вложено: 0 "
+            "₽");
 }
 
 TEST(JournalTable, ExactDecimalsNeverDriftLikeFloatingPoint) {

@@ -23,7 +23,8 @@ class JournalWindowTest : public WindowTest {
     gui.call({entry, "delete", 0, "end"});
     gui.call({entry, "insert", 0, text});
   }
-  void record(const std::string& name, const std::string& qty, const std::string& buy, const std::string& sell) {
+  void record(const std::string& name, const std::string& qty, const std::string& buy,
+              const std::string& sell) {
     type(paths::name_entry, name);
     type(paths::qty_entry, qty);
     type(paths::buy_entry, buy);
@@ -57,14 +58,16 @@ TEST_F(JournalWindowTest, APurchaseThenItsSaleShowTheDifferenceAndAreSaved) {
   EXPECT_EQ(gui.call({"wm", "minsize", paths::top}).str(), "750 450");
   EXPECT_TRUE(table().empty());
   EXPECT_EQ(cget(std::string(paths::summary), "-text"),
-            "Разница по продажам до комиссии: 0 ₽   •   Открытых покупок: 0   •   Вложено: 0 ₽");
+            "Разница по продажам до комиссии: 0 ₽   •   Открытых покупок: 0   •   Вложено: 0 "
+            "₽");
 
   record("  Аптечка ", "2,5", "1 500,5", "  ");
   ASSERT_EQ(table().size(), 1u);
   const std::string date = table()[0][0];
   EXPECT_EQ(table()[0], (std::vector<std::string>{date, "Аптечка", "2.5", "1 500 ₽", "Не продано", "—"}));
   EXPECT_EQ(cget(std::string(paths::summary), "-text"),
-            "Разница по продажам до комиссии: 0 ₽   •   Открытых покупок: 1   •   Вложено: 3 751 ₽");
+            "Разница по продажам до комиссии: 0 ₽   •   Открытых покупок: 1   •   Вложено: 3 751 "
+            "₽");
   for (auto entry : {paths::name_entry, paths::qty_entry, paths::buy_entry, paths::sell_entry})
     EXPECT_EQ(gui.call({entry, "get"}).str(), "") << entry;
   const core::Json stored = core::parse_json(read_data("trade_journal.json"));
@@ -85,7 +88,8 @@ TEST_F(JournalWindowTest, APurchaseThenItsSaleShowTheDifferenceAndAreSaved) {
   EXPECT_EQ(table()[0][4], "1 400 ₽");
   EXPECT_EQ(table()[0][5], "-251 ₽") << "(1400 - 1500.5) x 2.5 = -251.25";
   EXPECT_EQ(cget(std::string(paths::summary), "-text"),
-            "Разница по продажам до комиссии: -251 ₽   •   Открытых покупок: 0   •   Вложено: 0 ₽");
+            "Разница по продажам до комиссии: -251 ₽   •   Открытых покупок: 0   •   Вложено: 0 "
+            "₽");
   EXPECT_EQ(core::parse_json(read_data("trade_journal.json"))[0]["sell"], "1400");
   EXPECT_EQ(j.rows().size(), 1u);
 
@@ -124,9 +128,10 @@ TEST_F(JournalWindowTest, RejectedInputChangesNothingAndKeepsTheFields) {
 }
 
 TEST_F(JournalWindowTest, ElementsThatDoNotReadSurviveARemovalAndBrokenIdsKeepTheirRows) {
-  write_data("trade_journal.json",
-             R"([5, {"id": "x", "qty": "abc", "buy": "1"}, {"qty": "1", "buy": "10", "name": "без id"},)"
-             R"( {"id": "d", "qty": "1", "buy": "20", "name": "A"}, {"id": "d", "qty": "2", "buy": "30", "name": "B"}])");
+  write_data(
+      "trade_journal.json",
+      R"([5, {"id": "x", "qty": "abc", "buy": "1"}, {"qty": "1", "buy": "10", "name": "без id"},)"
+      R"( {"id": "d", "qty": "1", "buy": "20", "name": "A"}, {"id": "d", "qty": "2", "buy": "30", "name": "B"}])");
   open();
   ASSERT_EQ(table().size(), 3u);
   select(2);  // the second record with the id "d"

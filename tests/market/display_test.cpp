@@ -155,7 +155,8 @@ TEST(MarketDisplay, MedianAtOrBelowZeroWithLots) {
   EXPECT_EQ(d.median.text, "0 ₽");
   EXPECT_EQ(d.deviation, (LabelLook{"—", "white"}));
   EXPECT_EQ(d.difference.text, "—");
-  EXPECT_EQ(d.signal, (LabelLook{"Медиана продаж не выше 0 ₽, отклонение не рассчитывается. "
+  EXPECT_EQ(d.signal, (LabelLook{"Медиана продаж не выше 0 ₽, отклонение не "
+                                 "рассчитывается. "
                                  "История: "
                                  "3 "
                                  "продаж.",

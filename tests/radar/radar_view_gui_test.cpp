@@ -106,7 +106,8 @@ TEST_F(RadarView, ACycleWithOneDealShowsItsRowItsAlertAndTheSummary) {
   EXPECT_EQ(text(top + radar::ALERT_NAME_SUFFIX), "Дробовик «Сайга»");
   EXPECT_EQ(cget(top + radar::ALERT_NAME_SUFFIX, "-wraplength"), "480");
   EXPECT_EQ(text(top + radar::ALERT_DETAILS_SUFFIX),
-            "Выкуп за 1 шт.: 800 ₽\nМедиана: 1 000 ₽\nРазница: 200 ₽/шт.\nСигнал: ниже "
+            "Выкуп за 1 шт.: 800 ₽\nМедиана: 1 000 ₽\nРазница: 200 ₽/шт.\nСигнал: "
+            "ниже "
             "медианы "
             "на "
             "20.0%");
@@ -163,11 +164,13 @@ TEST_F(RadarView, AFailingItemIsMarkedAndTheSummaryWarns) {
   const auto open = alerts();
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(text(open[0] + radar::ALERT_DETAILS_SUFFIX),
-            "Выкуп за 1 шт.: 950 ₽\nКоличество: 3 шт.\nВыкуп всего лота: 2 850 ₽\nМедиана: "
+            "Выкуп за 1 шт.: 950 ₽\nКоличество: 3 шт.\nВыкуп всего лота: 2 850 "
+            "₽\nМедиана: "
             "1 "
             "000 "
             "₽\n"
-            "Разница: 50 ₽/шт.\nРазница на весь лот: 150 ₽\nСигнал: ниже личного "
+            "Разница: 50 ₽/шт.\nРазница на весь лот: 150 ₽\nСигнал: ниже "
+            "личного "
             "лимита "
             "950 "
             "₽");

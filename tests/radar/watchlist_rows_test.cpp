@@ -75,7 +75,8 @@ TEST(DealRows, JoinTheFieldsThatArePresent) {
                  .custom_limit = 1300000,
                  .limit_signal = true};
   EXPECT_EQ(deal_row_text(full),
-            "Детектор узкого диапазона «Эльбрус» | 1 200 000 ₽ | -23.4% | разница 366 "
+            "Детектор узкого диапазона «Эльбрус» | 1 200 000 ₽ | -23.4% | разница "
+            "366 "
             "667 "
             "₽/шт. "
             "| "

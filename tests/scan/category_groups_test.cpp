@@ -59,9 +59,7 @@ TEST(FilterSwitches, DefaultsAndBulkOperations) {
 TEST(CandidateSelection, BlankIdsAndNamesAreNeitherCandidatesNorExcluded) {
   const std::vector<catalogue::ItemRecord> db = {
       {" a1 ", " Аптечка ", "medicine"},  // off by default: excluded
-      {"w1", "АК-74", "weapon/rifles"},
-      {"  ", "Без id", "weapon"},
-      {"x1", "", "weapon"},
+      {"w1", "АК-74", "weapon/rifles"},       {"  ", "Без id", "weapon"}, {"x1", "", "weapon"},
       {"art", "Вспышка", "artifact/electro"},
   };
   FilterSwitches s;

@@ -17,7 +17,7 @@ TEST(RoundHalfEven, RoundsTheExactDoubleWithHalvesToEven) {
     double expected;
   } rows[] = {
       {0.125, 2, 0.12}, {0.375, 2, 0.38}, {2.675, 2, 2.67}, {0.142857, 2, 0.14}, {3.0 / 7, 2, 0.43},
-      {0.25, 1, 0.2},   {0.35, 1, 0.3},   {10.0, 1, 10.0},  {2.5, 0, 2.0},      {-0.125, 2, -0.12},
+      {0.25, 1, 0.2},   {0.35, 1, 0.3},   {10.0, 1, 10.0},  {2.5, 0, 2.0},       {-0.125, 2, -0.12},
   };
   for (const Row& r : rows) EXPECT_EQ(round_half_even(r.value, r.digits), r.expected) << r.value;
 }
@@ -112,7 +112,8 @@ TEST(DealQuality, ConfidenceBoundaries) {
       {"9 tight prices are low", std::vector<double>(9, 100.0), CONFIDENCE_LOW},
       {"10 prices at deviation 0.4 are low", spread_of(10, 60, 140), CONFIDENCE_LOW},
   };
-  for (const Row& r : rows) EXPECT_EQ(deal_quality(r.prices, {}, {}, 50, 1, NOW).confidence, r.expected) << r.name;
+  for (const Row& r : rows)
+    EXPECT_EQ(deal_quality(r.prices, {}, {}, 50, 1, NOW).confidence, r.expected) << r.name;
   EXPECT_DOUBLE_EQ(deal_quality(thirty_at_02, {}, {}, 50, 1, NOW).price_spread, 20.0);
   EXPECT_DOUBLE_EQ(deal_quality(std::vector<double>{0, 0, 0}, {}, {}, 0, 1, NOW).price_spread, 100.0);
 }
@@ -152,7 +153,8 @@ TEST(ArtifactSignature, Table) {
       {"numbers", {{"additional", {{"qlt", 5}, {"ptn", 12}}}}, ArtifactSignature{5, 12}},
       {"quality as text, no upgrade", {{"additional", {{"qlt", "3"}}}}, ArtifactSignature{3, 0}},
       {"quality text with blanks", {{"additional", {{"qlt", " 3 "}}}}, ArtifactSignature{3, 0}},
-      {"real quality cut, upgrade no number", {{"additional", {{"qlt", 4.7}, {"ptn", "x"}}}},
+      {"real quality cut, upgrade no number",
+       {{"additional", {{"qlt", 4.7}, {"ptn", "x"}}}},
        ArtifactSignature{4, 0}},
       {"true and false", {{"additional", {{"qlt", true}, {"ptn", false}}}}, ArtifactSignature{1, 0}},
       {"quality outside 0..5 kept", {{"additional", {{"qlt", 7}, {"ptn", "2"}}}}, ArtifactSignature{7, 2}},

@@ -67,7 +67,9 @@ class GlobalScanTest : public ::testing::Test, protected ScanFixture {
     engine->attach_window(window.get());
   }
   bool running() const { return engine->state.global_scan_running; }
-  void finish() { ASSERT_TRUE(gui->pump_until([this] { return !running(); })); }
+  void finish() {
+    ASSERT_TRUE(gui->pump_until([this] { return !running(); }));
+  }
   std::vector<std::string> snapshot_lines() {
     std::ifstream in(dir.path() / "market_snapshots.jsonl");
     std::vector<std::string> lines;
@@ -81,15 +83,17 @@ TEST_F(GlobalScanTest, ARunToTheEnd) {
   engine->start_global_scan();
   ASSERT_TRUE(running());
   EXPECT_EQ(window->statuses.at(0).first,
-            "Сканирование начато: 8 предметов (исключено фильтрами: 1). Порог: −20%. Минимальная разница: 0 ₽.");
+            "Сканирование начато: 8 предметов (исключено фильтрами: 1). Порог: −20%. Минимальная разница: 0 "
+            "₽.");
   EXPECT_EQ(window->statuses.at(0).second, COLOUR_STARTED);
   engine->start_global_scan();
   EXPECT_EQ(window->last_status(), TEXT_ALREADY_RUNNING);
   finish();
   EXPECT_EQ(engine->state.global_scan_results.size(), 8u);
-  EXPECT_EQ(window->last_status().rfind("Сканирование завершено. Проверено: 8/8. Найдено: 8. Торгуемых подтверждено: 8."
-                                        " Недоступных API: 0. Неопределённых: 0. Ошибок: 0. Лог: ",
-                                        0),
+  EXPECT_EQ(window->last_status().rfind(
+                "Сканирование завершено. Проверено: 8/8. Найдено: 8. Торгуемых подтверждено: 8."
+                " Недоступных API: 0. Неопределённых: 0. Ошибок: 0. Лог: ",
+                0),
             0u);
   EXPECT_EQ(window->statuses.back().second, COLOUR_STARTED);
   EXPECT_EQ(window->progress.back().current, 8u);
@@ -151,7 +155,9 @@ TEST_F(GlobalScanTest, SettingsFallBackAndFieldsAreReset) {
   engine->start_global_scan();
   EXPECT_EQ(window->settings.min_profit, "100000");
   EXPECT_EQ(window->settings.min_daily, "0");
-  EXPECT_NE(window->statuses.at(0).first.find("Порог: −20%. Минимальная разница: 100 000 ₽."), std::string::npos);
+  EXPECT_NE(window->statuses.at(0).first.find(
+                "Порог: −20%. Минимальная разница: 100 000 ₽."),
+            std::string::npos);
   finish();
   EXPECT_TRUE(engine->state.global_scan_results.empty());  // a profit of 200 is below 100 000
 }

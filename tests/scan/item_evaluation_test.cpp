@@ -58,7 +58,8 @@ TEST_F(ItemEvaluation, OrdinaryItemsBySalesCount) {
     }
     ASSERT_EQ(trades.calls.size(), r.recorded ? 1u : 0u);
     if (r.recorded) {
-      EXPECT_EQ(trades.calls[0], std::make_tuple(std::string("w1"), std::string("market"), std::string("sales_history")));
+      EXPECT_EQ(trades.calls[0],
+                std::make_tuple(std::string("w1"), std::string("market"), std::string("sales_history")));
     }
   }
 }
@@ -104,11 +105,11 @@ TEST_F(ItemEvaluation, TheDealRuleOnOrdinaryLots) {
 
 TEST_F(ItemEvaluation, SalesAndLotsAreReadTolerantly) {
   Json list = sales(18, 1000);
-  list.push_back({{"price", 0}, {"buyoutPrice", "5 000"}, {"amount", 5}});        // 1000 per unit
-  list.push_back({{"price", "1 000,0"}});                                           // no amount: one unit
-  list.push_back({{"price", "abc"}, {"buyoutPrice", 1000}});                        // not counted
-  list.push_back({{"finalPrice", 2000}, {"amount", 0}});                            // amount 0 is one unit
-  list.push_back({{"price", 1000}, {"amount", -1}});                                // not counted
+  list.push_back({{"price", 0}, {"buyoutPrice", "5 000"}, {"amount", 5}});  // 1000 per unit
+  list.push_back({{"price", "1 000,0"}});                                   // no amount: one unit
+  list.push_back({{"price", "abc"}, {"buyoutPrice", 1000}});                // not counted
+  list.push_back({{"finalPrice", 2000}, {"amount", 0}});                    // amount 0 is one unit
+  list.push_back({{"price", 1000}, {"amount", -1}});                        // not counted
   svc.set_sales("w1", list);
   svc.set_lots("w1", Json::array({{{"buyoutPrice", "1 600,0"}, {"amount", "2"}}, lot(1100)}));
   const ItemScanOutcome o = run(ORDINARY);
@@ -147,9 +148,10 @@ TEST_F(ItemEvaluation, FailuresNameTheirStage) {
   svc.push_fault("/RU/auction/w1/lots", Fault::status(500, "Сервер упал"));
   ItemScanOutcome o = run(ORDINARY);
   ASSERT_TRUE(o.error);
-  EXPECT_EQ(o.error->to_json().dump(),
-            R"({"item_id":"w1","name":"АК-74","category":"weapon/rifles","stage":"lots","type":"RuntimeError",)"
-            R"("http_code":null,"reason":"","message":"Сервер упал","body":"","index":0})");
+  EXPECT_EQ(
+      o.error->to_json().dump(),
+      R"({"item_id":"w1","name":"АК-74","category":"weapon/rifles","stage":"lots","type":"RuntimeError",)"
+      R"("http_code":null,"reason":"","message":"Сервер упал","body":"","index":0})");
   EXPECT_FALSE(o.market);
   EXPECT_EQ(o.skipped, 0);
   EXPECT_EQ(trades.calls.size(), 1u);  // recorded before the failure, kept
@@ -205,7 +207,8 @@ TEST_F(ItemEvaluation, ArtefactSamplesPerSignatureAndThePagingStop) {
             R"({"limit":200,"offset":0,"sort":"buyout_price","order":"asc","additional":"true"})");
   for (int p = 0; p < 3; ++p) {
     EXPECT_EQ(reqs[p + 1].first, "/RU/auction/a1/history");
-    EXPECT_EQ(reqs[p + 1].second.dump(), R"({"limit":200,"offset":)" + std::to_string(200 * p) + R"(,"additional":"true"})");
+    EXPECT_EQ(reqs[p + 1].second.dump(),
+              R"({"limit":200,"offset":)" + std::to_string(200 * p) + R"(,"additional":"true"})");
   }
   ASSERT_EQ(o.results.size(), 2u);  // in the proxy's order, cheapest first
   EXPECT_EQ(o.results[0].history_count, 50);
@@ -231,18 +234,20 @@ TEST_F(ItemEvaluation, ArtefactEdgeCases) {
     std::size_t trades;
   };
   const std::vector<Row> rows = {
-      {"lots without additional: one request", Json::array({lot(100), lot(200)}), sales(50, 1000, sig(3, 0)), true, 1,
-       1, 0, 0},
-      {"only 4 sales in the sample: lots passed over", Json::array({lot(100, 1, sig(3, 0))}), sales(4, 1000, sig(3, 0)),
-       true, 0, 2, 0, 1},
-      {"no sale of an active signature", Json::array({lot(100, 1, sig(3, 0))}), sales(30, 1000, sig(2, 0)), false, 1,
-       2, 0, 0},
-      {"199 records end the paging", Json::array({lot(100, 1, sig(3, 0))}), sales(199, 1000, sig(2, 0)), false, 1,
-       2, 0, 0},
-      {"200 records lead to the next page", Json::array({lot(100, 1, sig(3, 0))}), sales(200, 1000, sig(2, 0)), false,
-       1, 3, 0, 0},
-      {"at most ten pages", Json::array({lot(100, 1, sig(3, 0))}), sales(2400, 1000, sig(2, 0)), false, 1, 11, 0, 0},
-      {"quality 7 is its number", Json::array({lot(100, 1, sig(7, 1))}), sales(6, 1000, sig(7, 1)), true, 0, 2, 1, 1},
+      {"lots without additional: one request", Json::array({lot(100), lot(200)}), sales(50, 1000, sig(3, 0)),
+       true, 1, 1, 0, 0},
+      {"only 4 sales in the sample: lots passed over", Json::array({lot(100, 1, sig(3, 0))}),
+       sales(4, 1000, sig(3, 0)), true, 0, 2, 0, 1},
+      {"no sale of an active signature", Json::array({lot(100, 1, sig(3, 0))}), sales(30, 1000, sig(2, 0)),
+       false, 1, 2, 0, 0},
+      {"199 records end the paging", Json::array({lot(100, 1, sig(3, 0))}), sales(199, 1000, sig(2, 0)),
+       false, 1, 2, 0, 0},
+      {"200 records lead to the next page", Json::array({lot(100, 1, sig(3, 0))}),
+       sales(200, 1000, sig(2, 0)), false, 1, 3, 0, 0},
+      {"at most ten pages", Json::array({lot(100, 1, sig(3, 0))}), sales(2400, 1000, sig(2, 0)), false, 1, 11,
+       0, 0},
+      {"quality 7 is its number", Json::array({lot(100, 1, sig(7, 1))}), sales(6, 1000, sig(7, 1)), true, 0,
+       2, 1, 1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

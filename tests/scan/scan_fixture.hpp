@@ -67,7 +67,9 @@ class ScanFixture {
   EvaluationContext context() {
     EvaluationContext c;
     c.api_request = [this](const std::string& e, const Json& p) { return api.api_request(e, p); };
-    c.set_tradeability = [this](std::string_view id, std::string_view st, std::string_view r) { trades(id, st, r); };
+    c.set_tradeability = [this](std::string_view id, std::string_view st, std::string_view r) {
+      trades(id, st, r);
+    };
     c.region = "RU";
     c.epoch_now = [] { return NOW; };
     return c;

@@ -32,7 +32,8 @@ class ManualGui final : public GuiThread {
   void cancel(TimerId id) override { timers.erase(id); }
 
   // Runs posted callbacks in order until `done` holds; false after `timeout` of real time.
-  bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  bool pump_until(const std::function<bool()>& done,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
       std::function<void()> fn;
@@ -101,9 +102,13 @@ struct FakeWindow final : ScanWindowSeam {
   void set_auto_checked(bool on) override { auto_on = on; }
   std::string auto_minutes_text() override { return minutes; }
   void set_auto_minutes_text(const std::string& t) override { minutes = t; }
-  void set_status(const std::string& text, const std::string& colour) override { statuses.emplace_back(text, colour); }
+  void set_status(const std::string& text, const std::string& colour) override {
+    statuses.emplace_back(text, colour);
+  }
   void clear_results_table() override { ++table_clears; }
-  void _set_global_progress_visual(std::size_t c, std::size_t t, std::size_t f) override { progress.push_back({c, t, f}); }
+  void _set_global_progress_visual(std::size_t c, std::size_t t, std::size_t f) override {
+    progress.push_back({c, t, f});
+  }
   void _add_global_result(const GlobalDeal& result) override { state.global_scan_results.push_back(result); }
 
   const std::string& last_status() const {

@@ -20,8 +20,9 @@ TEST(ScanSettings, ProfitDailySalesAndIntervalTexts) {
     const char* text;
     std::int64_t value;
     bool reset;
-  } profits[] = {{"150 000", 150000, false}, {"1 500,75", 1500, false}, {"-3", 0, false},
-                 {"\u00a0200\u00a0000 ", 200000, false}, {"abc", 100000, true}, {"", 100000, true},
+  } profits[] = {{"150 000", 150000, false}, {"1 500,75", 1500, false},
+                 {"-3", 0, false},           {"\u00a0200\u00a0000 ", 200000, false},
+                 {"abc", 100000, true},      {"", 100000, true},
                  {"inf", 100000, true}};
   for (const Row& r : profits) {
     const auto v = read_min_profit(r.text);
@@ -58,9 +59,11 @@ TEST(ScanTexts, StartProgressAndSummary) {
   EXPECT_EQ(progress_text(cyr), "Проверяю: " + kept + "...");
 
   ScanTotals t{850, 850, 7, 0, false, 640, 0, 0, 0};
-  EXPECT_EQ(scan_finished_text(t, "C:\\Users\\user\\AppData\\Local\\KovraRadar\\auction_errors.json"),
-            "Сканирование завершено. Проверено: 850/850. Найдено: 7. Торгуемых подтверждено: 640. Недоступных API: "
-            "0. Неопределённых: 0. Ошибок: 0. Лог: C:\\Users\\user\\AppData\\Local\\KovraRadar\\auction_errors.json (0).");
+  EXPECT_EQ(
+      scan_finished_text(t, "C:\\Users\\user\\AppData\\Local\\KovraRadar\\auction_errors.json"),
+      "Сканирование завершено. Проверено: 850/850. Найдено: 7. Торгуемых подтверждено: 640. Недоступных API: "
+      "0. Неопределённых: 0. Ошибок: 0. Лог: "
+      "C:\\Users\\user\\AppData\\Local\\KovraRadar\\auction_errors.json (0).");
   EXPECT_STREQ(scan_finished_colour(t), COLOUR_STARTED);
   t.errors = 1;
   EXPECT_STREQ(scan_finished_colour(t), COLOUR_WARNING);

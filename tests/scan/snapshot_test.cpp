@@ -35,11 +35,12 @@ TEST(Snapshot, LineIsByteExact) {
   GlobalDeal art = deal("a1", 396.5, std::nullopt);
   art.quality = "Легендарный";
   art.cheapest = 1250.25;
-  EXPECT_EQ(snapshot_line({deal("b1", 200), art}, 850, 2, "RU", AT),
-            R"({"time": "2024-05-01T12:00:00+00:00", "region": "RU", "checked": 850, "deals": 2, "top": [)"
-            R"({"name": "Бинокль a1", "id": "a1", "quality": "Легендарный", "buy": 1250.25, "profit": 396.5, )"
-            R"("sales_per_day": null}, {"name": "Бинокль b1", "id": "b1", "quality": "", "buy": 800.0, )"
-            R"("profit": 200.0, "sales_per_day": 0.43}]})");
+  EXPECT_EQ(
+      snapshot_line({deal("b1", 200), art}, 850, 2, "RU", AT),
+      R"({"time": "2024-05-01T12:00:00+00:00", "region": "RU", "checked": 850, "deals": 2, "top": [)"
+      R"({"name": "Бинокль a1", "id": "a1", "quality": "Легендарный", "buy": 1250.25, "profit": 396.5, )"
+      R"("sales_per_day": null}, {"name": "Бинокль b1", "id": "b1", "quality": "", "buy": 800.0, )"
+      R"("profit": 200.0, "sales_per_day": 0.43}]})");
   EXPECT_EQ(snapshot_line({}, 3, 0, "EU", AT),
             R"({"time": "2024-05-01T12:00:00+00:00", "region": "EU", "checked": 3, "deals": 0, "top": []})");
 }
@@ -49,7 +50,8 @@ TEST(Snapshot, TopHoldsTheHundredLargestInArrivalOrderOnTies) {
   for (int i = 0; i < 150; ++i) deals.push_back(deal("d" + std::to_string(i), i < 50 ? 10.0 : 5.0 + i % 3));
   const core::Json j = core::parse_json(snapshot_line(deals, 150, 150, "RU", AT));
   ASSERT_EQ(j["top"].size(), 100u);
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(j["top"][i]["id"], "d" + std::to_string(i));  // ties keep arrival order
+  for (int i = 0; i < 50; ++i)
+    EXPECT_EQ(j["top"][i]["id"], "d" + std::to_string(i));  // ties keep arrival order
   EXPECT_EQ(j["top"][50]["profit"], 7.0);
   EXPECT_EQ(j["top"][99]["profit"], 6.0);
 }

@@ -16,7 +16,8 @@ class UnreplaceableFile {
   explicit UnreplaceableFile(std::filesystem::path file) : file_(std::move(file)) {
     if (::geteuid() != 0) {
       folder_ = file_.parent_path();
-      std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+      std::filesystem::permissions(folder_,
+                                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
       active_ = true;
       return;
     }

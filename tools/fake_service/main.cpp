@@ -88,9 +88,10 @@ int main(int argc, char** argv) {
     kr::test::FakeService service(options);
     const auto relay = kr::demo::add_demo_routes(service);
     // One item with a long sales history, so the sales-history graph thins its 2,000 points.
-    service.set_sales(kr::test::DEMO_LONG_HISTORY_ID,
-                      kr::test::long_sale_history(kr::test::DEMO_LONG_HISTORY_ID, kr::test::DEMO_LONG_HISTORY_SALES,
-                                                  static_cast<std::int64_t>(std::time(nullptr)), 60));
+    service.set_sales(
+        kr::test::DEMO_LONG_HISTORY_ID,
+        kr::test::long_sale_history(kr::test::DEMO_LONG_HISTORY_ID, kr::test::DEMO_LONG_HISTORY_SALES,
+                                    static_cast<std::int64_t>(std::time(nullptr)), 60));
     if (args->ca_out) {
       std::ofstream out(*args->ca_out, std::ios::binary | std::ios::trunc);
       out << service.ca_pem();

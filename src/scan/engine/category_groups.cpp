@@ -28,11 +28,13 @@ constexpr std::array<RootRule, 13> ROOT_TABLE{{
 }};
 constexpr std::array<std::string_view, 2> CAMOUFLAGE_WORDS = {"камуфляж", "camouflage"};
 constexpr std::array<std::string_view, 4> APPEARANCE_WORDS = {"облик", "скин", "skin", "appearance"};
-constexpr std::array<std::string_view, 5> APPEARANCE_ROOTS = {"skins", "appearance", "outfits", "skin", "outfit"};
+constexpr std::array<std::string_view, 5> APPEARANCE_ROOTS = {"skins", "appearance", "outfits", "skin",
+                                                              "outfit"};
 
 template <std::size_t N>
 bool contains_any(std::string_view text, const std::array<std::string_view, N>& words) {
-  return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return text.find(w) != text.npos; });
+  return std::any_of(words.begin(), words.end(),
+                     [&](std::string_view w) { return text.find(w) != text.npos; });
 }
 
 std::optional<std::size_t> index_of(std::string_view key) {
@@ -47,7 +49,8 @@ std::string_view global_category_group(std::string_view name, std::string_view c
   std::string path = core::to_lower(category);
   std::replace(path.begin(), path.end(), '\\', '/');
   const std::size_t first = path.find_first_not_of('/');
-  path = first == std::string::npos ? std::string() : path.substr(first, path.find_last_not_of('/') + 1 - first);
+  path =
+      first == std::string::npos ? std::string() : path.substr(first, path.find_last_not_of('/') + 1 - first);
   const std::string root = path.substr(0, path.find('/'));
   const std::string lower_name = core::to_lower(name);
 
@@ -86,7 +89,8 @@ void FilterSwitches::clear_all() {
 }
 
 void FilterSwitches::defaults() {
-  for (std::size_t i = 0; i < on_.size(); ++i) on_[i] = domain::is_default_enabled(domain::GLOBAL_FILTER_LABELS[i].key);
+  for (std::size_t i = 0; i < on_.size(); ++i)
+    on_[i] = domain::is_default_enabled(domain::GLOBAL_FILTER_LABELS[i].key);
 }
 
 CandidateSelection select_candidates(const std::vector<catalogue::ItemRecord>& item_database,
@@ -108,7 +112,8 @@ std::size_t count_global_filtered_items(const std::vector<catalogue::ItemRecord>
                                         const FilterSwitches& switches) {
   std::size_t count = 0;
   for (const catalogue::ItemRecord& record : item_database)
-    if (!core::is_blank(record.id) && !core::is_blank(record.name) && switches.enabled(global_category_group(record)))
+    if (!core::is_blank(record.id) && !core::is_blank(record.name) &&
+        switches.enabled(global_category_group(record)))
       ++count;
   return count;
 }

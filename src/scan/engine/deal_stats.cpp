@@ -15,8 +15,8 @@
 namespace kr::scan::engine {
 namespace {
 
-constexpr std::array<std::string_view, 7> SALE_TIME_KEYS = {"time",    "timestamp", "soldAt",    "sold_at",
-                                                            "date",    "createdAt", "created_at"};
+constexpr std::array<std::string_view, 7> SALE_TIME_KEYS = {"time", "timestamp", "soldAt",    "sold_at",
+                                                            "date", "createdAt", "created_at"};
 constexpr double MILLISECONDS_ABOVE = 100000000000.0;  // 1e11
 constexpr double OLDEST_NUMERIC_TIME = 1500000000.0;   // refused itself
 constexpr double FUTURE_TOLERANCE = 86400.0;
@@ -121,9 +121,9 @@ std::optional<double> parse_iso(std::string_view s) {
     }
     if (pos != s.size()) return std::nullopt;
   }
-  const std::int64_t whole = days_from_civil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)) *
-                                 86400 +
-                             seconds - offset;
+  const std::int64_t whole =
+      days_from_civil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)) * 86400 + seconds -
+      offset;
   return static_cast<double>(whole * 1000000 + micro) / 1e6;
 }
 

@@ -43,9 +43,9 @@ std::optional<double> sale_timestamp(const Json& sale, double now);
 std::optional<double> sale_timestamp(const Json& sale);  // now = epoch_now()
 
 struct DealQuality {
-  double resale_estimate = 0;  // roubles per unit
-  double net_estimate = 0;     // (resale_estimate - unit buy) * amount, not rounded
-  std::string confidence;      // CONFIDENCE_*
+  double resale_estimate = 0;           // roubles per unit
+  double net_estimate = 0;              // (resale_estimate - unit buy) * amount, not rounded
+  std::string confidence;               // CONFIDENCE_*
   std::optional<double> sales_per_day;  // two decimals; none when no sale carries a time
   double price_spread = 0;              // per cent, one decimal
 

@@ -15,7 +15,9 @@ core::Json GlobalDeal::to_json() const {
   j["history_count"] = history_count;
   j["lot_index"] = lot_index;
   j["is_artifact"] = is_artifact;
-  auto optional_whole = [](const std::optional<std::int64_t>& v) { return v ? core::Json(*v) : core::Json(); };
+  auto optional_whole = [](const std::optional<std::int64_t>& v) {
+    return v ? core::Json(*v) : core::Json();
+  };
   if (is_artifact) {
     j["qlt"] = optional_whole(qlt);
     j["ptn"] = optional_whole(ptn);

@@ -215,16 +215,16 @@ void GlobalScan::_global_scan_worker(std::shared_ptr<Job> job) {
           }
         }
         const std::string name = outcome.name.empty() ? job->items[done->index].name : outcome.name;
-        job->gui->post([progress = job->progress, p = totals.processed, t = totals.total, f = totals.found, name] {
-          progress(p, t, f, name);
-        });
+        job->gui->post([progress = job->progress, p = totals.processed, t = totals.total, f = totals.found,
+                        name] { progress(p, t, f, name); });
       }
     }  // the pool cancels what has not started and waits for the evaluations in progress
     if (!job->current()) return;
     if (job->facts) {
       const std::string& region = job->evaluation.region;
       if (job->facts->tradeability_dirty()) job->facts->save_tradeability_cache();
-      if (job->catalogue) job->facts->save_market_items_file(job->catalogue->catalogue().item_database(), region);
+      if (job->catalogue)
+        job->facts->save_market_items_file(job->catalogue->catalogue().item_database(), region);
       job->facts->save_global_error_log(error_records, region);
     }
     totals.stopped = shared.global_scan_stop.load();
@@ -248,8 +248,8 @@ void GlobalScan::_update_global_progress(std::size_t current, std::size_t total,
 
 void GlobalScan::save_scan_snapshot(std::size_t processed, std::size_t found) {
   try {
-    const std::string line = snapshot_line(state.global_scan_results, processed, found, setup_.evaluation.region,
-                                           setup_.wall_clock());
+    const std::string line = snapshot_line(state.global_scan_results, processed, found,
+                                           setup_.evaluation.region, setup_.wall_clock());
     append_snapshot_line(setup_.snapshots_file, line);
   } catch (const std::exception&) {
     // the snapshot is a record for the history window only: a failure leaves no line and no message
@@ -312,10 +312,10 @@ void GlobalScan::toggle_global_auto_scan() {
 void GlobalScan::_schedule_next_global_auto_scan() {
   if (!state.shared->global_auto_enabled.load() || !setup_.gui) return;
   cancel_auto_timer();
-  state.global_auto_after_id = setup_.gui->after(state.global_auto_interval_minutes * 60 * 1000,
-                                                 [this, alive = alive_] {
-                                                   if (*alive) _run_global_auto_scan();
-                                                 });
+  state.global_auto_after_id =
+      setup_.gui->after(state.global_auto_interval_minutes * 60 * 1000, [this, alive = alive_] {
+        if (*alive) _run_global_auto_scan();
+      });
 }
 
 void GlobalScan::_run_global_auto_scan() {

@@ -107,7 +107,8 @@ class GlobalScan {
   // ---- scans ----
   void start_global_scan();
   void stop_global_scan();
-  void _update_global_progress(std::size_t current, std::size_t total, std::size_t found, const std::string& name);
+  void _update_global_progress(std::size_t current, std::size_t total, std::size_t found,
+                               const std::string& name);
   void _finish_global_scan(const ScanTotals& totals);
   void save_scan_snapshot(std::size_t processed, std::size_t found);
 

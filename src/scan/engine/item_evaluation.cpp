@@ -38,7 +38,8 @@ std::string type_name(const Json& v) {
 }
 
 const Json& record_of(const Json& v) {
-  if (!v.is_object()) throw core::Failure("AttributeError", "'" + type_name(v) + "' object has no attribute 'get'");
+  if (!v.is_object())
+    throw core::Failure("AttributeError", "'" + type_name(v) + "' object has no attribute 'get'");
   return v;
 }
 
@@ -139,13 +140,14 @@ class Evaluation {
   }
 
   // The deal rule for one usable lot at `position`; appends a deal to `results` when it is one.
-  void judge(const Json& lot, std::size_t position, const UsableLot& usable, const Sample& sample, double median,
-             const std::vector<double>& competing, const std::optional<ArtifactSignature>& sig,
+  void judge(const Json& lot, std::size_t position, const UsableLot& usable, const Sample& sample,
+             double median, const std::vector<double>& competing, const std::optional<ArtifactSignature>& sig,
              std::vector<GlobalDeal>& results) {
     (void)lot;
     const double per = usable.unit;
     const double dev = (per - median) / median * 100;
-    DealQuality quality = deal_quality(sample.prices, sample.dates, competing, per, usable.amount, ctx_.epoch_now());
+    DealQuality quality =
+        deal_quality(sample.prices, sample.dates, competing, per, usable.amount, ctx_.epoch_now());
     const double difference_total = quality.net_estimate;
     if (!(dev <= -threshold_ && difference_total >= static_cast<double>(min_profit_))) return;
     GlobalDeal deal;

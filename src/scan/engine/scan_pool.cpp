@@ -2,7 +2,8 @@
 
 namespace kr::scan::engine {
 
-ScanPool::ScanPool(std::size_t threads, std::size_t count, Evaluate evaluate, std::function<bool()> keep_going)
+ScanPool::ScanPool(std::size_t threads, std::size_t count, Evaluate evaluate,
+                   std::function<bool()> keep_going)
     : evaluate_(std::move(evaluate)), keep_going_(std::move(keep_going)), count_(count) {
   const std::size_t n = std::min(threads, count);
   running_threads_ = n;

@@ -28,10 +28,10 @@ class GuiThread {
 
 // The texts of the scanner window's setting fields, read at each scan start.
 struct ScanSettingsTexts {
-  std::string threshold = "20%";     // global_threshold_var
-  std::string min_profit = "100000"; // global_min_profit_var
-  std::string min_daily = "0";       // global_min_daily_var
-  bool reliable_only = false;        // global_reliable_only_var
+  std::string threshold = "20%";      // global_threshold_var
+  std::string min_profit = "100000";  // global_min_profit_var
+  std::string min_daily = "0";        // global_min_daily_var
+  bool reliable_only = false;         // global_reliable_only_var
 };
 
 // The open scanner window, as the engine sees it. GUI thread only. Every write goes to a widget only when

@@ -48,10 +48,11 @@ FieldValue<int> read_auto_minutes(std::string_view text) {
   return {static_cast<int>(std::clamp<std::int64_t>(*n, MIN_AUTO_MINUTES, 100000)), std::nullopt};
 }
 
-std::string scan_started_text(std::size_t candidates, std::size_t excluded, int threshold, std::int64_t min_profit) {
-  return "Сканирование начато: " + std::to_string(candidates) + " предметов (исключено фильтрами: " +
-         std::to_string(excluded) + "). Порог: \u2212" + std::to_string(threshold) +
-         "%. Минимальная разница: " + domain::money(min_profit) + ".";
+std::string scan_started_text(std::size_t candidates, std::size_t excluded, int threshold,
+                              std::int64_t min_profit) {
+  return "Сканирование начато: " + std::to_string(candidates) +
+         " предметов (исключено фильтрами: " + std::to_string(excluded) + "). Порог: \u2212" +
+         std::to_string(threshold) + "%. Минимальная разница: " + domain::money(min_profit) + ".";
 }
 
 std::string cut_text(std::string_view text, std::size_t limit, std::size_t keep) {
@@ -66,10 +67,11 @@ std::string progress_text(std::string_view name) {
 
 std::string scan_finished_text(const ScanTotals& t, const std::string& error_log) {
   auto n = [](std::size_t v) { return std::to_string(v); };
-  return std::string(t.stopped ? "Сканирование остановлено." : "Сканирование завершено.") + " Проверено: " +
-         n(t.processed) + "/" + n(t.total) + ". Найдено: " + n(t.found) + ". Торгуемых подтверждено: " +
-         n(t.confirmed_market) + ". Недоступных API: " + n(t.unavailable) + ". Неопределённых: " + n(t.unknown) +
-         ". Ошибок: " + n(t.errors) + ". Лог: " + error_log + " (" + n(t.logged_errors) + ").";
+  return std::string(t.stopped ? "Сканирование остановлено." : "Сканирование завершено.") +
+         " Проверено: " + n(t.processed) + "/" + n(t.total) + ". Найдено: " + n(t.found) +
+         ". Торгуемых подтверждено: " + n(t.confirmed_market) + ". Недоступных API: " + n(t.unavailable) +
+         ". Неопределённых: " + n(t.unknown) + ". Ошибок: " + n(t.errors) + ". Лог: " + error_log + " (" +
+         n(t.logged_errors) + ").";
 }
 
 const char* scan_finished_colour(const ScanTotals& t) {

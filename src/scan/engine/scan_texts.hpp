@@ -37,8 +37,10 @@ FieldValue<std::int64_t> read_min_profit(std::string_view text);
 FieldValue<double> read_min_daily_sales(std::string_view text);
 FieldValue<int> read_auto_minutes(std::string_view text);
 
-// "Сканирование начато: 850 предметов (исключено фильтрами: 12). Порог: −20%. Минимальная разница: 100 000 ₽."
-std::string scan_started_text(std::size_t candidates, std::size_t excluded, int threshold, std::int64_t min_profit);
+// "Сканирование начато: 850 предметов (исключено фильтрами: 12). Порог: −20%. Минимальная разница: 100 000
+// ₽."
+std::string scan_started_text(std::size_t candidates, std::size_t excluded, int threshold,
+                              std::int64_t min_profit);
 // "Проверяю: <name>", a name above 75 characters cut to 72 and "...".
 std::string progress_text(std::string_view name);
 // Text cut to `keep` code points followed by "..." when it has more than `limit` code points.
@@ -60,7 +62,8 @@ inline constexpr const char* TEXT_STOPPING =
     "Останавливаю текущие запросы... Новый запуск будет доступен после завершения остановки.";
 inline constexpr const char* TEXT_NO_CATEGORY = "Не выбрана ни одна категория. Открой ⚙ ФИЛЬТРЫ.";
 inline constexpr const char* DIALOG_TITLE = "Глобальный радар";
-inline constexpr const char* DIALOG_DATABASE_NOT_READY = "База предметов ещё не готова. Подожди несколько секунд.";
+inline constexpr const char* DIALOG_DATABASE_NOT_READY =
+    "База предметов ещё не готова. Подожди несколько секунд.";
 inline constexpr const char* DIALOG_NO_CATEGORY = "Не выбрана ни одна категория для сканирования.";
 inline constexpr const char* TEXT_AUTO_NEEDS_CATEGORY = "АВТО не включено: выбери хотя бы одну категорию.";
 inline constexpr const char* TEXT_AUTO_OFF = "Автосканирование выключено.";

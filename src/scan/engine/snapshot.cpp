@@ -48,8 +48,8 @@ std::string snapshot_time(std::chrono::system_clock::time_point when) {
   std::tm tm{};
   gmtime_r(&t, &tm);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
   std::string out = buf;
   if (frac != 0) {
     std::snprintf(buf, sizeof buf, ".%06lld", static_cast<long long>(frac));
@@ -91,7 +91,7 @@ bool append_snapshot_line(const std::filesystem::path& file, std::string_view li
   // Non-blocking, and regular files only: a named pipe or a device in the file's place is never waited on.
   Fd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644));
   if (fd.get() < 0) return false;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const off_t size = st.st_size;
 
@@ -109,7 +109,8 @@ bool append_snapshot_line(const std::filesystem::path& file, std::string_view li
     const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (written > 0 && ::ftruncate(fd.get(), size) != 0) { /* nothing more can be done */ }
+      if (written > 0 && ::ftruncate(fd.get(), size) != 0) { /* nothing more can be done */
+      }
       return false;
     }
     written += static_cast<std::size_t>(n);

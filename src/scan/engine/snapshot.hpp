@@ -2,7 +2,8 @@
 // rewritten. A line holds the time, region, counts and the hundred deals of largest difference:
 //
 //   {"time": "2024-05-01T12:00:00.250000+00:00", "region": "RU", "checked": 850, "deals": 2, "top": [
-//    {"name": "Бинокль", "id": "b1", "quality": "", "buy": 800.0, "profit": 396.0, "sales_per_day": 0.43}, ...]}
+//    {"name": "Бинокль", "id": "b1", "quality": "", "buy": 800.0, "profit": 396.0, "sales_per_day": 0.43},
+//    ...]}
 //
 // (one line in the file). Members are separated by ", " and ": ", non-ASCII is written as it is, real
 // numbers in their shortest form with a point (12.0).

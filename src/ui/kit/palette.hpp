@@ -5,15 +5,15 @@
 namespace kr::ui::palette {
 
 // Surfaces, darkest first.
-inline constexpr const char* window = "#06131c";    // the main window and the content area
-inline constexpr const char* header = "#071923";    // header bar, banner backdrop, item panel
-inline constexpr const char* sidebar = "#0a1d28";   // side bar and status strip
-inline constexpr const char* table = "#0a1e2a";     // tables and their field
-inline constexpr const char* panel = "#0d2431";     // boxes and cards
-inline constexpr const char* field = "#102c3b";     // entries and combo boxes
-inline constexpr const char* button = "#123a4a";    // secondary buttons
-inline constexpr const char* outline = "#175061";   // frames, rules and focus rings
-inline constexpr const char* alert = "#13251c";     // the deal alert window
+inline constexpr const char* window = "#06131c";   // the main window and the content area
+inline constexpr const char* header = "#071923";   // header bar, banner backdrop, item panel
+inline constexpr const char* sidebar = "#0a1d28";  // side bar and status strip
+inline constexpr const char* table = "#0a1e2a";    // tables and their field
+inline constexpr const char* panel = "#0d2431";    // boxes and cards
+inline constexpr const char* field = "#102c3b";    // entries and combo boxes
+inline constexpr const char* button = "#123a4a";   // secondary buttons
+inline constexpr const char* outline = "#175061";  // frames, rules and focus rings
+inline constexpr const char* alert = "#13251c";    // the deal alert window
 
 // The sales history and its price graph.
 inline constexpr const char* strip_dark = "#0b0e12";    // its header strip; the graph's read-out box
