@@ -41,6 +41,7 @@
 #include "tk/tk.hpp"
 #include "ui/main/lots_table_state.hpp"
 #include "update/manifest.hpp"
+#include "scan/window/scan_rows.hpp"
 #include "update/update_state.hpp"
 
 namespace kr {
@@ -273,6 +274,7 @@ class KovraAuctionRadar {
 
   // Opens the scanner window, or restores and raises the open one.
   void open_global_scanner();
+  scan::window::ResultSort global_result_sort;  // the results table's user sort, kept across openings
 
   // ---- history/: sales-history windows ---------------------------------------------------------------
 

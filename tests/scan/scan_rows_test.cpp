@@ -67,5 +67,36 @@ TEST(ScanRows, EqualLotsMakeOneRowInDeviationOrder) {
   EXPECT_EQ(shown[0].cells[11], "2");
 }
 
+TEST(ScanRowsSort, KeysAndStableOrderBothWays) {
+  struct Case {
+    const char* column;
+    const char* cell;
+    double number;
+  };
+  for (const Case& c : {Case{"total", "1 500 000 ₽", 1500000}, Case{"discount", "-23.5%", -23.5},
+                        Case{"upgrade", "+5", 5}, Case{"daily", "—", 0}, Case{"daily", "0,5", 0.5},
+                        Case{"median", "1\u00a0000 ₽", 1000}, Case{"amount", "", 0}, Case{"amount", "1.2.3", 0}}) {
+    const SortKey k = result_sort_key(c.column, c.cell);
+    EXPECT_TRUE(k.numeric);
+    EXPECT_DOUBLE_EQ(k.number, c.number) << c.cell;
+  }
+  using Order = std::vector<std::size_t>;
+  const std::vector<std::string> daily{"0.14", "—", "0.0", "1.0"};
+  EXPECT_EQ(sorted_order("daily", daily, true), (Order{3, 0, 1, 2}));
+  EXPECT_EQ(sorted_order("daily", daily, false), (Order{1, 2, 0, 3}));
+  const std::vector<std::string> confidence{"Средняя", "—", "Высокая", "Низкая"};
+  EXPECT_EQ(sorted_order("confidence", confidence, false), (Order{2, 3, 0, 1}));
+  EXPECT_EQ(sorted_order("confidence", confidence, true), (Order{1, 0, 3, 2}));
+
+  ResultSort sort;
+  sort.click("name");
+  EXPECT_FALSE(sort.reverse);
+  sort.click("name");
+  EXPECT_TRUE(sort.reverse);
+  sort.click("total");
+  EXPECT_EQ(sort.column, "total");
+  EXPECT_TRUE(sort.reverse);
+}
+
 }  // namespace
 }  // namespace kr::scan::window

@@ -9,6 +9,7 @@
 #include "app/window_fixture.hpp"
 #include "scan/engine/global_scan.hpp"
 #include "scan/window/scanner_window.hpp"
+#include "domain/constants.hpp"
 #include "support/fake/fake_service.hpp"
 #include "ui/main/widget_paths.hpp"
 
@@ -163,15 +164,79 @@ TEST_F(ScannerWindowTest, ScanShowsGroupedRowsAndOpensOneInTheMainWindow) {
   EXPECT_EQ(table[1][0], "Бинт");
   EXPECT_EQ(table[1][4], "1");
 
-  // A double click on the second row opens its item in the main window.
+  // A double click opens the selected row's item in the main window.
   gui.call({"update"});
   const std::string second = gui.call({sp::TREE, "children", ""}).elements()[1].str();
+  gui.call({sp::TREE, "selection", "set", second});
   const tk::Obj box = gui.call({sp::TREE, "bbox", second});
   ASSERT_FALSE(box.str().empty());
   const std::string y = std::to_string(box.elements()[1].as_int() + 2);
   for (const char* e : {"<ButtonPress-1>", "<ButtonRelease-1>", "<ButtonPress-1>", "<ButtonRelease-1>"})
     gui.call({"event", "generate", sp::TREE, e, "-x", 20, "-y", y});
   EXPECT_EQ(w.market.current_item_id, "scan_b");
+}
+
+TEST_F(ScannerWindowTest, HeadingsSortStablyBothWaysAndFiltersKeepOrdinaryItems) {
+  KovraAuctionRadar& w = open_main();
+  scan::window::ScannerWindow& s = open_scanner(w);
+  const auto deal = [](const std::string& id, double price, std::optional<std::int64_t> qlt,
+                       std::optional<std::int64_t> ptn) {
+    scan::engine::GlobalDeal d;
+    d.id = id;
+    d.name = id;
+    d.cheapest = price;
+    d.median = 1000000;
+    d.deviation = (price - 1000000) / 10000;
+    d.total_buyout = price;
+    d.difference_total = 1000000 - price;
+    d.is_artifact = qlt.has_value();
+    d.qlt = qlt;
+    d.ptn = ptn;
+    if (qlt) d.quality = std::string(domain::ARTIFACT_QUALITY_NAMES[static_cast<std::size_t>(*qlt)]);
+    return d;
+  };
+  // Item ids that look like row ids or hold the old group separator still open the right item.
+  s._add_global_result(deal("x::group::1", 700000, std::nullopt, std::nullopt));
+  s._add_global_result(deal("r0", 500000, 3, 12));
+  s._add_global_result(deal("art", 600000, 5, 0));
+  s._add_global_result(deal("plain", 700000, std::nullopt, std::nullopt));
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& row : rows()) out.push_back(row[0]);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(names(), (V{"r0", "art", "x::group::1", "plain"}));
+  struct Case {
+    const char* column;
+    V first, second;
+  };
+  for (const Case& c : {Case{"name", {"art", "plain", "r0", "x::group::1"}, {"x::group::1", "r0", "plain", "art"}},
+                        Case{"buyout", {"x::group::1", "plain", "art", "r0"}, {"r0", "art", "x::group::1", "plain"}},
+                        Case{"upgrade", {"r0", "art", "x::group::1", "plain"}, {"art", "x::group::1", "plain", "r0"}},
+                        Case{"quality", {"x::group::1", "plain", "r0", "art"}, {"art", "r0", "x::group::1", "plain"}}}) {
+    w.global_result_sort = {};
+    s.sort_global_tree(c.column);
+    EXPECT_EQ(names(), c.first) << c.column;
+    s.sort_global_tree(c.column);
+    EXPECT_EQ(names(), c.second) << c.column;
+  }
+  // A new arrival keeps the user's sort.
+  s._add_global_result(deal("zzz", 900000, std::nullopt, std::nullopt));
+  EXPECT_EQ(names().back(), "zzz");
+
+  w.global_result_sort = {};
+  gui.call({sp::QUALITY, "set", "Легендарный"});
+  gui.call({"event", "generate", sp::QUALITY, "<<ComboboxSelected>>"});
+  EXPECT_EQ(names(), (V{"art", "x::group::1", "plain", "zzz"}));
+  gui.call({sp::UPGRADE, "set", "+12"});
+  gui.call({"event", "generate", sp::UPGRADE, "<<ComboboxSelected>>"});
+  EXPECT_EQ(names(), (V{"x::group::1", "plain", "zzz"}));
+  EXPECT_EQ(w.global_scan_engine().state.global_scan_results.size(), 5u);
+
+  gui.call({sp::TREE, "selection", "set", gui.call({sp::TREE, "children", ""}).elements()[0]});
+  s.open_global_result();
+  EXPECT_EQ(w.market.current_item_id, "x::group::1");
 }
 
 TEST_F(ScannerWindowTest, ClosingMidScanAllowsANewScanTheOldOneNeverTouches) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <tuple>
 
+#include "core/text.hpp"
 #include "domain/money.hpp"
 
 namespace kr::scan::window {
@@ -105,6 +107,66 @@ std::vector<ResultRow> group_results(const std::vector<engine::GlobalDeal>& deal
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+const std::array<const char*, RESULT_COLUMN_COUNT> RESULT_COLUMNS = {
+    "name",   "quality",    "upgrade",  "buyout", "same_price", "median", "history_count",
+    "daily",  "confidence", "resale",   "discount", "amount",   "total",  "difference"};
+
+int result_column_index(std::string_view column) {
+  for (std::size_t i = 0; i < RESULT_COLUMNS.size(); ++i)
+    if (column == RESULT_COLUMNS[i]) return static_cast<int>(i);
+  return -1;
+}
+
+void ResultSort::click(const std::string& column_id) {
+  if (column_id == column) {
+    reverse = !reverse;
+    return;
+  }
+  column = column_id;
+  reverse = column_id != "name";
+}
+
+SortKey result_sort_key(std::string_view column, std::string_view cell) {
+  SortKey key;
+  if (column == "name" || column == "quality" || column == "confidence") {
+    key.text = core::to_lower(cell);
+    return key;
+  }
+  key.numeric = true;
+  std::string digits;
+  for (std::size_t i = 0; i < cell.size();) {
+    if (cell.substr(i, 3) == "₽") { i += 3; continue; }
+    if (cell.substr(i, 2) == "\xC2\xA0") { i += 2; continue; }
+    const char c = cell[i++];
+    if (c == '%' || c == ' ') continue;
+    digits += c == ',' ? '.' : c;
+  }
+  // A sign, digits and at most one point; anything else is not a number.
+  std::size_t i = (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) ? 1 : 0;
+  bool any_digit = false, point = false, ok = i < digits.size();
+  for (std::size_t j = i; j < digits.size() && ok; ++j) {
+    if (digits[j] >= '0' && digits[j] <= '9') any_digit = true;
+    else if (digits[j] == '.' && !point) point = true;
+    else ok = false;
+  }
+  if (ok && any_digit) key.number = std::strtod(digits.c_str(), nullptr);
+  return key;
+}
+
+std::vector<std::size_t> sorted_order(std::string_view column, const std::vector<std::string>& cells, bool reverse) {
+  std::vector<SortKey> keys;
+  keys.reserve(cells.size());
+  for (const std::string& c : cells) keys.push_back(result_sort_key(column, c));
+  std::vector<std::size_t> order(cells.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const SortKey& x = reverse ? keys[b] : keys[a];
+    const SortKey& y = reverse ? keys[a] : keys[b];
+    return x.numeric ? x.number < y.number : x.text < y.text;
+  });
+  return order;
 }
 
 }  // namespace kr::scan::window

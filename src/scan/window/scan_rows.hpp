@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scan/engine/global_deal.hpp"
@@ -30,5 +31,30 @@ struct ResultRow {
 // The rows of `deals` that `visible` lets through (all when it is empty).
 std::vector<ResultRow> group_results(const std::vector<engine::GlobalDeal>& deals,
                                      const std::vector<bool>& visible = {});
+
+// The column ids of the results table, in column order; -1 for an unknown id.
+extern const std::array<const char*, RESULT_COLUMN_COUNT> RESULT_COLUMNS;
+int result_column_index(std::string_view column);
+
+// The user's sort of the results table; kept by the main window across openings of the scanner window.
+struct ResultSort {
+  std::string column;  // empty: deviation order only
+  bool reverse = false;
+  // A heading click: the same column flips the direction; a new one sorts descending ("name" ascending).
+  void click(const std::string& column_id);
+};
+
+// The sort key of a cell: numeric columns (all but name, quality and confidence) read the text as a
+// number with every "₽", "%", space and no-break space removed and "," as the point ("—" gives 0); the
+// others compare the lower-cased text by code point.
+struct SortKey {
+  double number = 0;
+  std::string text;
+  bool numeric = false;
+};
+SortKey result_sort_key(std::string_view column, std::string_view cell);
+// The new order of rows whose cells in `column` are `cells`: stable both ways (equal keys keep their order
+// in a descending sort too). Returns positions into `cells`.
+std::vector<std::size_t> sorted_order(std::string_view column, const std::vector<std::string>& cells, bool reverse);
 
 }  // namespace kr::scan::window

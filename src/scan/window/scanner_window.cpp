@@ -1,6 +1,10 @@
 #include "scan/window/scanner_window.hpp"
 
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+#include "core/numbers.hpp"
 
 #include "domain/constants.hpp"
 #include "ui/kit/palette.hpp"
@@ -268,8 +272,12 @@ void ScannerWindow::build_table() {
   std::vector<std::string> ids;
   for (const Column& c : kColumns) ids.emplace_back(c.id);
   gui_.call({"ttk::treeview", paths::TREE, "-columns", Obj::list(ids), "-show", "headings", "-style", "Treeview"});
+  const std::string sort = scope_.command("sort", [this](tk::Args args) {
+    sort_global_tree(ui::arg(args, 0).str());
+    return Obj();
+  });
   for (const Column& c : kColumns) {
-    gui_.call({paths::TREE, "heading", c.id, "-text", c.heading});
+    gui_.call({paths::TREE, "heading", c.id, "-text", c.heading, "-command", sort + " " + c.id});
     gui_.call({paths::TREE, "column", c.id, "-width", c.width, "-anchor", c.anchor});
   }
   gui_.call({"ttk::scrollbar", kScrollY, "-orient", "vertical", "-style", "Vertical.TScrollbar", "-command",
@@ -282,13 +290,7 @@ void ScannerWindow::build_table() {
   gui_.call({"grid", kScrollX, "-row", 1, "-column", 0, "-sticky", "ew"});
   gui_.call({"grid", "rowconfigure", kTableFrame, 0, "-weight", 1});
   gui_.call({"grid", "columnconfigure", kTableFrame, 0, "-weight", 1});
-  const std::string open = scope_.command("open", [this](tk::Args args) {
-    const std::string tree = ui::arg(args, 0).str();
-    const std::string y = ui::arg(args, 1).str();
-    open_global_result(gui_.call({tree, "identify", "row", 0, y}).str());
-    return Obj();
-  });
-  gui_.call({"bind", paths::TREE, "<Double-Button-1>", open + " %W %y"});
+  gui_.call({"bind", paths::TREE, "<Double-Button-1>", scope_.action("open", [this] { open_global_result(); })});
 }
 
 void ScannerWindow::build_footer() {
@@ -342,8 +344,20 @@ bool ScannerWindow::artifact_result_visible(const engine::GlobalDeal& deal) {
   if (!deal.is_artifact) return true;
   const std::string quality = exists(paths::QUALITY) ? get(paths::QUALITY) : ALL;
   const std::string upgrade = exists(paths::UPGRADE) ? get(paths::UPGRADE) : ALL;
-  if (quality != ALL && deal.quality != quality) return false;
-  if (upgrade != ALL && (!deal.ptn || "+" + std::to_string(*deal.ptn) != upgrade)) return false;
+  if (quality != ALL) {
+    for (std::size_t q = 0; q < domain::ARTIFACT_QUALITY_NAMES.size(); ++q) {
+      if (domain::ARTIFACT_QUALITY_NAMES[q] != quality) continue;
+      if (deal.qlt != static_cast<std::int64_t>(q)) return false;
+      break;
+    }
+  }
+  if (upgrade != ALL) {
+    std::string digits;
+    for (char c : upgrade)
+      if (c != '+') digits += c;
+    const std::optional<std::int64_t> level = core::parse_python_int(digits);
+    if (level && deal.ptn.value_or(0) != *level) return false;
+  }
   return true;
 }
 
@@ -352,29 +366,55 @@ void ScannerWindow::_rebuild_global_results_view() {
   const std::vector<engine::GlobalDeal>& deals = engine_.state.global_scan_results;
   std::vector<bool> visible(deals.size());
   for (std::size_t i = 0; i < deals.size(); ++i) visible[i] = artifact_result_visible(deals[i]);
-  const std::vector<ResultRow> rows = group_results(deals, visible);
+  rows_ = group_results(deals, visible);
   gui_.call({paths::TREE, "delete", gui_.call({paths::TREE, "children", ""})});
-  row_deals_.clear();
-  for (const ResultRow& row : rows) {
-    std::vector<std::string> values(row.cells.begin(), row.cells.end());
-    gui_.call({paths::TREE, "insert", "", "end", "-id", "r" + std::to_string(row_deals_.size()), "-values",
-               Obj::list(values)});
-    row_deals_.push_back(row.first_deal);
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    std::vector<std::string> values(rows_[i].cells.begin(), rows_[i].cells.end());
+    gui_.call({paths::TREE, "insert", "", "end", "-id", "r" + std::to_string(i), "-values", Obj::list(values)});
   }
+  const ResultSort& sort = hooks_.sort ? *hooks_.sort : own_sort_;
+  if (!sort.column.empty()) _apply_global_tree_sort(sort.column, sort.reverse);
 }
 
-void ScannerWindow::open_global_result(const std::string& row_id) {
-  if (row_id.size() < 2 || row_id[0] != 'r') return;
-  std::size_t index = 0;
-  try {
-    index = std::stoul(row_id.substr(1));
-  } catch (const std::exception&) {
-    return;
+void ScannerWindow::sort_global_tree(const std::string& column) {
+  if (!exists(paths::TREE)) return;
+  ResultSort& sort = hooks_.sort ? *hooks_.sort : own_sort_;
+  sort.click(column);
+  _apply_global_tree_sort(sort.column, sort.reverse);
+}
+
+void ScannerWindow::_apply_global_tree_sort(const std::string& column, bool reverse) {
+  if (!exists(paths::TREE)) return;
+  const int index = result_column_index(column);
+  if (index < 0) return;
+  const std::vector<Obj> ids = gui_.call({paths::TREE, "children", ""}).elements();
+  std::vector<std::string> cells;
+  std::vector<Obj> current;
+  for (const Obj& id : ids) {
+    const std::string key = id.str();
+    std::size_t n = rows_.size();
+    if (key.size() > 1 && key[0] == 'r') n = std::strtoul(key.c_str() + 1, nullptr, 10);
+    cells.push_back(n < rows_.size() ? rows_[n].cells[static_cast<std::size_t>(index)] : std::string());
+    current.push_back(id);
   }
-  if (index >= row_deals_.size()) return;
+  std::vector<Obj> ordered;
+  ordered.reserve(current.size());
+  for (std::size_t i : sorted_order(column, cells, reverse)) ordered.push_back(current[i]);
+  gui_.call({paths::TREE, "children", "", Obj::list(ordered)});
+}
+
+void ScannerWindow::open_global_result() {
+  if (!exists(paths::TREE)) return;
+  const std::vector<Obj> selection = gui_.call({paths::TREE, "selection"}).elements();
+  if (selection.empty()) return;
+  // The row id is the window's own key of a rendered row, never the item id, so any item id opens.
+  const std::string row_id = selection.front().str();
+  if (row_id.size() < 2 || row_id[0] != 'r') return;
+  const std::size_t index = std::strtoul(row_id.c_str() + 1, nullptr, 10);
+  if (index >= rows_.size()) return;
   const std::vector<engine::GlobalDeal>& deals = engine_.state.global_scan_results;
-  if (row_deals_[index] >= deals.size()) return;
-  const engine::GlobalDeal& deal = deals[row_deals_[index]];
+  if (rows_[index].first_deal >= deals.size()) return;
+  const engine::GlobalDeal& deal = deals[rows_[index].first_deal];
   if (hooks_.open_item) hooks_.open_item(deal.id, deal.name);
 }
 
@@ -443,7 +483,7 @@ void ScannerWindow::set_status(const std::string& text, const std::string& colou
 }
 
 void ScannerWindow::clear_results_table() {
-  row_deals_.clear();
+  rows_.clear();
   if (exists(paths::TREE)) gui_.call({paths::TREE, "delete", gui_.call({paths::TREE, "children", ""})});
 }
 

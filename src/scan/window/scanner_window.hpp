@@ -50,6 +50,7 @@ class ScannerWindow final : public engine::ScanWindowSeam {
     std::function<std::string(const std::string& frame)> zone_banner;  // fills the header art frame
     std::function<void()> open_filters, open_telegram, open_history;
     std::function<void(const std::string& item_id, const std::string& name)> open_item;
+    ResultSort* sort = nullptr;  // the user's sort, kept by the owner across openings
   };
 
   // Builds the toplevel (a child of ".") and attaches itself to `engine`.
@@ -65,7 +66,10 @@ class ScannerWindow final : public engine::ScanWindowSeam {
   void scan_artifacts_only();
   void _rebuild_global_results_view();
   bool artifact_result_visible(const engine::GlobalDeal& deal);
-  void open_global_result(const std::string& row_id);
+  // Opens the first selected row's item in the main window.
+  void open_global_result();
+  void sort_global_tree(const std::string& column);
+  void _apply_global_tree_sort(const std::string& column, bool reverse);
 
   // engine::ScanWindowSeam
   bool window_exists() override;
@@ -81,8 +85,6 @@ class ScannerWindow final : public engine::ScanWindowSeam {
   void _set_global_progress_visual(std::size_t current, std::size_t total, std::size_t found) override;
   void _add_global_result(const engine::GlobalDeal& result) override;
 
-  // Row id -> index of the deal it opens; rebuilt with the table.
-  const std::vector<std::size_t>& row_deals() const { return row_deals_; }
 
  private:
   std::string make_toplevel();
@@ -102,7 +104,8 @@ class ScannerWindow final : public engine::ScanWindowSeam {
   engine::GlobalScan& engine_;
   Hooks hooks_;
   std::string auto_var_, reliable_var_;
-  std::vector<std::size_t> row_deals_;
+  std::vector<ResultRow> rows_;  // the rendered rows, in deviation order; row id "r<n>" is rows_[n]
+  ResultSort own_sort_;
   tk::Scope scope_;  // after what its callbacks use
 };
 
