@@ -8,6 +8,7 @@
 #include "domain/constants.hpp"
 #include "radar/watchlist_file.hpp"
 #include "scan/engine/global_scan.hpp"
+#include "scan/window/scanner_window.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/main/widget_paths.hpp"
 

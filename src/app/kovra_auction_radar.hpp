@@ -41,11 +41,15 @@
 #include "tk/tk.hpp"
 #include "ui/main/lots_table_state.hpp"
 #include "update/manifest.hpp"
+#include "scan/window/scan_rows.hpp"
 #include "update/update_state.hpp"
 
 namespace kr {
 namespace scan::engine {
 class GlobalScan;
+}
+namespace scan::window {
+class ScannerWindow;
 }
 
 class KovraAuctionRadar {
@@ -264,7 +268,11 @@ class KovraAuctionRadar {
 
   // ---- later features: named entry points of the main window's buttons (nothing visible yet) --------
 
+  // ---- scan/window/: the scanner window (scan/window/scanner_entry.cpp) ------------------------------
+
+  // Opens the scanner window, or restores and raises the open one.
   void open_global_scanner();
+  scan::window::ResultSort global_result_sort;  // the results table's user sort, kept across openings
 
   // ---- history/: sales-history windows ---------------------------------------------------------------
 
@@ -294,6 +302,9 @@ class KovraAuctionRadar {
   // scan/engine/: goes first, waiting for its coordinator threads while everything they use still lives;
   // its GUI callbacks check that it is alive.
   std::unique_ptr<scan::engine::GlobalScan> global_scan;
+  // scan/window/: the scanner window of the last opening (its toplevel may be closed); goes before the
+  // engine, taking itself back from it.
+  std::unique_ptr<scan::window::ScannerWindow> global_scanner;
 };
 
 }  // namespace kr

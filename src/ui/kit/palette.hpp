@@ -49,4 +49,10 @@ inline constexpr const char* button_telegram = "#0c6076";  // Telegram buttons
 inline constexpr const char* button_danger = "#493034";    // a button that removes something
 inline constexpr const char* text_danger = "#ffd6d6";      // its text
 
+// The scanner window.
+inline constexpr const char* scanner_artifacts = "#4c3d67";  // its artefacts-only button
+inline constexpr const char* scanner_stop = "#613238";       // its stop button
+inline constexpr const char* scanner_label = "#aebdca";      // the sales-per-day label
+inline constexpr const char* scanner_note = "#7f93a3";       // its small notes
+
 }  // namespace kr::ui::palette

@@ -22,7 +22,7 @@ inline constexpr ProgramFont PROGRAM_FONTS[] = {
     {7, Weight::normal}, {8, Weight::normal},  {8, Weight::bold},  {9, Weight::normal},
     {9, Weight::bold},   {10, Weight::normal}, {10, Weight::bold}, {11, Weight::normal},
     {11, Weight::bold},  {12, Weight::normal}, {12, Weight::bold}, {15, Weight::bold},
-    {16, Weight::bold},  {17, Weight::bold},   {19, Weight::bold},
+    {16, Weight::bold},  {17, Weight::bold},   {18, Weight::bold}, {19, Weight::bold},
 };
 
 // Creates the named font of every PROGRAM_FONTS entry, resolves each once and keeps it resolved for the

@@ -1,0 +1,112 @@
+// The scanner window: the scan settings, the status and progress display, the buttons that drive the scan
+// engine, and the grouped results table. One object per opening; it hands itself to the engine while its
+// toplevel is open and takes itself back when it closes. GUI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scan/engine/global_scan.hpp"
+#include "scan/engine/scan_seam.hpp"
+#include "scan/window/scan_rows.hpp"
+#include "tk/scope.hpp"
+#include "tk/tk.hpp"
+
+namespace kr::scan::window {
+
+// Widget paths below the toplevel.
+namespace paths {
+inline constexpr const char* TOP = ".global_scanner";
+inline constexpr const char* TITLE_ART = ".global_scanner.title_bar.title_art";
+inline constexpr const char* THRESHOLD = ".global_scanner.controls_bar.controls.cb";
+inline constexpr const char* MIN_PROFIT = ".global_scanner.controls_bar.controls.profit_entry";
+inline constexpr const char* FILTERS = ".global_scanner.controls_bar.controls.filters";
+inline constexpr const char* ARTIFACTS = ".global_scanner.controls_bar.controls.artifacts";
+inline constexpr const char* AUTO = ".global_scanner.controls_bar.controls.auto_cb";
+inline constexpr const char* AUTO_MINUTES = ".global_scanner.controls_bar.controls.auto_minutes";
+inline constexpr const char* TELEGRAM = ".global_scanner.controls_bar.controls.telegram";
+inline constexpr const char* HISTORY = ".global_scanner.controls_bar.controls.history";
+inline constexpr const char* START = ".global_scanner.actions_bar.start";
+inline constexpr const char* STOP = ".global_scanner.actions_bar.stop";
+inline constexpr const char* MIN_DAILY = ".global_scanner.signals_bar.min_daily";
+inline constexpr const char* RELIABLE = ".global_scanner.signals_bar.reliable";
+inline constexpr const char* STATUS = ".global_scanner.info.status";
+inline constexpr const char* PROGRESS_BAR = ".global_scanner.info.progress_row.bar";
+inline constexpr const char* PERCENT = ".global_scanner.info.progress_row.percent";
+inline constexpr const char* PROGRESS = ".global_scanner.info.progress";
+inline constexpr const char* QUALITY = ".global_scanner.artifact_filters.qcb";
+inline constexpr const char* UPGRADE = ".global_scanner.artifact_filters.pcb";
+inline constexpr const char* TREE = ".global_scanner.table_frame.tree";
+}  // namespace paths
+
+inline constexpr const char* SCANNER_TITLE = "Kovra Auction Radar — Весь аукцион";
+inline constexpr const char* SCANNER_READY = "Готов к сканированию. Порог по умолчанию: −20%.";
+inline constexpr const char* ALL = "Все";
+
+class ScannerWindow final : public engine::ScanWindowSeam {
+ public:
+  struct Hooks {
+    std::function<std::string(const std::string& frame)> zone_banner;  // fills the header art frame
+    std::function<void()> open_filters, open_telegram, open_history;
+    std::function<void(const std::string& item_id, const std::string& name)> open_item;
+    ResultSort* sort = nullptr;  // the user's sort, kept by the owner across openings
+  };
+
+  // Builds the toplevel (a child of ".") and attaches itself to `engine`.
+  ScannerWindow(tk::Tk& gui, engine::GlobalScan& engine, Hooks hooks);
+  ~ScannerWindow() override;
+  ScannerWindow(const ScannerWindow&) = delete;
+  ScannerWindow& operator=(const ScannerWindow&) = delete;
+
+  // Restores and raises the toplevel.
+  void raise();
+  // The close button: automatic scans off, the scan stopped, the toplevel destroyed.
+  void close_global_scanner();
+  void scan_artifacts_only();
+  void _rebuild_global_results_view();
+  bool artifact_result_visible(const engine::GlobalDeal& deal);
+  // Opens the first selected row's item in the main window.
+  void open_global_result();
+  void sort_global_tree(const std::string& column);
+  void _apply_global_tree_sort(const std::string& column, bool reverse);
+
+  // engine::ScanWindowSeam
+  bool window_exists() override;
+  engine::ScanSettingsTexts scan_settings() override;
+  void set_min_profit_text(const std::string& text) override;
+  void set_min_daily_text(const std::string& text) override;
+  bool auto_checked() override;
+  void set_auto_checked(bool on) override;
+  std::string auto_minutes_text() override;
+  void set_auto_minutes_text(const std::string& text) override;
+  void set_status(const std::string& text, const std::string& colour) override;
+  void clear_results_table() override;
+  void _set_global_progress_visual(std::size_t current, std::size_t total, std::size_t found) override;
+  void _add_global_result(const engine::GlobalDeal& result) override;
+
+
+ private:
+  std::string make_toplevel();
+  void build();
+  void build_title();
+  void build_controls();
+  void build_actions();
+  void build_info();
+  void build_artifact_filters();
+  void build_table();
+  void build_footer();
+  std::string get(const char* path);
+  void put(const char* path, const std::string& text);
+  bool exists(const char* path);
+
+  tk::Tk& gui_;
+  engine::GlobalScan& engine_;
+  Hooks hooks_;
+  std::string auto_var_, reliable_var_;
+  std::vector<ResultRow> rows_;  // the rendered rows, in deviation order; row id "r<n>" is rows_[n]
+  ResultSort own_sort_;
+  tk::Scope scope_;  // after what its callbacks use
+};
+
+}  // namespace kr::scan::window

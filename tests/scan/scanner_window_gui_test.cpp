@@ -1,0 +1,262 @@
+// The scanner window on real Tk against the fake service over HTTPS: one window at a time, its default
+// settings, a whole scan of a small catalogue with grouped rows, the progress display, the artefact view
+// filters and opening a row in the main window, and a close during a scan.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/window_fixture.hpp"
+#include "scan/engine/global_scan.hpp"
+#include "scan/window/scanner_window.hpp"
+#include "domain/constants.hpp"
+#include "support/fake/fake_service.hpp"
+#include "ui/main/widget_paths.hpp"
+
+namespace kr::test {
+namespace {
+
+namespace sp = scan::window::paths;
+using core::Json;
+
+double now_seconds() {
+  return static_cast<double>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+Json sales(int n, double price) {
+  Json list = Json::array();
+  for (int i = 0; i < n; ++i)
+    list.push_back({{"price", price}, {"amount", 1}, {"time", now_seconds() - 3600.0 * (i + 1)}});
+  return list;
+}
+
+Json lot(double buyout, double amount = 1) {
+  return {{"buyoutPrice", buyout}, {"amount", amount}, {"currentPrice", 1}, {"startPrice", 1}};
+}
+
+class ScannerWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    write_file(app_dir_ / "items_cache.json", R"([
+      {"id": "scan_a", "name": "Армейская аптечка", "category": "device"},
+      {"id": "scan_b", "name": "Бинт", "category": "device"},
+      {"id": "scan_c", "name": "Аптечка научная", "category": "device"}])");
+    svc.set_sales("scan_a", sales(30, 1000000));
+    svc.set_lots("scan_a", Json::array({lot(500000), lot(1100000)}));
+    svc.set_sales("scan_b", sales(30, 1000000));
+    svc.set_lots("scan_b", Json::array({lot(600000), lot(1200000)}));
+    svc.set_sales("scan_c", sales(30, 1000000));
+    svc.set_lots("scan_c", Json::array({lot(1000000)}));
+  }
+
+  KovraAuctionRadar& open_main() {
+    KovraAuctionRadar& w = open_window(svc.base_url(), svc.ca_pem());
+    EXPECT_TRUE(pump_until([&] { return w.catalogue.catalogue_state->database_ready(); }));
+    return w;
+  }
+
+  scan::window::ScannerWindow& open_scanner(KovraAuctionRadar& w) {
+    gui.call({std::string(ui::paths::global_scan_button), "invoke"});
+    EXPECT_TRUE(w.global_scanner);
+    return *w.global_scanner;
+  }
+
+  std::string text(const char* path) { return gui.call({path, "cget", "-text"}).str(); }
+  std::string get(const char* path) { return gui.call({path, "get"}).str(); }
+  std::vector<std::vector<std::string>> rows() {
+    std::vector<std::vector<std::string>> out;
+    for (const tk::Obj& id : gui.call({sp::TREE, "children", ""}).elements()) {
+      std::vector<std::string> cells;
+      for (const tk::Obj& v : gui.call({sp::TREE, "item", id, "-values"}).elements()) cells.push_back(v.str());
+      out.push_back(std::move(cells));
+    }
+    return out;
+  }
+  bool scan_done(KovraAuctionRadar& w) { return !w.global_scan_engine().state.global_scan_running; }
+
+  FakeService svc;
+};
+
+TEST_F(ScannerWindowTest, OpensOnceWithItsDefaultsAndRaisesTheOpenWindow) {
+  KovraAuctionRadar& w = open_main();
+  scan::window::ScannerWindow& first = open_scanner(w);
+  EXPECT_EQ(gui.call({"wm", "title", sp::TOP}).str(), scan::window::SCANNER_TITLE);
+  EXPECT_EQ(gui.call({"wm", "minsize", sp::TOP}).str(), "1000 610");
+  EXPECT_EQ(get(sp::THRESHOLD), "20%");
+  EXPECT_EQ(get(sp::MIN_PROFIT), "100000");
+  EXPECT_EQ(get(sp::MIN_DAILY), "0");
+  EXPECT_EQ(get(sp::AUTO_MINUTES), "10");
+  EXPECT_EQ(get(sp::QUALITY), "Все");
+  EXPECT_EQ(get(sp::UPGRADE), "Все");
+  EXPECT_EQ(text(sp::STATUS), scan::window::SCANNER_READY);
+  EXPECT_EQ(text(sp::PROGRESS), "Проверено: 0 / 0   •   Найдено выгодных: 0");
+  EXPECT_EQ(text(sp::PERCENT), "0%");
+  EXPECT_EQ(gui.call({sp::TREE, "cget", "-show"}).str(), "headings");
+  EXPECT_EQ(gui.call({sp::TREE, "heading", "difference", "-text"}).str(), "Разница до комиссии");
+  EXPECT_EQ(w.global_scan_engine().window(), &first);
+
+  // A second press keeps the same window with what the user typed.
+  gui.call({sp::MIN_PROFIT, "delete", 0, "end"});
+  gui.call({sp::MIN_PROFIT, "insert", 0, "5000"});
+  gui.call({"wm", "iconify", sp::TOP});
+  EXPECT_EQ(&open_scanner(w), &first);
+  EXPECT_EQ(get(sp::MIN_PROFIT), "5000");
+  EXPECT_EQ(gui.call({"wm", "state", sp::TOP}).str(), "normal");
+
+  // Closing forgets the window; the next opening starts from the defaults.
+  gui.call({"wm", "protocol", sp::TOP, "WM_DELETE_WINDOW"});
+  gui.call({gui.call({"wm", "protocol", sp::TOP, "WM_DELETE_WINDOW"})});
+  EXPECT_FALSE(gui.call({"winfo", "exists", sp::TOP}).as_bool());
+  EXPECT_EQ(w.global_scan_engine().window(), nullptr);
+  open_scanner(w);
+  EXPECT_EQ(get(sp::MIN_PROFIT), "100000");
+}
+
+TEST_F(ScannerWindowTest, ProgressDisplay) {
+  KovraAuctionRadar& w = open_main();
+  scan::window::ScannerWindow& s = open_scanner(w);
+  struct Case {
+    std::size_t current, total, found;
+    const char* percent;
+    double bar;
+  };
+  for (const Case& c : {Case{1, 8, 0, "12%", 12.5}, Case{5, 8, 2, "62%", 62.5}, Case{2, 3, 1, "67%", 200.0 / 3},
+                        Case{9, 8, 1, "112%", 100}, Case{3, 0, 0, "0%", 0}}) {
+    s._set_global_progress_visual(c.current, c.total, c.found);
+    EXPECT_EQ(text(sp::PERCENT), c.percent);
+    EXPECT_DOUBLE_EQ(gui.call({sp::PROGRESS_BAR, "cget", "-value"}).as_double(), c.bar);
+    EXPECT_EQ(text(sp::PROGRESS), "Проверено: " + std::to_string(c.current) + " / " + std::to_string(c.total) +
+                                      "   •   Найдено выгодных: " + std::to_string(c.found));
+  }
+}
+
+TEST_F(ScannerWindowTest, ScanShowsGroupedRowsAndOpensOneInTheMainWindow) {
+  KovraAuctionRadar& w = open_main();
+  open_scanner(w);
+  gui.call({sp::START, "invoke"});
+  EXPECT_FALSE(scan_done(w)) << text(sp::STATUS);
+  ASSERT_TRUE(pump_until([&] { return scan_done(w); }, 20000));
+  EXPECT_EQ(text(sp::PROGRESS), "Проверено: 3 / 3   •   Найдено выгодных: 2") << text(sp::STATUS);
+  EXPECT_EQ(text(sp::PERCENT), "100%");
+  // A second lot at scan_a's unit price joins its row.
+  const auto& found = w.global_scan_engine().state.global_scan_results;
+  const auto a = std::find_if(found.begin(), found.end(), [](const auto& d) { return d.id == "scan_a"; });
+  ASSERT_NE(a, found.end());
+  scan::engine::GlobalDeal again = *a;
+  again.amount = 2;
+  again.total_buyout *= 2;
+  again.difference_total *= 2;
+  w.global_scanner->_add_global_result(again);
+  const auto table = rows();
+  ASSERT_EQ(table.size(), 2u);
+  // The two lots of scan_a at one price make one row, lowest deviation first.
+  EXPECT_EQ(table[0][0], "Армейская аптечка");
+  EXPECT_EQ(table[0][1], "—");
+  EXPECT_EQ(table[0][2], "—");
+  EXPECT_EQ(table[0][3], "500 000 ₽");
+  EXPECT_EQ(table[0][4], "2");
+  EXPECT_EQ(table[0][5], "1 000 000 ₽");
+  EXPECT_EQ(table[0][10], "-50.0%");
+  EXPECT_EQ(table[0][11], "3");
+  EXPECT_EQ(table[0][12], "1 500 000 ₽");
+  EXPECT_EQ(table[1][0], "Бинт");
+  EXPECT_EQ(table[1][4], "1");
+
+  // A double click opens the selected row's item in the main window.
+  gui.call({"update"});
+  const std::string second = gui.call({sp::TREE, "children", ""}).elements()[1].str();
+  gui.call({sp::TREE, "selection", "set", second});
+  const tk::Obj box = gui.call({sp::TREE, "bbox", second});
+  ASSERT_FALSE(box.str().empty());
+  const std::string y = std::to_string(box.elements()[1].as_int() + 2);
+  for (const char* e : {"<ButtonPress-1>", "<ButtonRelease-1>", "<ButtonPress-1>", "<ButtonRelease-1>"})
+    gui.call({"event", "generate", sp::TREE, e, "-x", 20, "-y", y});
+  EXPECT_EQ(w.market.current_item_id, "scan_b");
+}
+
+TEST_F(ScannerWindowTest, HeadingsSortStablyBothWaysAndFiltersKeepOrdinaryItems) {
+  KovraAuctionRadar& w = open_main();
+  scan::window::ScannerWindow& s = open_scanner(w);
+  const auto deal = [](const std::string& id, double price, std::optional<std::int64_t> qlt,
+                       std::optional<std::int64_t> ptn) {
+    scan::engine::GlobalDeal d;
+    d.id = id;
+    d.name = id;
+    d.cheapest = price;
+    d.median = 1000000;
+    d.deviation = (price - 1000000) / 10000;
+    d.total_buyout = price;
+    d.difference_total = 1000000 - price;
+    d.is_artifact = qlt.has_value();
+    d.qlt = qlt;
+    d.ptn = ptn;
+    if (qlt) d.quality = std::string(domain::ARTIFACT_QUALITY_NAMES[static_cast<std::size_t>(*qlt)]);
+    return d;
+  };
+  // Item ids that look like row ids or hold the old group separator still open the right item.
+  s._add_global_result(deal("x::group::1", 700000, std::nullopt, std::nullopt));
+  s._add_global_result(deal("r0", 500000, 3, 12));
+  s._add_global_result(deal("art", 600000, 5, 0));
+  s._add_global_result(deal("plain", 700000, std::nullopt, std::nullopt));
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& row : rows()) out.push_back(row[0]);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(names(), (V{"r0", "art", "x::group::1", "plain"}));
+  struct Case {
+    const char* column;
+    V first, second;
+  };
+  for (const Case& c : {Case{"name", {"art", "plain", "r0", "x::group::1"}, {"x::group::1", "r0", "plain", "art"}},
+                        Case{"buyout", {"x::group::1", "plain", "art", "r0"}, {"r0", "art", "x::group::1", "plain"}},
+                        Case{"upgrade", {"r0", "art", "x::group::1", "plain"}, {"art", "x::group::1", "plain", "r0"}},
+                        Case{"quality", {"x::group::1", "plain", "r0", "art"}, {"art", "r0", "x::group::1", "plain"}}}) {
+    w.global_result_sort = {};
+    s.sort_global_tree(c.column);
+    EXPECT_EQ(names(), c.first) << c.column;
+    s.sort_global_tree(c.column);
+    EXPECT_EQ(names(), c.second) << c.column;
+  }
+  // A new arrival keeps the user's sort.
+  s._add_global_result(deal("zzz", 900000, std::nullopt, std::nullopt));
+  EXPECT_EQ(names().back(), "zzz");
+
+  w.global_result_sort = {};
+  gui.call({sp::QUALITY, "set", "Легендарный"});
+  gui.call({"event", "generate", sp::QUALITY, "<<ComboboxSelected>>"});
+  EXPECT_EQ(names(), (V{"art", "x::group::1", "plain", "zzz"}));
+  gui.call({sp::UPGRADE, "set", "+12"});
+  gui.call({"event", "generate", sp::UPGRADE, "<<ComboboxSelected>>"});
+  EXPECT_EQ(names(), (V{"x::group::1", "plain", "zzz"}));
+  EXPECT_EQ(w.global_scan_engine().state.global_scan_results.size(), 5u);
+
+  gui.call({sp::TREE, "selection", "set", gui.call({sp::TREE, "children", ""}).elements()[0]});
+  s.open_global_result();
+  EXPECT_EQ(w.market.current_item_id, "x::group::1");
+}
+
+TEST_F(ScannerWindowTest, ClosingMidScanAllowsANewScanTheOldOneNeverTouches) {
+  svc.set_latency(0.3);
+  KovraAuctionRadar& w = open_main();
+  open_scanner(w);
+  gui.call({sp::START, "invoke"});
+  pump_for(100);
+  gui.call({gui.call({"wm", "protocol", sp::TOP, "WM_DELETE_WINDOW"})});
+  EXPECT_TRUE(scan_done(w));
+  svc.set_latency(0);
+  open_scanner(w);
+  gui.call({sp::START, "invoke"});
+  EXPECT_FALSE(scan_done(w));
+  ASSERT_TRUE(pump_until([&] { return scan_done(w); }, 20000));
+  pump_for(800);  // whatever the old scan still had under way has drained
+  EXPECT_EQ(rows().size(), 2u);
+  EXPECT_EQ(w.global_scan_engine().state.global_scan_results.size(), 2u);
+  EXPECT_EQ(text(sp::PROGRESS), "Проверено: 3 / 3   •   Найдено выгодных: 2");
+}
+
+}  // namespace
+}  // namespace kr::test
