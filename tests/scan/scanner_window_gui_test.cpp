@@ -239,6 +239,52 @@ TEST_F(ScannerWindowTest, HeadingsSortStablyBothWaysAndFiltersKeepOrdinaryItems)
   EXPECT_EQ(w.market.current_item_id, "x::group::1");
 }
 
+TEST_F(ScannerWindowTest, FilterDialogsShareTheSwitchesAndTheNewestCountFollows) {
+  KovraAuctionRadar& w = open_main();
+  scan::window::ScannerWindow& s = open_scanner(w);
+  gui.call({sp::FILTERS, "invoke"});
+  gui.call({sp::FILTERS, "invoke"});
+  ASSERT_EQ(s.filter_dialogs().size(), 2u);
+  const std::string older = s.filter_dialogs()[0]->path(), newer = s.filter_dialogs()[1]->path();
+  EXPECT_EQ(gui.call({"wm", "title", newer}).str(), scan::window::FILTERS_TITLE);
+  const auto count = [&](const std::string& d) { return text((d + scan::window::FILTER_COUNT_SUFFIX).c_str()); };
+  const auto ticked = [&](const std::string& d, const char* key) {
+    const std::string box = d + scan::window::FILTER_BOXES_SUFFIX + "." + key;
+    return gui.call({"set", gui.call({box, "cget", "-variable"})}).as_bool();
+  };
+  EXPECT_EQ(count(newer), "Будет проверено: 3 предметов");
+  EXPECT_TRUE(ticked(older, "device"));
+  EXPECT_FALSE(ticked(older, "artefact"));
+
+  // A click in the older dialog changes the one switch: both show it, the newer count follows.
+  gui.call({older + scan::window::FILTER_BOXES_SUFFIX + ".device", "invoke"});
+  EXPECT_FALSE(ticked(newer, "device"));
+  EXPECT_EQ(count(newer), "Будет проверено: 0 предметов");
+  EXPECT_EQ(count(older), "Будет проверено: 3 предметов");
+  EXPECT_EQ(w.count_global_filtered_items(), 0u);
+
+  struct Case {
+    const char* suffix;
+    const char* count;
+    bool device, artefact;
+  };
+  for (const Case& c : {Case{scan::window::FILTER_ALL_SUFFIX, "Будет проверено: 3 предметов", true, true},
+                        Case{scan::window::FILTER_NONE_SUFFIX, "Будет проверено: 0 предметов", false, false},
+                        Case{scan::window::FILTER_DEFAULTS_SUFFIX, "Будет проверено: 3 предметов", true, false}}) {
+    gui.call({newer + c.suffix, "invoke"});
+    EXPECT_EQ(count(newer), c.count) << c.suffix;
+    EXPECT_EQ(ticked(older, "device"), c.device) << c.suffix;
+    EXPECT_EQ(ticked(older, "artefact"), c.artefact) << c.suffix;
+  }
+
+  // "ГОТОВО" closes a dialog and keeps the switches; closing the scanner closes the rest.
+  gui.call({newer + scan::window::FILTER_DONE_SUFFIX, "invoke"});
+  EXPECT_FALSE(gui.call({"winfo", "exists", newer}).as_bool());
+  EXPECT_EQ(w.count_global_filtered_items(), 3u);
+  gui.call({gui.call({"wm", "protocol", sp::TOP, "WM_DELETE_WINDOW"})});
+  EXPECT_FALSE(gui.call({"winfo", "exists", older}).as_bool());
+}
+
 TEST_F(ScannerWindowTest, ClosingMidScanAllowsANewScanTheOldOneNeverTouches) {
   svc.set_latency(0.3);
   KovraAuctionRadar& w = open_main();

@@ -80,6 +80,7 @@ ScannerWindow::ScannerWindow(tk::Tk& gui, engine::GlobalScan& engine, Hooks hook
 
 ScannerWindow::~ScannerWindow() {
   if (engine_.window() == this) engine_.attach_window(nullptr);
+  filter_dialogs_.clear();
   scope_.close();
   try {
     if (exists(paths::TOP)) gui_.call({"destroy", paths::TOP});
@@ -156,7 +157,7 @@ void ScannerWindow::build_controls() {
   gui_.call({paths::MIN_PROFIT, "insert", 0, "100000"});
   gui_.call({"pack", paths::MIN_PROFIT, "-side", "left", "-ipady", 5});
   label("₽", 9, 4, 14);
-  button(paths::FILTERS, "⚙ ФИЛЬТРЫ", 9, pal::button, 11, [this] { if (hooks_.open_filters) hooks_.open_filters(); },
+  button(paths::FILTERS, "⚙ ФИЛЬТРЫ", 9, pal::button, 11, [this] { open_global_filters(); },
          "filters", 7);
   button(paths::ARTIFACTS, "АРТЕФАКТЫ", 9, pal::scanner_artifacts, 11, [this] { scan_artifacts_only(); },
          "artifacts", 12);
@@ -337,7 +338,21 @@ void ScannerWindow::scan_artifacts_only() {
   engine::FilterSwitches& switches = engine_.filter_switches();
   switches.clear_all();
   switches.set("artefact", true);
+  update_global_filter_count();
   engine_.start_global_scan();
+}
+
+void ScannerWindow::open_global_filters() {
+  if (!window_exists()) return;
+  std::erase_if(filter_dialogs_, [](const std::unique_ptr<FilterDialog>& d) { return !d->is_open(); });
+  const std::string top = std::string(paths::TOP) + ".filters" + std::to_string(++dialogs_made_);
+  filter_dialogs_.push_back(
+      std::make_unique<FilterDialog>(gui_, top, engine_, [this] { update_global_filter_count(); }));
+}
+
+void ScannerWindow::update_global_filter_count() {
+  for (const auto& d : filter_dialogs_) d->show_switches();
+  if (!filter_dialogs_.empty()) filter_dialogs_.back()->update_count();  // nothing once the newest has closed
 }
 
 bool ScannerWindow::artifact_result_visible(const engine::GlobalDeal& deal) {

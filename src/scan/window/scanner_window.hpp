@@ -4,11 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "scan/engine/global_scan.hpp"
 #include "scan/engine/scan_seam.hpp"
+#include "scan/window/filter_dialog.hpp"
 #include "scan/window/scan_rows.hpp"
 #include "tk/scope.hpp"
 #include "tk/tk.hpp"
@@ -48,7 +50,7 @@ class ScannerWindow final : public engine::ScanWindowSeam {
  public:
   struct Hooks {
     std::function<std::string(const std::string& frame)> zone_banner;  // fills the header art frame
-    std::function<void()> open_filters, open_telegram, open_history;
+    std::function<void()> open_telegram, open_history;
     std::function<void(const std::string& item_id, const std::string& name)> open_item;
     ResultSort* sort = nullptr;  // the user's sort, kept by the owner across openings
   };
@@ -64,6 +66,11 @@ class ScannerWindow final : public engine::ScanWindowSeam {
   // The close button: automatic scans off, the scan stopped, the toplevel destroyed.
   void close_global_scanner();
   void scan_artifacts_only();
+  // "⚙ ФИЛЬТРЫ": a new filter dialog over the same switches on every press.
+  void open_global_filters();
+  // The newest open dialog's count; every open dialog's boxes show the switches.
+  void update_global_filter_count();
+  const std::vector<std::unique_ptr<FilterDialog>>& filter_dialogs() const { return filter_dialogs_; }
   void _rebuild_global_results_view();
   bool artifact_result_visible(const engine::GlobalDeal& deal);
   // Opens the first selected row's item in the main window.
@@ -106,6 +113,8 @@ class ScannerWindow final : public engine::ScanWindowSeam {
   std::string auto_var_, reliable_var_;
   std::vector<ResultRow> rows_;  // the rendered rows, in deviation order; row id "r<n>" is rows_[n]
   ResultSort own_sort_;
+  std::vector<std::unique_ptr<FilterDialog>> filter_dialogs_;  // closed ones are dropped at the next opening
+  int dialogs_made_ = 0;
   tk::Scope scope_;  // after what its callbacks use
 };
 

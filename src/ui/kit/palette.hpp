@@ -54,5 +54,8 @@ inline constexpr const char* scanner_artifacts = "#4c3d67";  // its artefacts-on
 inline constexpr const char* scanner_stop = "#613238";       // its stop button
 inline constexpr const char* scanner_label = "#aebdca";      // the sales-per-day label
 inline constexpr const char* scanner_note = "#7f93a3";       // its small notes
+inline constexpr const char* filter_all = "#287044";         // the filter dialog's bulk buttons
+inline constexpr const char* filter_none = "#6b3030";
+inline constexpr const char* filter_defaults = "#34495e";
 
 }  // namespace kr::ui::palette
