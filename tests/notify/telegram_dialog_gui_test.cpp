@@ -14,6 +14,7 @@
 #include "notify/telegram_dialog.hpp"
 #include "support/fake/fake_relay.hpp"
 #include "support/fake/fake_service.hpp"
+#include "support/stand_in_browser.hpp"
 #include "ui/main/widget_paths.hpp"
 
 namespace kr::test {
@@ -34,22 +35,10 @@ class TelegramDialogTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    bin_ = root_ / "bin";
-    record_ = root_ / "xdg-open.args";
-    std::filesystem::create_directories(bin_);
-    // Written whole, then renamed, so a reader never sees half of it.
-    write_file(bin_ / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + record_.string() +
-                                      ".part' && mv '" + record_.string() + ".part' '" + record_.string() +
-                                      "'\n");
-    ::chmod((bin_ / "xdg-open").c_str(), 0755);
-    if (const char* path = std::getenv("PATH")) old_path_ = path;
-    ::setenv("PATH", (bin_.string() + ":" + old_path_.value_or("/usr/bin:/bin")).c_str(), 1);
+    browser_.emplace(root_);
   }
   void TearDown() override {
-    if (old_path_)
-      ::setenv("PATH", old_path_->c_str(), 1);
-    else
-      ::unsetenv("PATH");
+    browser_.reset();
     WindowTest::TearDown();
   }
 
@@ -84,8 +73,8 @@ class TelegramDialogTest : public WindowTest {
     return n;
   }
   std::optional<std::string> opened() {
-    if (!std::filesystem::exists(record_)) return std::nullopt;
-    return read_file(record_);
+    if (!std::filesystem::exists(browser_->record())) return std::nullopt;
+    return read_file(browser_->record());
   }
   void picture(const std::string& top, const std::string& name) {
     gui.call({"wm", "geometry", top, "570x390+40+40"});
@@ -93,8 +82,7 @@ class TelegramDialogTest : public WindowTest {
   }
 
   FakeService service_;
-  std::filesystem::path bin_, record_;
-  std::optional<std::string> old_path_;
+  std::optional<StandInBrowser> browser_;
 };
 
 TEST_F(TelegramDialogTest, LinkTestDealAndUnlinkAgainstTheRelay) {
