@@ -2,12 +2,11 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 
 #include "catalogue_fixture.hpp"
+#include "support/unprivileged.hpp"
 
 namespace kr::catalogue {
 namespace {
@@ -92,29 +91,11 @@ TEST_F(FolderWalk, TakesOnlyJsonNamesAndDoesNotFollowFolderLinks) {
 // The walk as an unprivileged user sees it: root lists every folder whatever its permissions, so as root
 // the walk runs in a child process that has given up its privileges.
 std::vector<std::string> walked_without_privileges(const fs::path& items) {
-  if (::geteuid() != 0) return walked(items);
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) {
-    ADD_FAILURE() << "pipe";
-    return {};
-  }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_fds[0]);
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+  const std::string text = testing_files::run_unprivileged([&items] {
     std::string out;
     for (const ItemFile& f : list_item_files(items)) out += f.folder + "|" + f.file_name + "\n";
-    const bool written = ::write(pipe_fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
-    ::_exit(written ? 0 : 4);
-  }
-  ::close(pipe_fds[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    return out;
+  });
   std::vector<std::string> lines;
   for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(text.substr(start, end - start));
