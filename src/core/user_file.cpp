@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <random>
 #include <system_error>
@@ -296,6 +297,42 @@ std::size_t read_file_into(const fs::path& path, std::size_t bound,
     length += static_cast<std::size_t>(got);
   }
   return length;
+}
+
+FileTail read_file_tail(const fs::path& path, std::size_t count) {
+  FileTail out;
+  try {
+    std::optional<OpenedFile> file = open_for_reading(path, std::numeric_limits<std::size_t>::max());
+    if (!file) return out;
+    const std::size_t start = file->size > count ? file->size - count : 0;
+    if (start > 0 && ::lseek(file->fd.get(), static_cast<off_t>(start), SEEK_SET) < 0)
+      throw os_error(errno, quoted(path));
+    // What is appended while the tail is read is left for the next reading.
+    const std::size_t length = file->size - start;
+    out.bytes.resize(length);
+    std::size_t got = 0;
+    while (got < length) {
+      const ssize_t n = ::read(file->fd.get(), out.bytes.data() + got, length - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw os_error(errno, quoted(path));
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    out.bytes.resize(got);
+    out.whole = start == 0;
+    out.status = FileRead::Status::read;
+  } catch (const Failure& f) {
+    out.status = FileRead::Status::failed;
+    out.bytes.clear();
+    out.failure = f.message();
+  } catch (const std::bad_alloc&) {
+    out.status = FileRead::Status::failed;
+    out.bytes.clear();
+    out.failure = os_error(ENOMEM, quoted(path)).message();
+  }
+  return out;
 }
 
 void write_file_atomic(const fs::path& path, std::string_view bytes) {
