@@ -197,7 +197,9 @@ TEST_F(CalculatorWindowTest, IconFilesAndTheToolkitFallbackSizes) {
          {Case{"WIDE", 36, 36}, Case{"odd", 36, 36}, Case{"broken", 0, 0}, Case{"none", 0, 0}}) {
       const auto photo = with_library.calculator_image(c.id);
       ASSERT_EQ(photo.has_value(), c.width > 0) << c.id;
-      if (photo) EXPECT_EQ(gui.call({"image", "width", *photo}).as_int(), c.width) << c.id;
+      if (photo) {
+        EXPECT_EQ(gui.call({"image", "width", *photo}).as_int(), c.width) << c.id;
+      }
     }
     EXPECT_EQ(with_library.calculator_image("WIDE"), with_library.calculator_image("WIDE")) << "cached";
     gui.call({"destroy", paths::top});

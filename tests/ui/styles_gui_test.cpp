@@ -54,7 +54,7 @@ TEST_F(StylesTest, ConfiguredOptions) {
 
 // The drop-down list of a combo box (the threshold's, and every later window's) in the dark palette.
 TEST_F(StylesTest, ComboBoxDropDownListsAreDark) {
-  for (const std::string combo : {std::string(ui::paths::threshold), std::string(".later_combo")}) {
+  for (const std::string& combo : {std::string(ui::paths::threshold), std::string(".later_combo")}) {
     if (combo == ".later_combo") gui.call({"ttk::combobox", combo, "-values", tk::Obj::list({"a", "b"})});
     const std::string popdown = gui.call({"ttk::combobox::PopdownWindow", combo}).str();
     const std::string list = popdown + ".f.l";
