@@ -1,8 +1,13 @@
-// The scanner window's texts without Tk: the progress percent (halves to even) and the grouped rows with
-// their cell texts and the deviation order.
+// The scanner window's texts without Tk: the progress percent (halves to even), the grouped rows with
+// their cell texts and the deviation order, the artefact view filter, and the table kept one arrival at a
+// time, which must show what a full regrouping shows after any mix of arrivals, sorts and filter changes.
+#include "scan/window/scan_rows.hpp"
+
 #include <gtest/gtest.h>
 
-#include "scan/window/scan_rows.hpp"
+#include <random>
+
+#include "domain/constants.hpp"
 
 namespace kr::scan::window {
 namespace {
@@ -96,6 +101,219 @@ TEST(ScanRowsSort, KeysAndStableOrderBothWays) {
   sort.click("total");
   EXPECT_EQ(sort.column, "total");
   EXPECT_TRUE(sort.reverse);
+}
+
+TEST(ScanRowsView, ArtifactChoicesKeepOrdinaryItems) {
+  engine::GlobalDeal plain = deal("plain", 500000, -50);
+  engine::GlobalDeal rare = deal("rare", 500000, -50);
+  rare.is_artifact = true;
+  rare.qlt = 3;
+  rare.ptn = 12;
+  engine::GlobalDeal bare = rare;  // an artefact without quality number or level
+  bare.qlt.reset();
+  bare.ptn.reset();
+  struct Case {
+    const char* name;
+    ArtifactView view;
+    bool plain, rare, bare;
+  };
+  for (const Case& c :
+       {Case{"all", {}, true, true, true}, Case{"the rare quality", {"Редкий", ALL}, true, true, false},
+        Case{"another quality", {"Легендарный", ALL}, true, false, false},
+        Case{"a name of no quality filters nothing", {"Золотой", ALL}, true, true, true},
+        Case{"the level", {ALL, "+12"}, true, true, false},
+        Case{"no level counts as +0", {ALL, "+0"}, true, false, true},
+        Case{"plus signs are dropped", {ALL, "++12"}, true, true, false},
+        Case{"a level that is no number filters nothing", {ALL, "+x"}, true, true, true},
+        Case{"both", {"Редкий", "+11"}, true, false, false}}) {
+    EXPECT_EQ(c.view.shows(plain), c.plain) << c.name;
+    EXPECT_EQ(c.view.shows(rare), c.rare) << c.name;
+    EXPECT_EQ(c.view.shows(bare), c.bare) << c.name;
+  }
+}
+
+// What the table shows, worked out as the plain rendering does it: every arrival regroups every stored
+// deal and sorts the rows by the recorded sort; a heading click re-sorts the rows as they stand.
+struct PlainRendering {
+  std::vector<engine::GlobalDeal> deals;
+  ArtifactView view;
+  ResultSort sort;
+  std::vector<ResultRow> shown;
+
+  void render() {
+    std::vector<bool> visible;
+    for (const engine::GlobalDeal& d : deals) visible.push_back(view.shows(d));
+    shown = group_results(deals, visible);
+    if (result_column_index(sort.column) >= 0) apply(sort.column, sort.reverse);
+  }
+  void apply(const std::string& column, bool reverse) {
+    const std::size_t c = static_cast<std::size_t>(result_column_index(column));
+    std::vector<std::string> cells;
+    for (const ResultRow& row : shown) cells.push_back(row.cells[c]);
+    std::vector<ResultRow> sorted;
+    for (std::size_t i : sorted_order(column, cells, reverse)) sorted.push_back(shown[i]);
+    shown = std::move(sorted);
+  }
+};
+
+// A table under test and the tree it drives, changed the way the scanner window changes its tree.
+struct KeptTable {
+  ResultTable table;
+  std::vector<std::size_t> tree;  // row numbers in the tree's order
+
+  void add(const engine::GlobalDeal& d, bool visible, const ResultSort& sort) {
+    const ResultTable::Change change = table.add(d, visible, sort);
+    using Kind = ResultTable::Change::Kind;
+    if (change.kind == Kind::added) {
+      ASSERT_EQ(change.row, table.rows().size() - 1);
+      ASSERT_LE(change.position, tree.size());
+      tree.insert(change.reordered ? tree.end() : tree.begin() + static_cast<std::ptrdiff_t>(change.position),
+                  change.row);
+    } else if (change.kind == Kind::updated && change.moved && !change.reordered) {
+      std::erase(tree, change.row);
+      tree.insert(tree.begin() + static_cast<std::ptrdiff_t>(change.position), change.row);
+    }
+    if (change.reordered) tree = table.order();
+    ASSERT_EQ(tree, table.order());
+    if (change.kind != Kind::none) {
+      ASSERT_EQ(tree[change.position], change.row);
+    }
+  }
+  std::vector<ResultRow> shown() const {
+    std::vector<ResultRow> rows;
+    for (std::size_t r : tree) rows.push_back(table.rows()[r]);
+    return rows;
+  }
+};
+
+void expect_same_rows(const std::vector<ResultRow>& kept, const std::vector<ResultRow>& plain,
+                      const std::string& where) {
+  ASSERT_EQ(kept.size(), plain.size()) << where;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    ASSERT_EQ(kept[i].cells, plain[i].cells) << where << ", row " << i;
+    ASSERT_EQ(kept[i].first_deal, plain[i].first_deal) << where << ", row " << i;
+  }
+}
+
+// Few items, prices and deviations, so that lots fold into rows and sort keys tie often.
+engine::GlobalDeal random_deal(std::mt19937& random, int items) {
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  static const double prices[] = {100000, 100000.0000004, 100000.01, 250000, 99999.5, 1234567};
+  static const double deviations[] = {-50, -30, -30.04, -29.96, -65.25, -20};
+  static const char* const confidence[] = {"Высокая", "Средняя", "Низкая", ""};
+  engine::GlobalDeal d =
+      deal("item" + std::to_string(pick(items)), prices[pick(6)], deviations[pick(6)], 1 + pick(5));
+  d.name = (pick(2) ? "Аптечка " : "бинт ") + d.id;
+  d.history_count = pick(3) * 10;
+  d.stats.confidence = confidence[pick(4)];
+  if (pick(3)) d.stats.sales_per_day = pick(3) * 0.14;
+  if (pick(4) == 0) {
+    d.is_artifact = true;
+    d.qlt = pick(6);
+    d.ptn = pick(3);
+    d.quality = std::string(domain::ARTIFACT_QUALITY_NAMES[static_cast<std::size_t>(*d.qlt)]);
+    if (pick(8) == 0) d.ptn.reset();
+  }
+  return d;
+}
+
+TEST(ScanRowsTable, ShowsWhatAFullRegroupingShowsAfterEveryStep) {
+  struct Case {
+    unsigned seed;
+    int steps, items;
+  };
+  static const char* const qualities[] = {ALL, "Редкий", "Обычный", "Золотой"};
+  static const char* const upgrades[] = {ALL, "+0", "+1", "+x"};
+  for (const Case& c :
+       {Case{1, 400, 6}, Case{2, 600, 20}, Case{3, 1500, 60}, Case{4, 300, 2}, Case{5, 1000, 200}}) {
+    std::mt19937 random(c.seed);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    PlainRendering plain;
+    KeptTable kept;
+    for (int step = 0; step < c.steps; ++step) {
+      const std::string where = "seed " + std::to_string(c.seed) + ", step " + std::to_string(step);
+      const int what = pick(100);
+      if (what < 70) {  // an arrival
+        const engine::GlobalDeal d = random_deal(random, c.items);
+        plain.deals.push_back(d);
+        plain.render();
+        kept.add(d, plain.view.shows(d), plain.sort);
+        if (HasFatalFailure()) FAIL() << where;
+      } else if (what < 82) {  // a heading click
+        const std::string column = RESULT_COLUMNS[static_cast<std::size_t>(pick(RESULT_COLUMN_COUNT))];
+        plain.sort.click(column);
+        plain.apply(plain.sort.column, plain.sort.reverse);
+        ASSERT_TRUE(kept.table.sort(plain.sort.column, plain.sort.reverse));
+        kept.tree = kept.table.order();
+      } else if (what < 86) {  // a sort the heading does not record
+        const std::string column = RESULT_COLUMNS[static_cast<std::size_t>(pick(RESULT_COLUMN_COUNT))];
+        const bool reverse = pick(2);
+        plain.apply(column, reverse);
+        ASSERT_TRUE(kept.table.sort(column, reverse));
+        kept.tree = kept.table.order();
+      } else if (what <
+                 89) {  // the recorded sort forgotten by its owner: deviation order at the next arrival
+        plain.sort = {};
+      } else if (what < 97) {  // a filter choice renders every stored deal anew
+        plain.view = {qualities[pick(4)], upgrades[pick(4)]};
+        plain.render();
+        std::vector<bool> visible;
+        for (const engine::GlobalDeal& d : plain.deals) visible.push_back(plain.view.shows(d));
+        kept.table.reset(plain.deals, visible, plain.sort);
+        kept.tree = kept.table.order();
+      } else {  // a new scan
+        plain.deals.clear();
+        plain.shown.clear();
+        kept.table.clear();
+        kept.tree.clear();
+      }
+      ASSERT_EQ(kept.table.stored(), plain.deals.size()) << where;
+      expect_same_rows(kept.shown(), plain.shown, where);
+    }
+  }
+}
+
+TEST(ScanRowsTable, AnArrivalTellsWhichRowItMadeOrChanged) {
+  ResultSort by_lots;
+  by_lots.click("same_price");  // descending
+  ResultTable table;
+  using Kind = ResultTable::Change::Kind;
+  struct Step {
+    const char* name;
+    engine::GlobalDeal deal;
+    bool visible;
+    Kind kind;
+    std::size_t row, position;
+    bool moved;
+  };
+  for (const Step& s :
+       {Step{"a first row", deal("a", 500000, -50), true, Kind::added, 0, 0, false},
+        Step{"a second row after it, one lot each", deal("b", 700000, -30), true, Kind::added, 1, 1, false},
+        Step{"b's second lot puts it first", deal("b", 700000, -30), true, Kind::updated, 1, 0, true},
+        Step{"a hidden deal changes nothing", deal("c", 100, -99), false, Kind::none, 0, 0, false},
+        Step{"a's second lot ties with b: deviation order puts a first", deal("a", 500000, -50), true,
+             Kind::updated, 0, 0, true}}) {
+    const ResultTable::Change change = table.add(s.deal, s.visible, by_lots);
+    EXPECT_EQ(change.kind, s.kind) << s.name;
+    if (s.kind != Kind::none) {
+      EXPECT_EQ(change.row, s.row) << s.name;
+      EXPECT_EQ(change.position, s.position) << s.name;
+    }
+    EXPECT_EQ(change.moved, s.moved) << s.name;
+    EXPECT_FALSE(change.reordered) << s.name;
+  }
+  EXPECT_EQ(table.stored(), 5u);
+  // Two lots each: a leads in deviation order.
+  EXPECT_EQ(table.order(), (std::vector<std::size_t>{0, 1}));
+
+  // After a click that leaves ties out of deviation order, the next arrival puts them back.
+  ASSERT_TRUE(table.sort("name", true));
+  ASSERT_TRUE(table.sort("same_price", true));
+  EXPECT_EQ(table.order(), (std::vector<std::size_t>{1, 0}));
+  const ResultTable::Change change = table.add(deal("c", 100, -99), false, by_lots);
+  EXPECT_TRUE(change.reordered);
+  EXPECT_EQ(table.order(), (std::vector<std::size_t>{0, 1}));
+  EXPECT_FALSE(table.sort("no_such_column", false));
 }
 
 }  // namespace

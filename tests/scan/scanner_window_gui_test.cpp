@@ -1,10 +1,12 @@
 // The scanner window on real Tk against the fake service over HTTPS: one window at a time, its default
 // settings, a whole scan of a small catalogue with grouped rows, the progress display, the artefact view
-// filters and opening a row in the main window, and a close during a scan.
+// filters and opening a row in the main window, a close during a scan, and a table kept row by row that
+// shows what rendering it anew shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 
 #include "app/window_fixture.hpp"
 #include "scan/engine/global_scan.hpp"
@@ -33,6 +35,33 @@ Json sales(int n, double price) {
 
 Json lot(double buyout, double amount = 1) {
   return {{"buyoutPrice", buyout}, {"amount", amount}, {"currentPrice", 1}, {"startPrice", 1}};
+}
+
+// Deals over a few items, prices and deviations: lots fold into rows and sort keys tie often.
+scan::engine::GlobalDeal random_deal(std::mt19937& random) {
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  static const double prices[] = {100000, 100000.01, 250000, 999999.5};
+  static const double deviations[] = {-50, -30, -30.04, -65.25};
+  static const char* const confidence[] = {"Высокая", "Средняя", "Низкая", ""};
+  scan::engine::GlobalDeal d;
+  d.id = "item" + std::to_string(pick(12));
+  d.name = "Предмет " + d.id;
+  d.cheapest = prices[pick(4)];
+  d.median = 1000000;
+  d.deviation = deviations[pick(4)];
+  d.amount = 1 + pick(4);
+  d.total_buyout = d.cheapest * static_cast<double>(d.amount);
+  d.difference_total = (d.median - d.cheapest) * static_cast<double>(d.amount);
+  d.history_count = 10 * pick(3);
+  d.stats.confidence = confidence[pick(4)];
+  if (pick(2)) d.stats.sales_per_day = 0.14 * pick(3);
+  if (pick(3) == 0) {
+    d.is_artifact = true;
+    d.qlt = pick(6);
+    d.ptn = pick(2);
+    d.quality = std::string(domain::ARTIFACT_QUALITY_NAMES[static_cast<std::size_t>(*d.qlt)]);
+  }
+  return d;
 }
 
 class ScannerWindowTest : public WindowTest {
@@ -237,6 +266,50 @@ TEST_F(ScannerWindowTest, HeadingsSortStablyBothWaysAndFiltersKeepOrdinaryItems)
   gui.call({sp::TREE, "selection", "set", gui.call({sp::TREE, "children", ""}).elements()[0]});
   s.open_global_result();
   EXPECT_EQ(w.market.current_item_id, "x::group::1");
+}
+
+TEST_F(ScannerWindowTest, ArrivalsShowWhatRenderingTheTableAnewShows) {
+  KovraAuctionRadar& w = open_main();
+  scan::window::ScannerWindow* s = &open_scanner(w);
+  std::mt19937 random(7);
+  const auto selection = [&] { return gui.call({sp::TREE, "selection"}).str(); };
+  static const char* const clicks[] = {"same_price", "name",   "total", "confidence",
+                                       "discount",   "amount", "daily"};
+  for (int step = 1; step <= 240; ++step) {
+    const std::string where = "after arrival " + std::to_string(step);
+    if (step % 20 == 0) s->sort_global_tree(clicks[(step / 20) % 7]);
+    if (step % 30 == 0) s->sort_global_tree(clicks[(step / 20) % 7]);  // and back the other way
+    if (step == 120) {  // arrivals under a view filter: hidden deals are stored, not shown
+      gui.call({sp::QUALITY, "set", "Редкий"});
+      gui.call({"event", "generate", sp::QUALITY, "<<ComboboxSelected>>"});
+    }
+    const std::vector<tk::Obj> shown = gui.call({sp::TREE, "children", ""}).elements();
+    if (!shown.empty()) {  // a row the user picked is no longer picked after the next arrival
+      gui.call({sp::TREE, "selection", "set", shown[shown.size() / 2]});
+      gui.call({sp::TREE, "focus", shown[shown.size() / 2]});
+    }
+    s->_add_global_result(random_deal(random));
+    EXPECT_EQ(selection(), "") << where;
+    EXPECT_EQ(gui.call({sp::TREE, "focus"}).str(), "") << where;
+    if (step % 10 == 0 || step % 20 == 1) {  // and right after a click
+      const auto kept = rows();
+      s->_rebuild_global_results_view();
+      ASSERT_EQ(kept, rows()) << where;
+    }
+  }
+  EXPECT_EQ(w.global_scan_engine().state.global_scan_results.size(), 240u);
+  const auto before_closing = rows();
+  ASSERT_GT(before_closing.size(), 10u);
+
+  // Opened again without a new scan, the table is empty until the next arrival shows every stored deal.
+  gui.call({gui.call({"wm", "protocol", sp::TOP, "WM_DELETE_WINDOW"})});
+  s = &open_scanner(w);
+  EXPECT_TRUE(rows().empty());
+  s->_add_global_result(random_deal(random));
+  const auto after = rows();
+  s->_rebuild_global_results_view();
+  EXPECT_EQ(after, rows());
+  EXPECT_GE(after.size(), before_closing.size());  // the quality choice was reset to "Все"
 }
 
 TEST_F(ScannerWindowTest, FilterDialogsShareTheSwitchesAndTheNewestCountFollows) {

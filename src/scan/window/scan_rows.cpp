@@ -8,7 +8,9 @@
 #include <optional>
 #include <tuple>
 
+#include "core/numbers.hpp"
 #include "core/text.hpp"
+#include "domain/constants.hpp"
 #include "domain/money.hpp"
 
 namespace kr::scan::window {
@@ -62,6 +64,46 @@ struct Group {
   double total_buyout = 0, difference_total = 0;
 };
 
+constexpr std::size_t kLots = 4, kAmount = 11, kTotal = 12, kDifference = 13;  // the cells of a group's sums
+
+// The cells that come from a row's first deal; the sums are left empty.
+std::array<std::string, RESULT_COLUMN_COUNT> first_deal_cells(const engine::GlobalDeal& d) {
+  const std::string quality = d.is_artifact ? d.quality : std::string();
+  std::string upgrade(domain::NO_PRICE);
+  if (d.is_artifact && d.ptn) upgrade = "+" + std::to_string(*d.ptn);
+  return {d.name,
+          quality.empty() ? std::string(domain::NO_PRICE) : quality,
+          std::move(upgrade),
+          domain::money(d.cheapest),
+          {},
+          domain::money(d.median),
+          std::to_string(d.history_count),
+          d.stats.sales_per_day ? shortest(*d.stats.sales_per_day) : std::string(domain::NO_PRICE),
+          d.stats.confidence.empty() ? std::string(domain::NO_PRICE) : d.stats.confidence,
+          domain::money(d.stats.resale_estimate),
+          one_decimal_percent(d.deviation),
+          {},
+          {},
+          {}};
+}
+
+void put_sums(std::array<std::string, RESULT_COLUMN_COUNT>& cells, std::int64_t lots, std::int64_t amount,
+              double total_buyout, double difference_total) {
+  cells[kLots] = std::to_string(lots);
+  cells[kAmount] = std::to_string(amount);
+  cells[kTotal] = domain::money(total_buyout);
+  cells[kDifference] = domain::money(difference_total);
+}
+
+bool is_sum_column(int column) {
+  const auto c = static_cast<std::size_t>(column);
+  return c == kLots || c == kAmount || c == kTotal || c == kDifference;
+}
+
+bool key_less(const SortKey& x, const SortKey& y) {
+  return x.numeric ? x.number < y.number : x.text < y.text;
+}
+
 }  // namespace
 
 std::vector<ResultRow> group_results(const std::vector<engine::GlobalDeal>& deals, const std::vector<bool>& visible) {
@@ -85,28 +127,30 @@ std::vector<ResultRow> group_results(const std::vector<engine::GlobalDeal>& deal
   std::vector<ResultRow> rows;
   rows.reserve(groups.size());
   for (const Group& g : groups) {
-    const engine::GlobalDeal& d = deals[g.first];
-    const std::string quality = d.is_artifact ? d.quality : std::string();
-    const std::optional<std::int64_t> ptn = d.is_artifact ? d.ptn : std::nullopt;
-    ResultRow row;
-    row.first_deal = g.first;
-    row.cells = {d.name,
-                 quality.empty() ? std::string(domain::NO_PRICE) : quality,
-                 ptn ? "+" + std::to_string(*ptn) : std::string(domain::NO_PRICE),
-                 domain::money(d.cheapest),
-                 std::to_string(g.lots),
-                 domain::money(d.median),
-                 std::to_string(d.history_count),
-                 d.stats.sales_per_day ? shortest(*d.stats.sales_per_day) : std::string(domain::NO_PRICE),
-                 d.stats.confidence.empty() ? std::string(domain::NO_PRICE) : d.stats.confidence,
-                 domain::money(d.stats.resale_estimate),
-                 one_decimal_percent(d.deviation),
-                 std::to_string(g.amount),
-                 domain::money(g.total_buyout),
-                 domain::money(g.difference_total)};
+    ResultRow row{g.first, first_deal_cells(deals[g.first])};
+    put_sums(row.cells, g.lots, g.amount, g.total_buyout, g.difference_total);
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+bool ArtifactView::shows(const engine::GlobalDeal& deal) const {
+  if (!deal.is_artifact) return true;
+  if (quality != ALL) {
+    for (std::size_t q = 0; q < domain::ARTIFACT_QUALITY_NAMES.size(); ++q) {
+      if (domain::ARTIFACT_QUALITY_NAMES[q] != quality) continue;
+      if (deal.qlt != static_cast<std::int64_t>(q)) return false;
+      break;
+    }
+  }
+  if (upgrade != ALL) {
+    std::string digits;
+    for (char c : upgrade)
+      if (c != '+') digits += c;
+    const std::optional<std::int64_t> level = core::parse_python_int(digits);
+    if (level && deal.ptn.value_or(0) != *level) return false;
+  }
+  return true;
 }
 
 const std::array<const char*, RESULT_COLUMN_COUNT> RESULT_COLUMNS = {
@@ -167,6 +211,155 @@ std::vector<std::size_t> sorted_order(std::string_view column, const std::vector
     return x.numeric ? x.number < y.number : x.text < y.text;
   });
   return order;
+}
+
+void ResultTable::reset(const std::vector<engine::GlobalDeal>& deals, const std::vector<bool>& visible,
+                        const ResultSort& sort) {
+  index_.clear();
+  rows_.clear();
+  sums_.clear();
+  order_.clear();
+  keys_.clear();
+  column_ = -1;
+  reverse_ = false;
+  stored_ = 0;
+  for (std::size_t i = 0; i < deals.size(); ++i) {
+    ++stored_;
+    if (visible.empty() || visible[i]) fold(deals[i]);
+  }
+  for (std::size_t r = 0; r < rows_.size(); ++r) order_.push_back(r);
+  use_column(sort.column, sort.reverse);
+  sort_whole();
+}
+
+bool ResultTable::fold(const engine::GlobalDeal& d) {
+  auto [it, added] = index_.emplace(Key{d.id, d.qlt, d.ptn, six_decimals(d.cheapest)}, rows_.size());
+  if (added) {
+    rows_.push_back(ResultRow{stored_ - 1, first_deal_cells(d)});
+    sums_.push_back(Sums{d.deviation});
+  }
+  const std::size_t row = it->second;
+  Sums& s = sums_[row];
+  ++s.lots;
+  s.amount += d.amount;
+  s.total_buyout += d.total_buyout;
+  s.difference_total += d.difference_total;
+  put_sums(rows_[row].cells, s.lots, s.amount, s.total_buyout, s.difference_total);
+  if (column_ >= 0) {
+    const auto c = static_cast<std::size_t>(column_);
+    SortKey key = result_sort_key(RESULT_COLUMNS[c], rows_[row].cells[c]);
+    if (added) {
+      keys_.push_back(std::move(key));
+    } else {
+      keys_[row] = std::move(key);
+    }
+  }
+  return added;
+}
+
+ResultTable::Change ResultTable::add(const engine::GlobalDeal& deal, bool visible, const ResultSort& sort) {
+  ++stored_;
+  const int wanted = sort.column.empty() ? -1 : result_column_index(sort.column);
+  if (wanted != column_ || (wanted >= 0 && sort.reverse != reverse_)) {
+    use_column(sort.column, sort.reverse);
+    in_order_ = false;
+  }
+  Change change;
+  if (visible) {
+    const auto found = index_.find(Key{deal.id, deal.qlt, deal.ptn, six_decimals(deal.cheapest)});
+    std::optional<std::size_t> old_position;  // under the row's old key, while order_ is sorted by it
+    if (found != index_.end() && in_order_) old_position = place_of(found->second);
+    const bool added = fold(deal);
+    change.row = added ? rows_.size() - 1 : found->second;
+    if (added) {
+      change.kind = Change::Kind::added;
+      if (in_order_) {
+        change.position = insert_in_place(change.row);
+      } else {
+        order_.push_back(change.row);
+      }
+    } else {
+      change.kind = Change::Kind::updated;
+      if (in_order_) {
+        change.position = *old_position;
+        if (is_sum_column(column_)) {
+          order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(*old_position));
+          change.position = insert_in_place(change.row);
+          change.moved = change.position != *old_position;
+        }
+      }
+    }
+  }
+  if (!in_order_) {
+    const std::vector<std::size_t> shown = order_;
+    sort_whole();
+    change.reordered = order_ != shown;
+    if (change.kind != Change::Kind::none) {
+      change.position =
+          static_cast<std::size_t>(std::find(order_.begin(), order_.end(), change.row) - order_.begin());
+      change.moved = change.kind == Change::Kind::updated && change.reordered;
+    }
+  }
+  return change;
+}
+
+std::size_t ResultTable::place_of(std::size_t row) const {
+  const auto at = std::lower_bound(order_.begin(), order_.end(), row,
+                                   [&](std::size_t x, std::size_t y) { return before(x, y); });
+  return static_cast<std::size_t>(at - order_.begin());
+}
+
+std::size_t ResultTable::insert_in_place(std::size_t row) {
+  const std::size_t at = place_of(row);
+  order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), row);
+  return at;
+}
+
+bool ResultTable::sort(std::string_view column, bool reverse) {
+  if (result_column_index(column) < 0) return false;
+  use_column(column, reverse);
+  std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+    return reverse_ ? key_less(keys_[b], keys_[a]) : key_less(keys_[a], keys_[b]);
+  });
+  in_order_ = in_order();
+  return true;
+}
+
+bool ResultTable::before(std::size_t a, std::size_t b) const {
+  if (column_ >= 0) {
+    const SortKey& x = reverse_ ? keys_[b] : keys_[a];
+    const SortKey& y = reverse_ ? keys_[a] : keys_[b];
+    if (key_less(x, y)) return true;
+    if (key_less(y, x)) return false;
+  }
+  if (sums_[a].deviation < sums_[b].deviation) return true;
+  if (sums_[b].deviation < sums_[a].deviation) return false;
+  return a < b;
+}
+
+void ResultTable::use_column(std::string_view column, bool reverse) {
+  const int index = column.empty() ? -1 : result_column_index(column);
+  if (index != column_) {
+    column_ = index;
+    keys_.clear();
+    if (index >= 0) {
+      keys_.reserve(rows_.size());
+      for (const ResultRow& row : rows_)
+        keys_.push_back(result_sort_key(column, row.cells[static_cast<std::size_t>(index)]));
+    }
+  }
+  reverse_ = index >= 0 && reverse;
+}
+
+void ResultTable::sort_whole() {
+  std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return before(a, b); });
+  in_order_ = true;
+}
+
+bool ResultTable::in_order() const {
+  for (std::size_t i = 1; i < order_.size(); ++i)
+    if (!before(order_[i - 1], order_[i])) return false;
+  return true;
 }
 
 }  // namespace kr::scan::window

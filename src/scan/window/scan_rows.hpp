@@ -4,13 +4,19 @@
 //   progress_counts_text(3, 8, 1) -> "Проверено: 3 / 8   •   Найдено выгодных: 1"
 //
 // Deals with the same item, quality, upgrade and unit price (to six decimals) make one row; rows come in
-// the order of their first deal's deviation (lowest first, ties in arrival order).
+// the order of their first deal's deviation (lowest first, ties in arrival order). group_results builds
+// the rows of a whole list at once; ResultTable keeps them while deals arrive one at a time, together
+// with the order the table shows them in, and tells what one arrival changed.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "scan/engine/global_deal.hpp"
@@ -31,6 +37,17 @@ struct ResultRow {
 // The rows of `deals` that `visible` lets through (all when it is empty).
 std::vector<ResultRow> group_results(const std::vector<engine::GlobalDeal>& deals,
                                      const std::vector<bool>& visible = {});
+
+// The choice of the two artefact combo boxes that lets every deal through.
+inline constexpr const char* ALL = "Все";
+
+// What the artefact combo boxes let through: ordinary items always; artefacts of the chosen quality (a
+// name of ARTIFACT_QUALITY_NAMES; another text filters nothing) and the chosen upgrade ("+12"; "+" signs
+// dropped, a text that is then no whole number filters nothing; a deal without a level counts as 0).
+struct ArtifactView {
+  std::string quality = ALL, upgrade = ALL;
+  bool shows(const engine::GlobalDeal& deal) const;
+};
 
 // The column ids of the results table, in column order; -1 for an unknown id.
 extern const std::array<const char*, RESULT_COLUMN_COUNT> RESULT_COLUMNS;
@@ -56,5 +73,74 @@ SortKey result_sort_key(std::string_view column, std::string_view cell);
 // The new order of rows whose cells in `column` are `cells`: stable both ways (equal keys keep their order
 // in a descending sort too). Returns positions into `cells`.
 std::vector<std::size_t> sorted_order(std::string_view column, const std::vector<std::string>& cells, bool reverse);
+
+// The grouped rows of the stored deals, kept up to date one arrival at a time, and the order in which the
+// table shows them. After every arrival and every reset the shown order is what a full regrouping gives
+// (group_results) sorted stably by the recorded sort: rows with equal keys in deviation order. A heading
+// click (sort) re-sorts the shown order as it stands, so ties keep the order the previous sort left, until
+// the next arrival puts them back in deviation order.
+//
+//   add(a at 500 000, -50 %)           -> added row 0 at 0          shown: a
+//   add(b at 700 000, -30 %)           -> added row 1 at 1          shown: a b
+//   add(a at 500 000 again)            -> updated row 0 at 0        shown: a (2 lots) b
+//   sort("same_price", descending)     ->                           shown: a b
+//
+// Numbers as the engine supplies them (finite); a NaN deviation has no defined order.
+class ResultTable {
+ public:
+  struct Change {
+    enum class Kind { none, added, updated };
+    Kind kind = Kind::none;    // none: the deal is hidden
+    std::size_t row = 0;       // the row's number in rows()
+    std::size_t position = 0;  // its place in order() now
+    bool moved = false;        // updated: its place changed
+    bool reordered = false;    // other rows changed places too: show order() whole
+  };
+
+  // Starts over from `deals`, of which `visible` are shown (all when it is empty).
+  void reset(const std::vector<engine::GlobalDeal>& deals, const std::vector<bool>& visible,
+             const ResultSort& sort);
+  void clear() { reset({}, {}, ResultSort{}); }
+  // One more stored deal, after the ones before; a hidden deal is counted and changes no row.
+  Change add(const engine::GlobalDeal& deal, bool visible, const ResultSort& sort);
+  // Re-sorts the shown order stably by `column` (descending when `reverse`); false for an unknown column.
+  bool sort(std::string_view column, bool reverse);
+
+  // The rows in the order they were made; row n's cells and its first deal's place in the stored list.
+  const std::vector<ResultRow>& rows() const { return rows_; }
+  // Row numbers in the order the table shows them.
+  const std::vector<std::size_t>& order() const { return order_; }
+  // How many deals were offered since the last reset (shown or not).
+  std::size_t stored() const { return stored_; }
+
+ private:
+  struct Sums {
+    double deviation = 0;  // of the first deal
+    std::int64_t lots = 0, amount = 0;
+    double total_buyout = 0, difference_total = 0;
+  };
+  using Key = std::tuple<std::string, std::optional<std::int64_t>, std::optional<std::int64_t>, double>;
+
+  // Adds the deal to its row; true when the row is new.
+  bool fold(const engine::GlobalDeal& deal);
+  // Row a is shown before row b in the recorded sort (ties by deviation, then by row number).
+  bool before(std::size_t a, std::size_t b) const;
+  // Where the row stands, or would stand, in order_ while order_ is in order.
+  std::size_t place_of(std::size_t row) const;
+  std::size_t insert_in_place(std::size_t row);
+  void use_column(std::string_view column, bool reverse);
+  void sort_whole();
+  bool in_order() const;
+
+  std::map<Key, std::size_t> index_;
+  std::vector<ResultRow> rows_;
+  std::vector<Sums> sums_;
+  std::vector<std::size_t> order_;
+  std::size_t stored_ = 0;
+  int column_ = -1;  // the column order_ is sorted by, -1 for deviation order alone
+  bool reverse_ = false;
+  bool in_order_ = true;       // order_ is the full regrouping's order under column_ and reverse_
+  std::vector<SortKey> keys_;  // each row's key in column_
+};
 
 }  // namespace kr::scan::window

@@ -2,9 +2,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
-
-#include "core/numbers.hpp"
 
 #include "domain/constants.hpp"
 #include "ui/kit/palette.hpp"
@@ -60,6 +57,11 @@ constexpr Column kColumns[RESULT_COLUMN_COUNT] = {
 
 std::string child(const char* parent, const char* name) {
   return std::string(parent) + "." + name;
+}
+
+// The tree's id of the table's row n.
+std::string row_id(std::size_t row) {
+  return "r" + std::to_string(row);
 }
 
 }  // namespace
@@ -356,39 +358,25 @@ void ScannerWindow::update_global_filter_count() {
 }
 
 bool ScannerWindow::artifact_result_visible(const engine::GlobalDeal& deal) {
-  if (!deal.is_artifact) return true;
-  const std::string quality = exists(paths::QUALITY) ? get(paths::QUALITY) : ALL;
-  const std::string upgrade = exists(paths::UPGRADE) ? get(paths::UPGRADE) : ALL;
-  if (quality != ALL) {
-    for (std::size_t q = 0; q < domain::ARTIFACT_QUALITY_NAMES.size(); ++q) {
-      if (domain::ARTIFACT_QUALITY_NAMES[q] != quality) continue;
-      if (deal.qlt != static_cast<std::int64_t>(q)) return false;
-      break;
-    }
-  }
-  if (upgrade != ALL) {
-    std::string digits;
-    for (char c : upgrade)
-      if (c != '+') digits += c;
-    const std::optional<std::int64_t> level = core::parse_python_int(digits);
-    if (level && deal.ptn.value_or(0) != *level) return false;
-  }
-  return true;
+  return artifact_view().shows(deal);
 }
 
+ArtifactView ScannerWindow::artifact_view() {
+  ArtifactView view;
+  if (exists(paths::QUALITY)) view.quality = get(paths::QUALITY);
+  if (exists(paths::UPGRADE)) view.upgrade = get(paths::UPGRADE);
+  return view;
+}
+
+// Renders the regrouping of every stored deal once: what rendering it after each of them would leave.
 void ScannerWindow::_rebuild_global_results_view() {
   if (!exists(paths::TREE)) return;
   const std::vector<engine::GlobalDeal>& deals = engine_.state.global_scan_results;
+  const ArtifactView view = artifact_view();
   std::vector<bool> visible(deals.size());
-  for (std::size_t i = 0; i < deals.size(); ++i) visible[i] = artifact_result_visible(deals[i]);
-  rows_ = group_results(deals, visible);
-  gui_.call({paths::TREE, "delete", gui_.call({paths::TREE, "children", ""})});
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    std::vector<std::string> values(rows_[i].cells.begin(), rows_[i].cells.end());
-    gui_.call({paths::TREE, "insert", "", "end", "-id", "r" + std::to_string(i), "-values", Obj::list(values)});
-  }
-  const ResultSort& sort = hooks_.sort ? *hooks_.sort : own_sort_;
-  if (!sort.column.empty()) _apply_global_tree_sort(sort.column, sort.reverse);
+  for (std::size_t i = 0; i < deals.size(); ++i) visible[i] = view.shows(deals[i]);
+  table_.reset(deals, visible, recorded_sort());
+  show_all_rows();
 }
 
 void ScannerWindow::sort_global_tree(const std::string& column) {
@@ -400,37 +388,48 @@ void ScannerWindow::sort_global_tree(const std::string& column) {
 
 void ScannerWindow::_apply_global_tree_sort(const std::string& column, bool reverse) {
   if (!exists(paths::TREE)) return;
-  const int index = result_column_index(column);
-  if (index < 0) return;
-  const std::vector<Obj> ids = gui_.call({paths::TREE, "children", ""}).elements();
-  std::vector<std::string> cells;
-  std::vector<Obj> current;
-  for (const Obj& id : ids) {
-    const std::string key = id.str();
-    std::size_t n = rows_.size();
-    if (key.size() > 1 && key[0] == 'r') n = std::strtoul(key.c_str() + 1, nullptr, 10);
-    cells.push_back(n < rows_.size() ? rows_[n].cells[static_cast<std::size_t>(index)] : std::string());
-    current.push_back(id);
-  }
-  std::vector<Obj> ordered;
-  ordered.reserve(current.size());
-  for (std::size_t i : sorted_order(column, cells, reverse)) ordered.push_back(current[i]);
-  gui_.call({paths::TREE, "children", "", Obj::list(ordered)});
+  if (table_.sort(column, reverse)) show_row_order();
+}
+
+void ScannerWindow::show_all_rows() {
+  gui_.call({paths::TREE, "delete", gui_.call({paths::TREE, "children", ""})});
+  for (std::size_t row : table_.order())
+    gui_.call({paths::TREE, "insert", "", "end", "-id", row_id(row), "-values", row_values(row)});
+}
+
+void ScannerWindow::show_row_order() {
+  std::vector<Obj> ids;
+  ids.reserve(table_.order().size());
+  for (std::size_t row : table_.order()) ids.emplace_back(row_id(row));
+  gui_.call({paths::TREE, "children", "", Obj::list(ids)});
+}
+
+tk::Obj ScannerWindow::row_values(std::size_t row) const {
+  const auto& cells = table_.rows()[row].cells;
+  std::vector<Obj> values(cells.begin(), cells.end());
+  return Obj::list(values);
+}
+
+// A rendering anew deletes every row, and with them the selection and the focus row.
+void ScannerWindow::forget_selection() {
+  const Obj selected = gui_.call({paths::TREE, "selection"});
+  if (!selected.elements().empty()) gui_.call({paths::TREE, "selection", "remove", selected});
+  if (!gui_.call({paths::TREE, "focus"}).str().empty()) gui_.call({paths::TREE, "focus", ""});
 }
 
 void ScannerWindow::open_global_result() {
   if (!exists(paths::TREE)) return;
   const std::vector<Obj> selection = gui_.call({paths::TREE, "selection"}).elements();
   if (selection.empty()) return;
-  // The row id is the window's own key of a rendered row, never the item id, so any item id opens.
+  // The row id is the window's own key of a row, never the item id, so any item id opens.
   const std::string row_id = selection.front().str();
   if (row_id.size() < 2 || row_id[0] != 'r') return;
   const std::size_t index = std::strtoul(row_id.c_str() + 1, nullptr, 10);
-  if (index >= rows_.size()) return;
+  if (index >= table_.rows().size()) return;
   const std::vector<engine::GlobalDeal>& deals = engine_.state.global_scan_results;
-  if (rows_[index].first_deal >= deals.size()) return;
-  const engine::GlobalDeal& deal = deals[rows_[index].first_deal];
-  if (hooks_.open_item) hooks_.open_item(deal.id, deal.name);
+  const std::size_t first = table_.rows()[index].first_deal;
+  if (first >= deals.size()) return;
+  if (hooks_.open_item) hooks_.open_item(deals[first].id, deals[first].name);
 }
 
 // ---- the engine's view ----
@@ -498,7 +497,7 @@ void ScannerWindow::set_status(const std::string& text, const std::string& colou
 }
 
 void ScannerWindow::clear_results_table() {
-  rows_.clear();
+  table_.clear();
   if (exists(paths::TREE)) gui_.call({paths::TREE, "delete", gui_.call({paths::TREE, "children", ""})});
 }
 
@@ -519,10 +518,28 @@ void ScannerWindow::_set_global_progress_visual(std::size_t current, std::size_t
   }
 }
 
+// Stores the deal and shows the table as a regrouping of every stored deal would: only the row that the
+// deal makes or changes is written, and the order is set whole only when more than that row moved.
 void ScannerWindow::_add_global_result(const engine::GlobalDeal& result) {
   if (!exists(paths::TREE)) return;
-  engine_.state.global_scan_results.push_back(result);
-  _rebuild_global_results_view();
+  std::vector<engine::GlobalDeal>& deals = engine_.state.global_scan_results;
+  deals.push_back(result);
+  if (table_.stored() + 1 != deals.size()) {  // deals stored before this window's table (a reopened window)
+    _rebuild_global_results_view();
+    return;
+  }
+  using Kind = ResultTable::Change::Kind;
+  const ResultTable::Change change = table_.add(result, artifact_result_visible(result), recorded_sort());
+  if (change.kind == Kind::added) {
+    const Obj at = change.reordered ? Obj("end") : Obj(static_cast<long long>(change.position));
+    gui_.call({paths::TREE, "insert", "", at, "-id", row_id(change.row), "-values", row_values(change.row)});
+  } else if (change.kind == Kind::updated) {
+    gui_.call({paths::TREE, "item", row_id(change.row), "-values", row_values(change.row)});
+    if (change.moved && !change.reordered)
+      gui_.call({paths::TREE, "move", row_id(change.row), "", static_cast<long long>(change.position)});
+  }
+  if (change.reordered) show_row_order();
+  forget_selection();
 }
 
 }  // namespace kr::scan::window

@@ -44,7 +44,6 @@ inline constexpr const char* TREE = ".global_scanner.table_frame.tree";
 
 inline constexpr const char* SCANNER_TITLE = "Kovra Auction Radar — Весь аукцион";
 inline constexpr const char* SCANNER_READY = "Готов к сканированию. Порог по умолчанию: −20%.";
-inline constexpr const char* ALL = "Все";
 
 class ScannerWindow final : public engine::ScanWindowSeam {
  public:
@@ -104,6 +103,13 @@ class ScannerWindow final : public engine::ScanWindowSeam {
   void build_table();
   void build_footer();
   std::string get(const char* path);
+  ArtifactView artifact_view();
+  const ResultSort& recorded_sort() const { return hooks_.sort ? *hooks_.sort : own_sort_; }
+  // The table's rows: all of them anew, their order, the cells of one; no row stays selected.
+  void show_all_rows();
+  void show_row_order();
+  tk::Obj row_values(std::size_t row) const;
+  void forget_selection();
   void put(const char* path, const std::string& text);
   bool exists(const char* path);
 
@@ -111,7 +117,7 @@ class ScannerWindow final : public engine::ScanWindowSeam {
   engine::GlobalScan& engine_;
   Hooks hooks_;
   std::string auto_var_, reliable_var_;
-  std::vector<ResultRow> rows_;  // the rendered rows, in deviation order; row id "r<n>" is rows_[n]
+  ResultTable table_;  // what the table shows; row id "r<n>" is table_.rows()[n]
   ResultSort own_sort_;
   std::vector<std::unique_ptr<FilterDialog>> filter_dialogs_;  // closed ones are dropped at the next opening
   int dialogs_made_ = 0;
