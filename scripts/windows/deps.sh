@@ -290,6 +290,17 @@ install_nlohmann_json() {
   sed "s|-I/usr/include|-I$PREFIX/include|" /usr/share/pkgconfig/nlohmann_json.pc >"$PREFIX/share/pkgconfig/nlohmann_json.pc"
 }
 
+# A program using every library, linked the way the project links them and run under wine (test discovery and
+# ctest through the toolchain's emulator), before the prefix is called ready.
+probe_prefix() {
+  local bld=$BUILD/probe
+  rm -rf "$bld"
+  cmake -S "$ROOT/scripts/windows/probe" -B "$bld" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DKR_WINDOWS_PREFIX="$PREFIX" \
+    -DKR_SOURCE_DIR="$ROOT" -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$bld" -j"$JOBS"
+  (cd "$bld" && ctest --output-on-failure)
+}
+
 # --- running the steps -------------------------------------------------------------------------------------------
 
 step() { # <name> <function>: runs once per prefix; output to the step's log, its tail shown on failure
@@ -333,6 +344,8 @@ main() {
     { toolchain_id; echo "$resolved"; } >"$PREFIX/VERSIONS"
     for pkg in "${LIBRARIES[@]}"; do step "$pkg" "build_$pkg"; done
     step nlohmann-json install_nlohmann_json
+    wine_prefix
+    step probe probe_prefix
     touch "$PREFIX/READY"
     log "prefix complete: $PREFIX"
   fi
