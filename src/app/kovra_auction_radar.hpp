@@ -273,6 +273,8 @@ class KovraAuctionRadar {
   // Opens the scanner window, or restores and raises the open one.
   void open_global_scanner();
   scan::window::ResultSort global_result_sort;  // the results table's user sort, kept across openings
+  // Opens one more scan history window (scan/window/scan_history_window.cpp); nothing of it is kept.
+  void open_scan_snapshots();
 
   // ---- history/: sales-history windows ---------------------------------------------------------------
 

@@ -49,6 +49,13 @@ std::string read_file_bytes(const std::filesystem::path& path, std::size_t bound
 std::size_t read_file_into(const std::filesystem::path& path, std::size_t bound,
                            const std::function<char*(std::size_t size)>& place);
 
+// The last `count` bytes of a regular file of any size (all of it when it is not longer), read as
+// read_file reads; `whole` tells whether they are the whole file. For logs that only grow.
+struct FileTail : FileRead {
+  bool whole = true;
+};
+FileTail read_file_tail(const std::filesystem::path& path, std::size_t count);
+
 // Puts `bytes` in place of the file at `path` (of the file a symbolic link there points to) through a
 // temporary file ".<name>.tmp-<16 hex digits>" in the same folder, held locked while it is written and
 // then renamed over the file. The replaced file's permissions (and owner, where allowed) are kept. Refused,

@@ -15,6 +15,7 @@ void KovraAuctionRadar::open_global_scanner() {
   hooks.zone_banner = [this](const std::string& frame) { return zone_banner(frame); };
   hooks.sort = &global_result_sort;
   hooks.open_telegram = [this] { open_telegram_settings(); };
+  hooks.open_history = [this] { open_scan_snapshots(); };
   hooks.open_item = [this](const std::string& item_id, const std::string& name) {
     select_item(item_id, name);
     gui.call({"wm", "deiconify", "."});

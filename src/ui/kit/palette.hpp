@@ -34,6 +34,7 @@ inline constexpr const char* text = "#e8f0f5";         // list and button text
 inline constexpr const char* text_bright = "#f3f8fb";  // values on cards
 inline constexpr const char* text_muted = "#9ca7b5";   // labels and neutral values
 inline constexpr const char* text_idle = "#91a4b5";    // a state that is off or waiting
+inline constexpr const char* text_table = "#eaf2f8";   // table rows and read-only listings
 
 // Signals.
 inline constexpr const char* amber = "#e6a23c";   // work in progress

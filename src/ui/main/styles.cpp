@@ -19,8 +19,8 @@ void KovraAuctionRadar::make_styles() {
   } catch (const tk::TclError&) {
   }
   gui.call({"ttk::style", "configure", "Treeview", "-background", ui::palette::table, "-foreground",
-            "#eaf2f8", "-fieldbackground", ui::palette::table, "-rowheight", 38, "-font", font(11),
-            "-borderwidth", 0});
+            ui::palette::text_table, "-fieldbackground", ui::palette::table, "-rowheight", 38, "-font",
+            font(11), "-borderwidth", 0});
   // Not among the values above, which leave clam's light frame around every table: the field's outline
   // in the program's outline colour instead.
   gui.call({"ttk::style", "configure", "Treeview", "-bordercolor", ui::palette::outline, "-lightcolor",
