@@ -13,6 +13,12 @@ namespace {
 
 using test::GuiTest;
 
+#ifdef _WIN32
+constexpr bool native_message_boxes = true;  // Tk's Windows tk_messageBox is MessageBoxW, not a Tk toplevel
+#else
+constexpr bool native_message_boxes = false;
+#endif
+
 class TkDialogsTest : public GuiTest {
  protected:
   // Runs `act` once `window` is shown; the dialogs wait in a nested event loop, where timers still fire.
@@ -36,6 +42,7 @@ class TkDialogsTest : public GuiTest {
 };
 
 TEST_F(TkDialogsTest, MessageBoxesShowTextsLiterallyAndAnswer) {
+  if (native_message_boxes) GTEST_SKIP() << "tk_messageBox is the system's own box on Windows";
   struct Row {
     const char* name;
     std::function<std::string()> show;
@@ -80,6 +87,7 @@ TEST_F(TkDialogsTest, MessageBoxesShowTextsLiterallyAndAnswer) {
 }
 
 TEST_F(TkDialogsTest, ErrorBoxHasTheErrorIconAndTitle) {
+  if (native_message_boxes) GTEST_SKIP() << "tk_messageBox is the system's own box on Windows";
   const std::string box = ".__tk__messagebox";
   std::string image, title;
   when_shown(box, [&] {
@@ -151,6 +159,7 @@ TEST_F(TkDialogsTest, PromptReturnsEnterTextAndNothingWhenCancelled) {
   for (const Row& row : rows) {
     when_shown(prompt_part(""), [&] {
       gui.call({"focus", "-force", entry});
+      gui.call({"update"});  // on Windows the focus arrives with the window system's events, after the call
       // wm protocol with no command returns the command; run it as the window manager would
       if (std::string(row.name) == "closing the window")
         gui.call({gui.call({"wm", "protocol", prompt_part(""), "WM_DELETE_WINDOW"})});
@@ -164,6 +173,7 @@ TEST_F(TkDialogsTest, PromptReturnsEnterTextAndNothingWhenCancelled) {
 }
 
 TEST_F(TkDialogsTest, AMissingParentFallsBackToTheRoot) {
+  if (native_message_boxes) GTEST_SKIP() << "tk_messageBox is the system's own box on Windows";
   TkDialogs orphan(gui, ".journal_that_is_gone");
   const std::string box = ".__tk__messagebox";
   bool shown = false;
