@@ -23,4 +23,14 @@ Clock& system_clock() {
   return clock;
 }
 
+std::optional<std::tm> local_calendar(std::time_t t) {
+  std::tm tm{};
+#ifdef _WIN32
+  if (localtime_s(&tm, &t) != 0) return std::nullopt;
+#else
+  if (!localtime_r(&t, &tm)) return std::nullopt;
+#endif
+  return tm;
+}
+
 }  // namespace kr::core

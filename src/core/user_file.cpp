@@ -217,9 +217,33 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
 }
 
 void write_file_in_place(const fs::path& path, std::string_view bytes) {
-  NativeFile file = file_os::open_emptied(file_os::write_target(path), path);
-  file.write_all(bytes, path);
-  file.close(path);
+  OpenedFile opened = file_os::open_for_writing(file_os::write_target(path), file_os::Writes::in_place, path);
+  opened.file.truncate(0, path);
+  opened.file.write_all(bytes, path);
+  opened.file.close(path);
+}
+
+void append_line(const fs::path& path, std::string_view line) {
+  OpenedFile opened = file_os::open_for_writing(file_os::write_target(path), file_os::Writes::appended, path);
+  std::string bytes;
+  if (opened.size > 0) {
+    char last = '\n';
+    opened.file.seek(opened.size - 1, path);
+    if (opened.file.read_some(&last, 1, path) != 1) throw os_error(EIO, quoted(path));
+    if (last != '\n') bytes += '\n';
+  }
+  bytes.append(line);
+  bytes += '\n';
+  try {
+    opened.file.write_all(bytes, path);
+  } catch (const Failure&) {
+    try {
+      opened.file.truncate(opened.size, path);  // no cut line left for the next append to follow
+    } catch (const Failure&) {
+    }
+    throw;
+  }
+  opened.file.close(path);
 }
 
 fs::path keep_numbered_copy(const fs::path& path, std::string_view bytes, std::string_view suffix) {

@@ -51,6 +51,8 @@ class NativeFile {
   void write_all(std::string_view bytes, const fs::path& shown);
   // What was written, on the disk.
   void flush(const fs::path& shown);
+  // Cuts the file to `size` bytes.
+  void truncate(std::uint64_t size, const fs::path& shown);
   // Closes the file, telling a failure that only shows there.
   void close(const fs::path& shown);
   void reset() noexcept;
@@ -128,8 +130,12 @@ void sync_folder(const fs::path& folder) noexcept;
 // was removed.
 bool remove_if_unused(const fs::path& path) noexcept;
 
-// The regular file `path` (the end of a chain of links), opened for writing, created when missing, and
-// emptied. Throws for what is not a regular file.
-NativeFile open_emptied(const fs::path& target, const fs::path& shown);
+enum class Writes {
+  in_place,  // for writing only, from the start
+  appended,  // for reading and writing, each write at the end (O_APPEND on POSIX)
+};
+// The regular file `target` (the end of a chain of links) opened without waiting, created when missing.
+// Throws for what is not a regular file.
+OpenedFile open_for_writing(const fs::path& target, Writes writes, const fs::path& shown);
 
 }  // namespace kr::core::file_os

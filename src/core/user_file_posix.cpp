@@ -42,7 +42,7 @@ Failure dangling_link(const fs::path& path, const fs::path& target) {
 fs::path link_destination(const fs::path& link, const fs::path& shown) {
   std::error_code ec;
   const fs::path next = fs::read_symlink(link, ec);
-  if (ec) throw os_error(ec.value(), quoted(shown));
+  if (ec) throw os_error(ec, quoted(shown));
   return next.is_absolute() ? next : link.parent_path() / next;
 }
 
@@ -77,6 +77,10 @@ void NativeFile::write_all(std::string_view bytes, const fs::path& shown) {
 
 void NativeFile::flush(const fs::path& shown) {
   if (::fsync(fd_of(*this)) != 0) throw os_error(errno, quoted(shown));
+}
+
+void NativeFile::truncate(std::uint64_t size, const fs::path& shown) {
+  if (::ftruncate(fd_of(*this), static_cast<off_t>(size)) != 0) throw os_error(errno, quoted(shown));
 }
 
 void NativeFile::close(const fs::path& shown) {
@@ -200,15 +204,15 @@ bool remove_if_unused(const fs::path& path) noexcept {
   return ::unlink(path.c_str()) == 0;
 }
 
-NativeFile open_emptied(const fs::path& target, const fs::path& shown) {
+OpenedFile open_for_writing(const fs::path& target, Writes writes, const fs::path& shown) {
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) check_regular(st, shown);
-  NativeFile file = open_fd(target, O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
+  const int access = writes == Writes::appended ? O_RDWR | O_APPEND : O_WRONLY;
+  NativeFile file = open_fd(target, access | O_CREAT | O_NONBLOCK, 0666);
   if (!file.is_open()) throw os_error(errno, quoted(shown));
   if (::fstat(fd_of(file), &st) != 0) throw os_error(errno, quoted(shown));
   check_regular(st, shown);
-  if (::ftruncate(fd_of(file), 0) != 0) throw os_error(errno, quoted(shown));
-  return file;
+  return OpenedFile{std::move(file), static_cast<std::uint64_t>(st.st_size)};
 }
 
 }  // namespace kr::core::file_os

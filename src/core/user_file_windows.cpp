@@ -68,6 +68,10 @@ BY_HANDLE_FILE_INFORMATION check_regular(const NativeFile& file, const fs::path&
   return info;
 }
 
+std::uint64_t size_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  return (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+}
+
 // The attributes of what is at `path` itself (a link is not followed); no value when nothing is there.
 std::optional<DWORD> attributes_of(const fs::path& path, const fs::path& shown) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -111,6 +115,13 @@ void NativeFile::flush(const fs::path& shown) {
   if (!FlushFileBuffers(handle_of(*this))) throw last_error(shown);
 }
 
+void NativeFile::truncate(std::uint64_t size, const fs::path& shown) {
+  LARGE_INTEGER place{};
+  place.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFilePointerEx(handle_of(*this), place, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_of(*this)))
+    throw last_error(shown);
+}
+
 void NativeFile::close(const fs::path& shown) {
   const HANDLE h = handle_of(*this);
   handle_ = kNone;
@@ -134,8 +145,7 @@ std::optional<OpenedFile> open_for_reading(const fs::path& path) {
     if (is_missing(error)) return std::nullopt;  // gone in between
     throw windows_error(error, quoted(path));
   }
-  const BY_HANDLE_FILE_INFORMATION info = check_regular(file, path);
-  const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  const std::uint64_t size = size_of(check_regular(file, path));
   return OpenedFile{std::move(file), size};
 }
 
@@ -236,13 +246,15 @@ bool remove_if_unused(const fs::path& path) noexcept {
   return SetFileInformationByHandle(handle_of(file), FileDispositionInfo, &gone, sizeof gone) != 0;
 }
 
-NativeFile open_emptied(const fs::path& target, const fs::path& shown) {
+OpenedFile open_for_writing(const fs::path& target, Writes writes, const fs::path& shown) {
   if (const std::optional<DWORD> attributes = attributes_of(target, shown)) refuse_folder(*attributes, shown);
-  NativeFile file = open_handle(target, GENERIC_WRITE, kShareAll, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+  const DWORD access = writes == Writes::appended ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
+  NativeFile file = open_handle(target, access, kShareAll, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
   if (!file.is_open()) throw last_error(shown);
-  check_regular(file, shown);
-  if (!SetEndOfFile(handle_of(file))) throw last_error(shown);  // at the start, where it was opened
-  return file;
+  const std::uint64_t size = size_of(check_regular(file, shown));
+  // Writes go where the caller reads last: its end, after the last byte is looked at.
+  if (writes == Writes::appended) file.seek(size, shown);
+  return OpenedFile{std::move(file), size};
 }
 
 }  // namespace kr::core::file_os

@@ -84,7 +84,7 @@ std::filesystem::path home_dir() {
 std::filesystem::path current_dir() {
   std::error_code ec;
   auto dir = std::filesystem::current_path(ec);
-  if (ec) throw os_error(ec.value(), "current working folder");
+  if (ec) throw os_error(ec, "current working folder");
   return dir;
 }
 
