@@ -46,7 +46,8 @@ stop_wineserver() { wineserver -k >/dev/null 2>&1 || true; }
 if [ "$tests" = 1 ]; then
   wineserver_up
   trap stop_wineserver EXIT
-  # Tests that need an X display (labelled gui) are not built for Windows; the rest run under wine.
+  # The headless tests run under wine. Those that need an X display (labelled gui: the Tk binding's suite)
+  # run with one: DISPLAY=... ctest -L gui in the build folder.
   (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" -LE gui)
 fi
 
