@@ -58,7 +58,8 @@ rm -rf "$FOLDER" "$BUILD/KovraRadar.zip"
 mkdir -p "$FOLDER/lib"
 x86_64-w64-mingw32-strip -o "$FOLDER/kovra_radar.exe" "$BUILD/kovra_radar.exe"
 cp "$PREFIX/bin/tcl86.dll" "$PREFIX/bin/tk86.dll" "$FOLDER/"
-cp -r "$PREFIX/lib/tcl8.6" "$PREFIX/lib/tk8.6" "$FOLDER/lib/"
+# lib/tcl8 holds Tcl's modules (msgcat among them, which Tk's dialogs and the program's Russian texts need).
+cp -r "$PREFIX/lib/tcl8.6" "$PREFIX/lib/tcl8" "$PREFIX/lib/tk8.6" "$FOLDER/lib/"
 rm -rf "$FOLDER/lib/tk8.6/demos" "$FOLDER/lib/tk8.6/images"
 cp /etc/ssl/certs/ca-certificates.crt "$FOLDER/ca-bundle.pem"
 printf '%s\r\n' "[install]" "service_base_url = https://127.0.0.1:8443" "ca_bundle = ca-bundle.pem" \
