@@ -6,7 +6,10 @@
 # finds the prefix complete and does nothing. Each library is its own step with its own stamp: a failed run
 # resumes at the library that failed. Installs the toolchain and wine first (apt-get, as root).
 #
-# Prints the prefix's path as its last line. Logs of each step are in <cache>/build-<key>/<library>.log.
+# Prints the prefix's path as its last line. Each step logs to <cache>/build-<key>/<step>.log while the prefix is
+# built, and those logs move to <prefix>/logs once it is complete (the build trees are then removed).
+# Beside the prefixes: sources/ (the downloaded source packages) and wineprefix/ (the wine folder the toolchain
+# file's emulator uses for the test programs).
 #   KR_WINDOWS_JOBS   parallel jobs (default: nproc)
 set -euo pipefail
 
@@ -211,6 +214,8 @@ build_tcl8.6() {
 }
 
 build_tk8.6() {
+  # Tk builds against Tcl's build tree; a resumed run whose tree is gone builds Tcl again first.
+  [ -f "$BUILD/tcl8.6/src/win/tclConfig.sh" ] || (build_tcl8.6)
   local d
   d=$(unpack tk8.6)
   cd "$d/src/win"
@@ -298,7 +303,9 @@ probe_prefix() {
   cmake -S "$ROOT/scripts/windows/probe" -B "$bld" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DKR_WINDOWS_PREFIX="$PREFIX" \
     -DKR_SOURCE_DIR="$ROOT" -DCMAKE_BUILD_TYPE=Release
   cmake --build "$bld" -j"$JOBS"
-  (cd "$bld" && ctest --output-on-failure)
+  # A wine server that outlives each test program by a while, so the tests do not each start one.
+  WINEPREFIX=$CACHE/wineprefix wineserver -p10 >/dev/null 2>&1 || true
+  (cd "$bld" && ctest --output-on-failure -j"$JOBS")
 }
 
 # --- running the steps -------------------------------------------------------------------------------------------
@@ -329,6 +336,10 @@ wine_prefix() { # a wine folder for the test programs, made once
 }
 
 main() {
+  mkdir -p "$CACHE"
+  # One run at a time per cache; a second one waits and then finds the prefix complete.
+  exec 9>"$CACHE/.lock"
+  flock 9
   install_packages
   ensure_deb_src
   declare -gA VERSION=()
@@ -347,6 +358,10 @@ main() {
     wine_prefix
     step probe probe_prefix
     touch "$PREFIX/READY"
+    # The build trees are large and no longer needed; their logs stay with the prefix.
+    mkdir -p "$PREFIX/logs"
+    mv "$BUILD"/*.log "$PREFIX/logs/" 2>/dev/null || true
+    rm -rf "$BUILD"
     log "prefix complete: $PREFIX"
   fi
   wine_prefix

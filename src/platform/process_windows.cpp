@@ -21,7 +21,9 @@ core::Failure win_error(DWORD error, const std::string& what) {
       error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::string text = length ? core::narrow(std::wstring_view(buffer, length)) : "unknown error";
   if (buffer) LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  // As Python writes it: without the system's closing full stop and line break.
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.'))
+    text.pop_back();
   return core::Failure("OSError", "[WinError " + std::to_string(error) + "] " + text + ": '" + what + "'");
 }
 

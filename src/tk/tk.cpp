@@ -163,7 +163,9 @@ Tk::Tk() : state_(std::make_unique<State>()) {
 
   // Through `send`, any program on the same X display could run commands in this one. Removing the
   // command also takes the interpreter's name off the display's list of applications.
-  if (!send_command_kept()) call({"rename", "send", ""});
+  // (Tk on Windows has no `send`.)
+  Tcl_CmdInfo send_info;
+  if (!send_command_kept() && Tcl_GetCommandInfo(s.interp, "send", &send_info)) call({"rename", "send", ""});
 
   Tcl_CreateObjCommand(s.interp, "kr_background_error", background_error_command, &s, nullptr);
   Tcl_CreateObjCommand(s.interp, "bgerror", background_error_command, &s, nullptr);

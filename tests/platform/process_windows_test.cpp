@@ -106,7 +106,8 @@ TEST_F(WindowsStart, TheSilentSwitchInTheUpdatesFolder) {
                         core::path_utf8(updates_) + "\nhandle none\n");
 }
 
-// Each failure names the system's error number and the program; the texts are the system's own.
+// Each failure names the system's error number and the program; the texts are the system's own, without
+// their closing full stop (as Python writes them: "[WinError 2] The system cannot find the file specified").
 TEST_F(WindowsStart, FailuresCarryTheSystemsErrorAndTheProgram) {
   const fs::path not_a_program = updates_ / core::path_from_utf8("Загрузка.exe");
   std::ofstream(not_a_program, std::ios::binary) << "MZ but no program";
@@ -126,8 +127,10 @@ TEST_F(WindowsStart, FailuresCarryTheSystemsErrorAndTheProgram) {
     const std::string message = failure_of(c.start);
     const std::string end = ": '" + core::path_utf8(c.program) + "'";
     EXPECT_EQ(message.substr(0, c.code.size()), c.code) << c.name << ": " << message;
-    EXPECT_TRUE(message.size() > c.code.size() + end.size() && message.ends_with(end))
+    ASSERT_TRUE(message.size() > c.code.size() + end.size() && message.ends_with(end))
         << c.name << ": " << message;
+    const char last = message[message.size() - end.size() - 1];  // of the system's text
+    EXPECT_TRUE(last != '.' && last != ' ' && last != '\n') << c.name << ": " << message;
   }
   EXPECT_FALSE(fs::exists(updates_ / "record.txt")) << "a failed start ran the installer";
 }

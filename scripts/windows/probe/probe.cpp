@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 #include <png.h>
+#include <simdjson.h>
 #include <tcl.h>
 #include <tk.h>
 #include <unicode/locid.h>
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <simdjson.h>
 #include <string>
 
 TEST(Probe, IcuLowersCyrillicWithItsData) {
@@ -47,7 +47,9 @@ TEST(Probe, CurlHasOpensslAndHttps) {
   curl_global_cleanup();
 }
 
-TEST(Probe, LibpngReads) { EXPECT_EQ(png_access_version_number() / 100, 106); }
+TEST(Probe, LibpngReads) {
+  EXPECT_EQ(png_access_version_number() / 100, 106);
+}
 
 TEST(Probe, JsonParsers) {
   EXPECT_EQ(nlohmann::json::parse(R"({"a": [1, 2]})")["a"][1], 2);

@@ -3,7 +3,8 @@
 //   crt <word>        each word of its command line as the C run-time read it (wmain), its own name first
 //   shell <word>      each word as CommandLineToArgvW reads the same command line
 //   folder <path>     its working folder
-//   handle <state>    for the handle value in KR_PROBE_HANDLE: "closed", or "open" when it is valid here
+//   handle <state>    for the handle value in KR_PROBE_HANDLE: "file <its path>" when it is a file's handle
+//                     here, else "closed" ("none" without the variable)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // after windows.h
@@ -34,8 +35,11 @@ std::string handle_state() {
   if (!GetEnvironmentVariableW(L"KR_PROBE_HANDLE", value, 32)) return "none";
   const auto handle =
       reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::wcstoull(value, nullptr, 10)));
-  DWORD flags = 0;
-  return GetHandleInformation(handle, &flags) ? "open" : "closed";
+  // The value may name some other object of this process: only a file counts.
+  wchar_t name[32768];
+  if (GetFileType(handle) != FILE_TYPE_DISK) return "closed";
+  const DWORD n = GetFinalPathNameByHandleW(handle, name, 32768, 0);
+  return "file " + (n ? utf8(name) : std::string("?"));
 }
 
 }  // namespace
