@@ -1,6 +1,7 @@
 // Prints figures for posting to the GUI thread (needs an X display, e.g. Xvfb):
 // throughput from six threads, latency from a worker's post to its callback, and the resident memory
-// before and after 2,000 short worker threads that each post.
+// (on Windows the working set) before and after 2,000 short worker threads that each post. The same program
+// measures the pipe wake-up on Linux and the message-window wake-up on Windows (under wine here).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -8,6 +9,13 @@
 #include <fstream>
 #include <thread>
 #include <vector>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// after windows.h
+#include <psapi.h>
+#endif
 
 #include "bench_args.hpp"
 #include "tk/tk.hpp"
@@ -17,10 +25,16 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 long resident_kib() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS counters{};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return static_cast<long>(counters.WorkingSetSize / 1024);
+#else
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
   statm >> pages >> resident;
   return resident * 4;
+#endif
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/failure.hpp"
 #include "core/text.hpp"
 #include "core/user_file.hpp"
+#include "core/utf16.hpp"
 
 namespace kr::app {
 
@@ -19,7 +20,7 @@ std::string load_config(const std::filesystem::path& config_file, core::Dialogs&
   std::string fault = read.failure;
   if (read.status == core::FileRead::Status::read) {
     try {
-      return region_from_ini(core::IniFile::parse(read.bytes, config_file.string()));
+      return region_from_ini(core::IniFile::parse(read.bytes, core::path_utf8(config_file)));
     } catch (const core::Failure& parse_fault) {
       fault = parse_fault.message();
     }

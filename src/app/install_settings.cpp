@@ -3,6 +3,7 @@
 #include "core/failure.hpp"
 #include "core/ini.hpp"
 #include "core/user_file.hpp"
+#include "core/utf16.hpp"
 #include "domain/constants.hpp"
 
 namespace kr::app {
@@ -35,7 +36,7 @@ InstallSettings parse_install_settings(std::string_view text, const std::filesys
       settings.service_base_url = *url;
     }
     if (auto contact = ini.get(SECTION, "support_contact_url")) settings.support_contact_url = *contact;
-    if (auto ca = ini.get(SECTION, "ca_bundle"); ca && !ca->empty()) bundle = *ca;
+    if (auto ca = ini.get(SECTION, "ca_bundle"); ca && !ca->empty()) bundle = core::path_from_utf8(*ca);
   }
   settings.ca_bundle_file = bundle.is_absolute() ? bundle : app_dir / bundle;
   return settings;
@@ -45,7 +46,7 @@ InstallSettings load_install_settings(const std::filesystem::path& app_dir) {
   const std::filesystem::path file = app_dir / INSTALL_SETTINGS_FILE_NAME;
   const core::FileRead read = core::read_file(file, core::SETTINGS_FILE_BOUND);
   if (read.status == core::FileRead::Status::failed) throw core::Failure("OSError", read.failure);
-  return parse_install_settings(read.bytes, app_dir, file.string());
+  return parse_install_settings(read.bytes, app_dir, core::path_utf8(file));
 }
 
 }  // namespace kr::app

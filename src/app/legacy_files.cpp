@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/user_file.hpp"
+#include "core/utf16.hpp"
 #include "domain/constants.hpp"
 
 namespace kr::app {
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 std::string normalised(const fs::path& p) {
   std::error_code ec;
   fs::path absolute = fs::absolute(p, ec);
-  return (ec ? p : absolute).lexically_normal().string();
+  return core::path_utf8((ec ? p : absolute).lexically_normal());
 }
 
 // Copies `source` (at most `bound` bytes) to `target`; false on any failure.

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/utf16.hpp"
 #include "domain/constants.hpp"
 
 namespace kr::app {
@@ -28,7 +29,7 @@ std::optional<std::filesystem::path> resolve_app_data_dir(const std::optional<st
                                                           const std::optional<std::filesystem::path>& home) {
   std::filesystem::path base;
   if (local_app_data && !local_app_data->empty())
-    base = *local_app_data;
+    base = core::path_from_utf8(*local_app_data);
   else if (home && !home->empty())
     base = *home;
   else

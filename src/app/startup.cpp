@@ -6,6 +6,7 @@
 #include "app/legacy_files.hpp"
 #include "core/failure.hpp"
 #include "core/user_file.hpp"
+#include "core/utf16.hpp"
 #include "domain/constants.hpp"
 #include "net/ca_bundle.hpp"
 #include "platform/system.hpp"
@@ -43,8 +44,8 @@ StartupResult prepare_start(const StartupEnvironment& env) {
     std::error_code ec;
     std::filesystem::create_directories(*data_dir, ec);
     if (!std::filesystem::is_directory(*data_dir)) {
-      const int err = ec ? ec.value() : ENOTDIR;
-      throw core::os_error(err, "'" + data_dir->string() + "'");
+      const std::string shown = "'" + core::path_utf8(*data_dir) + "'";
+      throw ec ? core::os_error(ec, shown) : core::os_error(ENOTDIR, shown);
     }
     result.paths = AppPaths::from(env.app_dir, *data_dir);
 

@@ -6,6 +6,7 @@
 
 #include "calculator/calculator_file.hpp"
 #include "core/text.hpp"
+#include "core/utf16.hpp"
 #include "kr_resources_embedded.hpp"
 
 namespace kr::calculator {
@@ -53,7 +54,7 @@ void walk(const fs::path& folder, IconIndex& index) {
       if (!entry.is_symlink(kind_ec)) subfolders.push_back(entry.path());
       continue;
     }
-    const std::string name = entry.path().filename().string();
+    const std::string name = core::path_utf8(entry.path().filename());
     if (!is_icon_file(name)) continue;
     index.try_emplace(icon_key(name), folder / entry.path().filename());
   }

@@ -7,6 +7,7 @@
 #include "calculator/calculator_search.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
+#include "core/utf16.hpp"
 #include "domain/money.hpp"
 #include "platform/random_id.hpp"
 #include "tk/photo.hpp"
@@ -392,7 +393,7 @@ std::optional<std::string> CalculatorWindow::file_icon(const std::filesystem::pa
   std::string source;
   try {
     source = next_photo_name();
-    gui_.call({"image", "create", "photo", source, "-file", file.string()});
+    gui_.call({"image", "create", "photo", source, "-file", core::path_utf8(file)});
     // A picture the library cannot decode (a GIF) but Tk can is still resized by the library.
     if (host_.library.resize) {
       try {

@@ -4,6 +4,7 @@
 
 #include "catalogue/items_cache.hpp"
 #include "core/failure.hpp"
+#include "core/utf16.hpp"
 #include "platform/memory.hpp"
 
 namespace kr::catalogue {
@@ -64,7 +65,7 @@ bool build_database_cache(const CatalogueFiles& files, CatalogueState& state, co
   const std::filesystem::path items_folder = files.items_folder();
   std::error_code ec;
   if (!std::filesystem::is_directory(items_folder, ec)) {
-    database_error(hooks, "Не найдена папка базы:\n\n" + items_folder.string());
+    database_error(hooks, "Не найдена папка базы:\n\n" + core::path_utf8(items_folder));
     return false;
   }
   ItemsScan scan = scan_items_folder(items_folder, options, [&hooks](std::size_t checked, std::size_t found) {

@@ -10,6 +10,7 @@
 
 #include "catalogue/item_fields.hpp"
 #include "core/text.hpp"
+#include "core/utf16.hpp"
 
 namespace kr::catalogue {
 namespace {
@@ -22,10 +23,10 @@ struct Folder {
   std::vector<std::unique_ptr<Folder>> sub_folders;
 };
 
-// File names are bytes on this platform; a name that is not UTF-8 is kept readable rather than carried
-// into the catalogue's text as broken bytes.
+// A file name as UTF-8 text. On POSIX names are bytes: one that is not UTF-8 is kept readable rather than
+// carried into the catalogue's text as broken bytes (on Windows the UTF-16 name converts as it is).
 std::string name_text(const std::filesystem::path& name) {
-  return core::replace_invalid_utf8(name.native());
+  return core::replace_invalid_utf8(core::path_utf8(name));
 }
 
 // Lists one folder (not its sub-folders). A folder that cannot be listed, also one whose listing fails

@@ -24,6 +24,14 @@ Failure os_error(int err, std::string_view what) {
   return Failure("OSError", std::move(message));
 }
 
+Failure os_error(const std::error_code& error, std::string_view what) {
+#ifdef _WIN32
+  if (error.category() == std::system_category())
+    return windows_error(static_cast<unsigned long>(error.value()), what);
+#endif
+  return os_error(error.value(), what);
+}
+
 std::string kind_name(const std::exception& e) {
   if (auto* f = dynamic_cast<const Failure*>(&e)) return f->kind();
   if (dynamic_cast<const std::bad_alloc*>(&e)) return "MemoryError";

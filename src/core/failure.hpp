@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace kr::core {
 
@@ -29,6 +30,16 @@ Failure runtime_error(std::string message);
 // A failed system call as Python reports it: Failure("OSError", "[Errno <err>] <text of err>: <what>"), where
 // `what` names the object, e.g. "'/data/settings.json'" for a file.
 Failure os_error(int err, std::string_view what);
+
+// The same for the error of a std::filesystem call (errno values; on Windows also Win32 codes).
+Failure os_error(const std::error_code& error, std::string_view what);
+
+#ifdef _WIN32
+// A failed Win32 call (GetLastError's `code`): os_error with the C library's errno where it has one, as
+// Python's open() reports it ("[Errno 2] No such file or directory: 'C:\\d\\x.json'"), so a failure reads
+// the same on every system; else Failure("OSError", "[WinError <code>] <the system's text>: <what>").
+Failure windows_error(unsigned long code, std::string_view what);
+#endif
 
 // Kind name of any exception: Failure::kind(), else a fixed name for standard exceptions.
 std::string kind_name(const std::exception& e);

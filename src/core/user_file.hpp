@@ -67,6 +67,11 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view bytes
 // that the program rebuilds when they do not parse. Refuses what is not a regular file. Throws as above.
 void write_file_in_place(const std::filesystem::path& path, std::string_view bytes);
 
+// Appends `line` and a line end to the file at `path`, created when missing, for logs of one record a
+// line: a last line without its line end (a cut write) is ended first, and an append that fails cuts the
+// file back to its old size. Refuses what is not a regular file. Throws Failure("OSError", ...).
+void append_line(const std::filesystem::path& path, std::string_view line);
+
 // Keeps `bytes` (a file's content that is about to be replaced unread) as "<name><suffix>" beside `path`,
 // or as "<name><suffix>.2", ".3" ... when that exists: an older copy is never overwritten. The copy is
 // readable by its owner only. Returns the copy's path. Throws Failure("OSError", ...).

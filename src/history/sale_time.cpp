@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/clock.hpp"
 #include "core/text.hpp"
 
 namespace kr::history {
@@ -84,8 +85,9 @@ std::optional<std::string> local_minute(double seconds) {
   // Years 1 to 9999 in any time zone.
   if (whole < -62135596800.0 + 86400.0 || whole > 253402300799.0 - 86400.0) return std::nullopt;
   const std::time_t t = static_cast<std::time_t>(whole);
-  std::tm tm{};
-  if (!localtime_r(&t, &tm)) return std::nullopt;
+  const std::optional<std::tm> local = core::local_calendar(t);
+  if (!local) return std::nullopt;
+  const std::tm& tm = *local;
   const long long year = tm.tm_year + 1900LL;
   if (year < 1 || year > 9999) return std::nullopt;
   char buf[32];

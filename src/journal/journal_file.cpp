@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "calculator/calculator_number.hpp"
+#include "core/clock.hpp"
 #include "core/failure.hpp"
 
 namespace kr::journal {
@@ -71,8 +72,7 @@ std::optional<core::Decimal> stored_decimal(const Json& value) {
 
 std::string local_date_text() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = core::local_calendar(now).value_or(std::tm{});
   char text[32];
   std::strftime(text, sizeof text, "%d.%m.%Y", &local);
   return text;

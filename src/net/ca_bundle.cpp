@@ -10,6 +10,7 @@
 
 #include "core/failure.hpp"
 #include "core/user_file.hpp"
+#include "core/utf16.hpp"
 
 namespace kr::net {
 namespace {
@@ -52,7 +53,7 @@ std::string read_ca_bundle(const std::filesystem::path& file) {
   try {
     count_pem_certificates(pem);
   } catch (const core::Failure& f) {
-    throw core::Failure(f.kind(), f.message() + ": '" + file.string() + "'");
+    throw core::Failure(f.kind(), f.message() + ": '" + core::path_utf8(file) + "'");
   }
   return pem;
 }

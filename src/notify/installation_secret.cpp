@@ -1,8 +1,10 @@
 #include "notify/installation_secret.hpp"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <optional>
 
@@ -15,7 +17,6 @@ namespace kr::notify {
 namespace {
 
 constexpr const char* kSecretKey = "installation_secret";
-constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 
 std::string to_hex(std::string_view bytes) {
   static constexpr char digits[] = "0123456789abcdef";
@@ -27,6 +28,16 @@ std::string to_hex(std::string_view bytes) {
   }
   return hex;
 }
+
+#ifdef _WIN32
+// On Windows the file lives in the user's local application-data folder, whose access list (inherited by
+// every file made in it) already lets no other user in: there is no mode to narrow.
+bool prepare_owner_only(const std::filesystem::path&) {
+  return true;
+}
+void narrow_to_owner(const std::filesystem::path&) {}
+#else
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 
 // Creates the file when missing and narrows its mode to 0600 before any secret is written, so the
 // temporary file of the atomic write (which takes over the mode of the file it replaces) never holds the
@@ -41,6 +52,14 @@ bool prepare_owner_only(const std::filesystem::path& file) {
   return narrowed;
 }
 
+// A file that others may read or write is narrowed to 0600.
+void narrow_to_owner(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    ::chmod(file.c_str(), kOwnerOnly);
+}
+#endif
+
 void store(const std::filesystem::path& file, const InstallationSecret& secret) {
   if (!prepare_owner_only(file)) return;
   core::Json stored = core::Json::object();
@@ -50,7 +69,7 @@ void store(const std::filesystem::path& file, const InstallationSecret& secret) 
   } catch (const std::exception&) {
     return;  // the secret serves this run; the next start makes another
   }
-  ::chmod(file.c_str(), kOwnerOnly);
+  narrow_to_owner(file);
 }
 
 std::optional<InstallationSecret> read_stored(const std::filesystem::path& file) {
@@ -82,9 +101,7 @@ std::optional<InstallationSecret> InstallationSecret::from_hex(std::string_view 
 
 InstallationSecret load_installation_secret(const std::filesystem::path& file) {
   if (std::optional<InstallationSecret> stored = read_stored(file)) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-      ::chmod(file.c_str(), kOwnerOnly);
+    narrow_to_owner(file);
     return *stored;
   }
   InstallationSecret fresh = InstallationSecret::generate();

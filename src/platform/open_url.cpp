@@ -1,12 +1,6 @@
+// Which links go to the browser, on every system; the opener itself is open_url_posix.cpp or
+// open_url_windows.cpp.
 #include "platform/open_url.hpp"
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
-#include <string>
-
-extern char** environ;
 
 namespace kr::platform {
 
@@ -32,25 +26,6 @@ bool is_web_link(std::string_view url) {
   for (unsigned char c : url)
     if (c < 0x20 || c == 0x7f) return false;
   return url.back() != ' ';
-}
-
-bool open_url(std::string_view url) {
-  if (!is_web_link(url)) return false;
-  std::string program = "xdg-open";
-  std::string link(url);
-  char* argv[] = {program.data(), link.data(), nullptr};
-  // The opener gets no descriptor of ours beyond the standard three (network sockets, data files).
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  pid_t pid = 0;
-  const int started = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return false;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return true;
 }
 
 }  // namespace kr::platform

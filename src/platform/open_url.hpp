@@ -1,4 +1,4 @@
-// Hands a web link to the desktop's default browser (xdg-open stands in for the system's browser start).
+// Hands a web link to the default browser: xdg-open on Linux, the shell's "open" (ShellExecuteW) on Windows.
 // Only http and https links are handed over, each as one argument with no shell in between.
 #pragma once
 
@@ -10,8 +10,8 @@ namespace kr::platform {
 bool is_web_link(std::string_view url);
 
 // Starts the browser opener for a web link and waits for the opener (not the browser) to end; call it from a
-// worker thread. Returns false, starting nothing, for anything that is not a web link or when the opener
-// cannot be started.
+// worker thread (on Windows it makes the thread's COM apartment for the call). Returns false, starting
+// nothing, for anything that is not a web link or when the opener cannot be started.
 bool open_url(std::string_view url);
 
 }  // namespace kr::platform

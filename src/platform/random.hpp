@@ -1,5 +1,6 @@
-// Bytes from the operating system's random source (getrandom(2), the kernel's CSPRNG), for secrets and
-// identifiers that must not be guessed. Never seeded from host, user or hardware names.
+// Bytes from the operating system's random source (getrandom(2), the kernel's CSPRNG; on Windows
+// BCryptGenRandom with the system's preferred generator), for secrets and identifiers that must not be
+// guessed. Never seeded from host, user or hardware names.
 #pragma once
 
 #include <cstddef>

@@ -8,14 +8,16 @@
 
 namespace kr::platform {
 
-// The folder of the running executable (from /proc/self/exe). Throws core::Failure("OSError", ...).
+// The folder of the running executable (from /proc/self/exe; on Windows GetModuleFileNameW). Throws
+// core::Failure("OSError", ...).
 std::filesystem::path executable_dir();
 
-// $HOME when set and not empty, else the home folder of the user's account. Throws core::Failure("OSError",
-// ...) when neither is known.
+// $HOME when set and not empty, else the home folder of the user's account (on Windows %USERPROFILE%,
+// else %HOMEDRIVE%%HOMEPATH%). Throws core::Failure("OSError", ...) when neither is known.
 std::filesystem::path home_dir();
 
-// The value of an environment variable, or no value when it is not set (an empty value is a value).
+// The value of an environment variable in UTF-8 (on Windows read as UTF-16), or no value when it is not
+// set (an empty value is a value).
 std::optional<std::string> environment(const char* name);
 
 // The current working folder. Throws core::Failure("OSError", ...).

@@ -1,10 +1,7 @@
-// Posting callbacks from any thread to the GUI thread through a mutex-guarded queue and a wake-up pipe.
-#include <fcntl.h>
+// Posting callbacks from any thread to the GUI thread through a mutex-guarded queue; the wake-up of the
+// event loop is the system's part (post_wake_posix.cpp, post_wake_windows.cpp).
 #include <tcl.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <system_error>
 #include <thread>
 
 #include "tk/state.hpp"
@@ -13,38 +10,20 @@
 namespace kr::tk {
 namespace detail {
 
-PostQueue::PostQueue() {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-    throw std::system_error(errno, std::generic_category(), "pipe2");
-  read_fd = fds[0];
-  write_fd = fds[1];
-}
-
-PostQueue::~PostQueue() {
-  ::close(read_fd);
-  ::close(write_fd);
-}
-
 bool PostQueue::push(std::function<void()> fn) {
   if (!fn) return false;
   std::lock_guard lock(mutex_);
   if (closed_.load(std::memory_order_relaxed)) return false;  // fn is destroyed after the unlock
   items_.push_back(std::move(fn));
-  if (!signalled_) {
-    signalled_ = true;
-    const char byte = 1;
-    // Never blocks: the pipe is non-blocking and holds at most a few bytes (EAGAIN means it is readable).
-    while (::write(write_fd, &byte, 1) < 0 && errno == EINTR) {
-    }
-  }
+  // One wake-up per batch: the drain takes every item waiting, so later posts ride on this one.
+  if (!signalled_) signalled_ = wake.signal();
   return true;
 }
 
 void PostQueue::take(std::deque<std::function<void()>>& into) {
-  char buffer[64];
-  while (::read(read_fd, buffer, sizeof buffer) > 0) {
-  }
+  // Cleared before the flag goes down under the lock: a post after that signals anew, and one before it
+  // is taken now.
+  wake.clear();
   std::lock_guard lock(mutex_);
   signalled_ = false;
   if (closed_.load(std::memory_order_relaxed)) return;
@@ -61,9 +40,9 @@ void PostQueue::close() {
   }
 }  // the dropped callbacks are destroyed here, unlocked
 
-void run_posts(ClientData data, int) {
+void run_posts(void* data) noexcept {
   auto* state = static_cast<TkState*>(data);
-  state->posts->take(state->ready);
+  state->posts->take(state->ready);  // only out of memory could throw here: then the process ends
   // One at a time from the shared `ready` list: a nested event loop inside a callback continues with the
   // next ones in order, then with newer posts appended behind them.
   while (!state->ready.empty() && !state->posts->closed()) {

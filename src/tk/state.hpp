@@ -17,31 +17,66 @@
 
 namespace kr::tk::detail {
 
-// Callbacks posted by any thread for the GUI thread. Posting only locks the mutex and, for the first item
-// after a drain, writes one byte to a pipe whose read end the GUI thread's event loop watches: a worker
-// makes no Tcl call at all. (Tcl's notifier watches the pipe with select(), so it is made at start-up,
-// while descriptor numbers are far below FD_SETSIZE.) Shared by the Tk object and every Poster, so a late
-// post after the Tk object is gone finds a closed queue rather than freed memory.
-struct PostQueue {
-  PostQueue();  // throws std::system_error when no pipe can be made
-  ~PostQueue();
-  PostQueue(const PostQueue&) = delete;
-  PostQueue& operator=(const PostQueue&) = delete;
+// How a post wakes the GUI thread's event loop, the one part of posting that differs between systems
+// (post_wake_posix.cpp, post_wake_windows.cpp). On POSIX a pipe whose read end Tcl's notifier watches
+// (Tcl_CreateFileHandler); Tcl's notifier watches it with select(), so the pipe is made at start-up, while
+// descriptor numbers are far below FD_SETSIZE. On Windows, where Tcl has no file handlers, a message-only
+// window of the GUI thread: Tcl's notifier dispatches the thread's messages inside Tcl_DoOneEvent, so its
+// window procedure runs on the GUI thread. Either way signal() makes no Tcl call.
+class PostWake {
+ public:
+  using Drain = void (*)(void* data);
 
+  PostWake();   // POSIX: makes the pipe (throws std::system_error when it cannot)
+  ~PostWake();  // any thread; unwatch() first, on the GUI thread
+  PostWake(const PostWake&) = delete;
+  PostWake& operator=(const PostWake&) = delete;
+
+  // GUI thread: from now on the event loop calls drain(data) on the GUI thread after a signal(). Throws
+  // std::system_error when the window cannot be made.
+  void watch(Drain drain, void* data);
+  // GUI thread, once no signal() can come any more (the queue is closed): drain is never called again,
+  // wake-ups on their way are dropped. Safe when never watched.
+  void unwatch() noexcept;
+  // Any thread: wakes the event loop. False when no wake-up could be sent (the caller tries again with
+  // its next post).
+  bool signal() noexcept;
+  // GUI thread, before taking the waiting posts: forgets the wake-ups sent so far.
+  void clear() noexcept;
+  // GUI thread, from the system's event hook (file handler, window procedure): runs the drain if watched.
+  void deliver() noexcept {
+    if (drain_) drain_(data_);
+  }
+
+ private:
+  Drain drain_ = nullptr;
+  void* data_ = nullptr;
+#ifdef _WIN32
+  void* window_ = nullptr;  // the HWND of the message-only window, while watched
+#else
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+#endif
+};
+
+// Callbacks posted by any thread for the GUI thread. Posting only locks the mutex and, for the first item
+// after a drain, signals the wake-up: a worker makes no Tcl call at all. Shared by the Tk object and every
+// Poster, so a late post after the Tk object is gone finds a closed queue rather than freed memory; a
+// closed queue never signals again, so the wake-up may be unwatched once the queue is closed.
+struct PostQueue {
   bool push(std::function<void()> fn);
-  // GUI thread: moves every waiting callback to the end of `into` (unless closed) and empties the pipe.
+  // GUI thread: moves every waiting callback to the end of `into` (unless closed) and clears the wake-up.
   void take(std::deque<std::function<void()>>& into);
   // Refuses later posts and drops the waiting ones.
   void close();
   bool closed() const noexcept { return closed_.load(std::memory_order_acquire); }
 
-  int read_fd = -1;
-  int write_fd = -1;
+  PostWake wake;
 
  private:
   std::mutex mutex_;
   std::deque<std::function<void()>> items_;
-  bool signalled_ = false;  // a byte is in the pipe for the items waiting
+  bool signalled_ = false;  // a wake-up is on its way for the items waiting
   std::atomic<bool> closed_{false};
 };
 
@@ -68,7 +103,6 @@ struct TkState {
   Tcl_Interp* interp = nullptr;
   Tcl_ThreadId gui_thread{};
   std::shared_ptr<PostQueue> posts;
-  bool watching_posts = false;
   std::deque<std::function<void()>> ready;  // taken off the queue, not yet run (kept across nested loops)
   std::unordered_map<TimerId, std::unique_ptr<Timer>> timers;
   TimerId last_timer = 0;
@@ -81,8 +115,8 @@ struct TkState {
 // The interpreter's result and error information as a TclError; resets the result.
 TclError error_from(Tcl_Interp* interp, int code);
 
-// Runs the posted callbacks that are ready (the pipe's file handler).
-void run_posts(ClientData state, int mask);
+// Runs the posted callbacks that are ready (the drain of the post queue's wake-up). Never throws.
+void run_posts(void* state) noexcept;
 
 }  // namespace kr::tk::detail
 

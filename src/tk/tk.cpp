@@ -14,6 +14,13 @@
 #include "tk/state.hpp"
 #include "tk/utf8.hpp"
 
+#ifdef _WIN32
+#include <filesystem>
+#include <system_error>
+
+#include "core/utf16.hpp"
+#endif
+
 namespace kr::tk {
 namespace detail {
 
@@ -61,9 +68,11 @@ void TkState::run_guarded(const std::function<void()>& fn) noexcept {
 }
 
 TkState::~TkState() {
-  if (posts) posts->close();
+  if (posts) {
+    posts->close();  // no post signals the wake-up after this
+    posts->wake.unwatch();
+  }
   ready.clear();
-  if (watching_posts) Tcl_DeleteFileHandler(posts->read_fd);
   for (Tk_Font font : held_fonts) Tk_FreeFont(font);
   if (interp) {
     // Destroying the windows first runs their owners' command clean-up while every window still exists.
@@ -114,6 +123,31 @@ void start_tcl_once() {
   });
 }
 
+#ifdef _WIN32
+// The program folder carries the library scripts of Tcl and Tk in lib/tcl8.6 and lib/tk8.6 beside the
+// executable, wherever the folder is moved (by itself, Tcl would look in lib/ of its DLL's parent folder).
+// Each is set only where its scripts are, so a test program in the build tree keeps Tcl's own search.
+void use_library_scripts_beside_executable(Tcl_Interp* interp) {
+  const char* executable = Tcl_GetNameOfExecutable();
+  if (!executable) return;
+  const std::filesystem::path folder = core::path_from_utf8(detail::from_tcl_form(executable)).parent_path();
+  struct Library {
+    const char* variable;
+    const char* folder;
+    const char* script;
+  };
+  for (const Library& library : {Library{"tcl_library", "tcl" TCL_VERSION, "init.tcl"},
+                                 Library{"tk_library", "tk" TK_VERSION, "tk.tcl"}}) {
+    const std::filesystem::path scripts = folder / "lib" / library.folder;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(scripts / library.script, error)) continue;
+    const Obj name(library.variable);
+    const Obj value(core::path_utf8(std::filesystem::path(scripts.generic_wstring())));  // C:/.../lib/tcl8.6
+    Tcl_ObjSetVar2(interp, name.get(), nullptr, value.get(), TCL_GLOBAL_ONLY);
+  }
+}
+#endif
+
 }  // namespace
 
 Tk::Tk() : state_(std::make_unique<State>()) {
@@ -121,12 +155,17 @@ Tk::Tk() : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.gui_thread = Tcl_GetCurrentThread();
   s.interp = Tcl_CreateInterp();
+#ifdef _WIN32
+  use_library_scripts_beside_executable(s.interp);
+#endif
   if (Tcl_Init(s.interp) != TCL_OK) throw detail::error_from(s.interp, TCL_ERROR);
   if (Tk_Init(s.interp) != TCL_OK) throw detail::error_from(s.interp, TCL_ERROR);
 
   // Through `send`, any program on the same X display could run commands in this one. Removing the
   // command also takes the interpreter's name off the display's list of applications.
-  if (!send_command_kept()) call({"rename", "send", ""});
+  // (Tk on Windows has no `send`.)
+  Tcl_CmdInfo send_info;
+  if (!send_command_kept() && Tcl_GetCommandInfo(s.interp, "send", &send_info)) call({"rename", "send", ""});
 
   Tcl_CreateObjCommand(s.interp, "kr_background_error", background_error_command, &s, nullptr);
   Tcl_CreateObjCommand(s.interp, "bgerror", background_error_command, &s, nullptr);
@@ -134,8 +173,7 @@ Tk::Tk() : state_(std::make_unique<State>()) {
   call({"ttk::style", "theme", "use", "clam"});
 
   s.posts = std::make_shared<detail::PostQueue>();
-  Tcl_CreateFileHandler(s.posts->read_fd, TCL_READABLE, detail::run_posts, &s);
-  s.watching_posts = true;
+  s.posts->wake.watch(detail::run_posts, &s);
 }
 
 Tk::~Tk() = default;

@@ -7,8 +7,9 @@
 //
 // Threads. Everything here belongs to the GUI thread except post(), Poster and start_worker(); call(),
 // command(), set_var(), get_var() and after() throw std::logic_error on another thread. A worker never
-// makes a Tcl call: post() only locks a mutex and, for the first item of a batch, writes one byte to a
-// pipe that the GUI thread's event loop watches (Tcl_CreateFileHandler). Posted callbacks must not
+// makes a Tcl call: post() only locks a mutex and, for the first item of a batch, wakes the GUI thread's
+// event loop (one byte into a pipe it watches on POSIX, a message to a message-only window of the GUI
+// thread on Windows). Posted callbacks must not
 // capture Obj (Tcl objects belong to the GUI thread; a refused callback is destroyed on the posting
 // thread). Nested event loops (tk_messageBox, tkwait, update) also run posted callbacks and timers,
 // always in posting order: a callback checks that its target still exists or is still current.
@@ -122,7 +123,8 @@ bool send_command_kept() noexcept;
 // The interpreter with Tk loaded, owned by the GUI thread. Only post() may be called from other threads.
 class Tk {
  public:
-  // Tcl_FindExecutable, Tcl_CreateInterp, Tcl_Init, Tk_Init, ttk theme "clam", our bgerror handler.
+  // Tcl_FindExecutable, Tcl_CreateInterp, Tcl_Init, Tk_Init, ttk theme "clam", our bgerror handler. On
+  // Windows the library scripts come from lib/tcl8.6 and lib/tk8.6 beside the executable where it has them.
   // Throws TclError when Tk cannot start (no display).
   Tk();
   // Closes the post queue, destroys "." (its windows' commands go with them), deletes the interpreter and

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/failure.hpp"
+#include "core/utf16.hpp"
 #include "domain/constants.hpp"
 #include "net/redirects.hpp"
 #include "net/url.hpp"
@@ -28,13 +29,21 @@ void check_address(const std::string& url, const std::string& update_host) {
 }
 
 std::string quoted(const std::filesystem::path& path) {
-  return "'" + path.string() + "'";
+  return "'" + core::path_utf8(path) + "'";
+}
+
+std::FILE* open_for_writing(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"wbN");  // N: not inherited by the installer or any other child
+#else
+  return std::fopen(path.c_str(), "wbe");  // e: O_CLOEXEC
+#endif
 }
 
 // The temporary file, written as raw bytes; closed by its destructor when a failure ends the loop.
 class PartFile {
  public:
-  explicit PartFile(const std::filesystem::path& path) : path_(path), file_(std::fopen(path.c_str(), "wb")) {
+  explicit PartFile(const std::filesystem::path& path) : path_(path), file_(open_for_writing(path)) {
     if (!file_) throw core::os_error(errno, quoted(path));
   }
   ~PartFile() {
@@ -95,9 +104,9 @@ std::filesystem::path download_verified_update(const UpdateEndpoint& endpoint, c
                                                const std::filesystem::path& updates_dir) {
   std::error_code ec;
   std::filesystem::create_directories(updates_dir, ec);
-  if (ec) throw core::os_error(ec.value(), quoted(updates_dir));
-  const std::filesystem::path target = updates_dir / manifest.filename;
-  const std::filesystem::path part = updates_dir / (manifest.filename + ".part");
+  if (ec) throw core::os_error(ec, quoted(updates_dir));
+  const std::filesystem::path target = updates_dir / core::path_from_utf8(manifest.filename);
+  const std::filesystem::path part = updates_dir / core::path_from_utf8(manifest.filename + ".part");
 
   std::int64_t total = 0;
   Sha256 digest;
@@ -120,7 +129,7 @@ std::filesystem::path download_verified_update(const UpdateEndpoint& endpoint, c
   file->close();
   if (total != manifest.size || digest.hex() != manifest.sha256) throw core::runtime_error(kDigestMismatch);
   std::filesystem::rename(part, target, ec);
-  if (ec) throw core::os_error(ec.value(), quoted(target));
+  if (ec) throw core::os_error(ec, quoted(target));
   return target;
 }
 

@@ -32,7 +32,11 @@ class ObjTest : public GuiTest {
 TEST_F(ObjTest, NumbersTravelAsNumericObjects) {
   EXPECT_NE(representation(Obj(42)).find("value is a int"), std::string::npos);
   EXPECT_NE(representation(Obj(42L)).find("value is a int"), std::string::npos);
-  EXPECT_NE(representation(Obj(1LL << 40)).find("value is a int"), std::string::npos);
+  // An integer beyond 32 bits is Tcl's "wideInt" where a long has 32 bits (Windows), its "int" elsewhere.
+  const std::string wide = representation(Obj(1LL << 40));
+  EXPECT_TRUE(wide.find("value is a int") != std::string::npos ||
+              wide.find("value is a wideInt") != std::string::npos)
+      << wide;
   EXPECT_NE(representation(Obj(2.5)).find("value is a double"), std::string::npos);
   EXPECT_EQ(gui.call({"tcl::mathop::+", Obj(1LL << 40), Obj(1)}).as_int(), (1LL << 40) + 1);
   EXPECT_DOUBLE_EQ(gui.call({"tcl::mathop::*", Obj(2.5), Obj(4)}).as_double(), 10.0);

@@ -1,11 +1,14 @@
 // The Tk object: start-up settings, literal words, errors, variables, background errors, emoji on screen,
 // and the life of a second interpreter.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -187,6 +190,7 @@ TEST_F(TkTest, ABackgroundErrorHandlerCanBeReplacedAndRestored) {
   EXPECT_EQ(seen[1], std::make_pair(std::string("reported directly"), std::string("details")));
 }
 
+#ifndef _WIN32  // the picture is taken from the X display
 // Emoji reach the screen as one glyph: the colour emoji font draws 🔥 in orange.
 TEST_F(TkTest, EmojiAreDrawnOnScreen) {
   gui.call({"label", ".emoji", "-text", "🔥 ☢️ Огонь", "-font", Obj::list({"DejaVu Sans", 28}),
@@ -207,6 +211,7 @@ TEST_F(TkTest, EmojiAreDrawnOnScreen) {
   gui.call({"image", "delete", image});
   EXPECT_GT(orange, 10) << "no orange pixel: the emoji was not drawn (is fonts-noto-color-emoji installed?)";
 }
+#endif
 
 // A second interpreter in the same thread: main_loop() ends when its "." goes, and a Poster that outlives
 // the Tk object refuses posts safely.
@@ -231,6 +236,7 @@ TEST(SecondTk, MainLoopEndsWithItsRootWindowAndPostersOutliveIt) {
   EXPECT_EQ(test::tk().call({"winfo", "exists", "."}).as_int(), 1);
 }
 
+#ifndef _WIN32  // X11's send
 // A wish process on the test's display running `script` with `args`, its standard output read without
 // blocking so that the test's own event loop keeps running meanwhile.
 class WishProcess {
@@ -315,6 +321,16 @@ TEST_F(TkTest, NoOtherProgramOnTheDisplayCanSendCommandsToIt) {
     EXPECT_THROW(gui.call({"send", own_name, "expr 1"}), TclError) << "the command itself is gone";
   }
 }
+
+#else
+// Tk on Windows has no `send`, and its stand-in there, the dde package, is never loaded: no other program
+// reaches this interpreter.
+TEST_F(TkTest, NoOtherProgramCanSendCommandsToIt) {
+  EXPECT_EQ(gui.call({"info", "commands", "send"}).str(), "");
+  EXPECT_EQ(gui.call({"package", "provide", "dde"}).str(), "");
+  EXPECT_EQ(gui.call({"info", "commands", "dde"}).str(), "");
+}
+#endif
 
 }  // namespace
 }  // namespace kr::tk

@@ -1,6 +1,7 @@
 #include "scan/engine/global_scan.hpp"
 
 #include "core/failure.hpp"
+#include "core/utf16.hpp"
 #include "scan/engine/scan_pool.hpp"
 #include "scan/engine/snapshot.hpp"
 
@@ -273,7 +274,7 @@ void GlobalScan::_finish_global_scan(const ScanTotals& totals) {
       state.shared->global_seen_deals = std::move(current_fps);
   }
   if (automatic && !totals.stopped) _schedule_next_global_auto_scan();
-  set_status(scan_finished_text(totals, setup_.errors_file.string()), scan_finished_colour(totals));
+  set_status(scan_finished_text(totals, core::path_utf8(setup_.errors_file)), scan_finished_colour(totals));
   window_->_set_global_progress_visual(totals.processed, totals.total, totals.found);
 }
 

@@ -1,8 +1,10 @@
 // Helpers for GUI tests.
 #include "support/gui/gui_test.hpp"
 
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -52,6 +54,11 @@ void save_screenshot(const std::string& window, const std::filesystem::path& fil
   if (!pump_until([&] { return gui.call({"winfo", "viewable", window}).as_bool(); }, 3000))
     throw std::runtime_error("save_screenshot: " + window + " is not shown");
   gui.call({"update"});
+#ifdef _WIN32
+  (void)file;
+  throw std::runtime_error(
+      "save_screenshot: imagemagick's import takes the pictures, on the Linux build only");
+#else
   const std::string id = gui.call({"winfo", "id", window}).str();
   const std::string path = file.string();
   std::vector<char*> argv = {const_cast<char*>("import"), const_cast<char*>("-window"),
@@ -65,6 +72,7 @@ void save_screenshot(const std::string& window, const std::filesystem::path& fil
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !std::filesystem::exists(file))
     throw std::runtime_error("save_screenshot: import failed for " + window);
+#endif
 }
 
 void destroy_root_children() {

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The Windows program, cross-built on Debian 12: installs mingw-w64 and wine and builds the libraries for
+# Windows (scripts/windows/deps.sh, cached outside the clone), cross-builds the program and its tests, runs
+# the headless tests under wine, and leaves the program folder and a zip of it in build-windows/.
+#
+#   ./scripts/windows.sh            all of the above
+#   ./scripts/windows.sh --no-tests the program folder and zip only
+#   ./scripts/windows.sh --run      then also starts the Windows program under wine against the local demo
+#                                   service (needs an X display; xvfb-run -a ./scripts/windows.sh --run)
+#
+# WINDOWS_BUILD_DIR chooses the build folder (default: build-windows); KR_WINDOWS_CACHE the library cache
+# (default: ~/.cache/kovra-radar-windows).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tests=1
+run=0
+for arg in "$@"; do
+  case "$arg" in
+    --no-tests) tests=0 ;;
+    --run) run=1 ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    *) echo "windows.sh: unknown argument $arg (see --help)" >&2; exit 2 ;;
+  esac
+done
+
+if [ "$run" = 1 ] && [ -z "${DISPLAY:-}" ]; then
+  echo "No X display (DISPLAY is not set); the program needs one: xvfb-run -a ./scripts/windows.sh --run" >&2
+  exit 1
+fi
+
+PREFIX=$(./scripts/windows/deps.sh | tail -n 1)
+[ -f "$PREFIX/READY" ] || { echo "windows.sh: the library prefix is not ready" >&2; exit 1; }
+BUILD=${WINDOWS_BUILD_DIR:-build-windows}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/windows-toolchain.cmake -DKR_WINDOWS_PREFIX="$PREFIX" >/dev/null
+cmake --build "$BUILD" -j"$(nproc)"
+
+export WINEPREFIX
+WINEPREFIX=$(sed -n 's/^KR_WINEPREFIX:PATH=//p' "$BUILD/CMakeCache.txt")
+WINE=$(sed -n 's/^KR_WINE64:FILEPATH=//p' "$BUILD/CMakeCache.txt")
+export WINEDEBUG=-all
+wineserver_up() { wineserver -p >/dev/null 2>&1 || true; }  # one server for all the programs started below
+stop_wineserver() { wineserver -k >/dev/null 2>&1 || true; }
+
+if [ "$tests" = 1 ]; then
+  wineserver_up
+  trap stop_wineserver EXIT
+  # The headless tests run under wine. Those that need an X display (labelled gui: the Tk binding's suite)
+  # run with one: DISPLAY=... ctest -L gui in the build folder.
+  (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" -LE gui)
+fi
+
+# The program folder: the executable, Tcl and Tk with their library scripts beside it, install.ini with the
+# default service address and the public root certificates of Debian's ca-certificates as the bundle.
+FOLDER="$BUILD/KovraRadar"
+rm -rf "$FOLDER" "$BUILD/KovraRadar.zip"
+mkdir -p "$FOLDER/lib"
+x86_64-w64-mingw32-strip -o "$FOLDER/kovra_radar.exe" "$BUILD/kovra_radar.exe"
+cp "$PREFIX/bin/tcl86.dll" "$PREFIX/bin/tk86.dll" "$FOLDER/"
+# lib/tcl8 holds Tcl's modules (msgcat among them, which Tk's dialogs and the program's Russian texts need).
+cp -r "$PREFIX/lib/tcl8.6" "$PREFIX/lib/tcl8" "$PREFIX/lib/tk8.6" "$FOLDER/lib/"
+rm -rf "$FOLDER/lib/tk8.6/demos" "$FOLDER/lib/tk8.6/images"
+cp /etc/ssl/certs/ca-certificates.crt "$FOLDER/ca-bundle.pem"
+printf '%s\r\n' "[install]" "service_base_url = https://127.0.0.1:8443" "ca_bundle = ca-bundle.pem" \
+  >"$FOLDER/install.ini"
+(cd "$BUILD" && cmake -E tar cf KovraRadar.zip --format=zip KovraRadar)
+echo "Windows program folder: $FOLDER ($(du -sh "$FOLDER" | cut -f1)); zip: $BUILD/KovraRadar.zip"
+
+[ "$run" = 1 ] || exit 0
+
+# The demo: the Linux build's demo service, and a copy of the folder that trusts its certificate authority.
+./scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target kr_fake_service kr_make_game_data
+STAGE=$(realpath -m "$BUILD/stage")
+rm -rf "$STAGE/KovraRadar"
+mkdir -p "$STAGE"
+cp -r "$FOLDER" "$STAGE/KovraRadar"
+build/tools/game_data/kr_make_game_data --demo "$STAGE/KovraRadar" >/dev/null
+service_pid=""
+cleanup() {
+  [ -n "$service_pid" ] && { kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true; }
+  stop_wineserver
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+build/tools/fake_service/kr_fake_service --port 0 --ca-out "$STAGE/KovraRadar/ca-bundle.pem" \
+  --catalogue "$STAGE/KovraRadar/stalzone-database-main" >"$STAGE/service.out" 2>"$STAGE/service.log" &
+service_pid=$!
+for _ in $(seq 1 100); do
+  grep -q '^ready$' "$STAGE/service.out" 2>/dev/null && break
+  kill -0 "$service_pid" 2>/dev/null || { cat "$STAGE/service.log" >&2; echo "The demo service did not start." >&2; exit 1; }
+  sleep 0.1
+done
+base_url=$(sed -n 's|^serving \(https://127\.0\.0\.1:[0-9]*\)/.*|\1|p' "$STAGE/service.log" | head -n 1)
+[ -n "$base_url" ] || { cat "$STAGE/service.log" >&2; echo "The demo service did not say where it listens." >&2; exit 1; }
+printf '%s\r\n' "[install]" "service_base_url = $base_url" "ca_bundle = ca-bundle.pem" >"$STAGE/KovraRadar/install.ini"
+echo "Demo service at $base_url; starting the Windows program under wine (data folder: the wine user's LOCALAPPDATA)."
+wineserver_up
+status=0
+"$WINE" "$STAGE/KovraRadar/kovra_radar.exe" || status=$?
+exit "$status"
