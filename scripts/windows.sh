@@ -40,15 +40,23 @@ export WINEPREFIX
 WINEPREFIX=$(sed -n 's/^KR_WINEPREFIX:PATH=//p' "$BUILD/CMakeCache.txt")
 WINE=$(sed -n 's/^KR_WINE64:FILEPATH=//p' "$BUILD/CMakeCache.txt")
 export WINEDEBUG=-all
-wineserver_up() { wineserver -p >/dev/null 2>&1 || true; }  # one server for all the programs started below
+# One wine server for all the programs started below, with wine's own services started here: they outlive
+# the program that starts them, and would keep the output pipe of a test open (ctest waits for it to close).
+wineserver_up() {
+  wineserver -p >/dev/null 2>&1 || true
+  "$WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
 stop_wineserver() { wineserver -k >/dev/null 2>&1 || true; }
 
 if [ "$tests" = 1 ]; then
   wineserver_up
   trap stop_wineserver EXIT
-  # The headless tests run under wine. Those that need an X display (labelled gui: the Tk binding's suite)
-  # run with one: DISPLAY=... ctest -L gui in the build folder.
-  (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" -LE gui)
+  # The headless tests run under wine; with an X display the Tk binding's suite (labelled gui) runs too.
+  if [ -n "${DISPLAY:-}" ]; then
+    (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)")
+  else
+    (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" -LE gui)
+  fi
 fi
 
 # The program folder: the executable, Tcl and Tk with their library scripts beside it, install.ini with the
