@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "catalogue/database_loader.hpp"
 #include "catalogue/folder_walk.hpp"
 #include "catalogue/items_cache.hpp"
+#include "core/utf16.hpp"
 #include "game_data/game_data.hpp"
 
 namespace {
@@ -63,14 +65,13 @@ fs::path prepared_program_folder() {
                                    std::to_string(shape.average_bytes) + "-" + std::to_string(shape.seed));
   const fs::path stamp = folder / "complete";
   if (fs::exists(stamp)) return folder;
-  std::printf("generating the bench folder in %s ...\n", folder.c_str());
+  std::printf("generating the bench folder in %s ...\n", kr::core::path_utf8(folder).c_str());
   fs::remove_all(folder);
   const auto summary =
       kr::game_data::make_bench_database(folder / kr::game_data::DATABASE_FOLDER_NAME, shape);
   std::printf("  %zu files, %zu ids, %.1f MB\n", summary.files, summary.ids,
               static_cast<double>(summary.bytes) / 1e6);
-  std::FILE* f = std::fopen(stamp.c_str(), "w");
-  if (f) std::fclose(f);
+  std::ofstream(stamp) << "";
   return folder;
 }
 
@@ -101,8 +102,8 @@ int main(int argc, char** argv) {
   for (const auto& entry : fs::recursive_directory_iterator(files.items_folder()))
     if (entry.is_regular_file()) bytes += entry.file_size();
   std::printf("folder: %s\n  %zu item files, %.1f MB, %zu records made, %zu in the catalogue\n",
-              files.items_folder().c_str(), warm.checked, static_cast<double>(bytes) / 1e6, warm.found,
-              warm.records.size());
+              kr::core::path_utf8(files.items_folder()).c_str(), warm.checked,
+              static_cast<double>(bytes) / 1e6, warm.found, warm.records.size());
   std::printf("  hardware threads: %u\n", std::thread::hardware_concurrency());
 
   const auto build = [&](const BuildOptions& options) {

@@ -7,8 +7,6 @@
 // between starts (at least 0.18 s), wall time, peak requests in flight (at most 6), efficiency =
 // (requests - 1) x 0.18 s / wall time (target 0.98 while latency <= 300 ms), the resident memory after the
 // scan, and the longest single step of the GUI thread (start, each callback, completion; target 16 ms).
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -23,6 +21,7 @@
 
 #include "auction/client/api_client.hpp"
 #include "net/https_client.hpp"
+#include "platform/memory.hpp"
 #include "scan/engine/global_scan.hpp"
 #include "scan/scan_seams.hpp"
 #include "support/fake/fake_service.hpp"
@@ -52,10 +51,7 @@ void usage() {
 }
 
 long rss_kib() {
-  std::ifstream in("/proc/self/statm");
-  long pages = 0, resident = 0;
-  in >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+  return static_cast<long>(kr::platform::resident_memory().now / 1024);
 }
 
 struct Figures {

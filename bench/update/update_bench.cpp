@@ -4,8 +4,11 @@
 // of the program's streaming SHA-256 over the downloaded file against `sha256sum` on the same file.
 //
 //   kr_bench_update [--megabytes N] [--keep]
-#include <sys/wait.h>
+#ifdef _WIN32
+#include <process.h>  // getpid
+#else
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -15,7 +18,9 @@
 #include <memory>
 #include <string>
 
+#include "core/utf16.hpp"
 #include "net/https_client.hpp"
+#include "platform/memory.hpp"
 #include "support/fake/fake_service.hpp"
 #include "support/fake/update_host.hpp"
 #include "update/manifest.hpp"
@@ -33,26 +38,18 @@ const char* const USAGE =
     "  --keep         keep the downloaded file (its path is printed)\n"
     "Targets: resident memory grows by less than 8 MB; hashing at no less than 80 % of sha256sum.\n";
 
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-long status_kib(const std::string& field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
-  return -1;
-}
-
-// Resets the peak resident size (VmHWM) to the current one.
-void reset_peak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Seconds `sha256sum file` takes, best of three (the file is in the page cache after the first).
+// Seconds `sha256sum file` takes, best of three (the file is in the page cache after the first); 0 where
+// there is no sha256sum (Windows).
 double sha256sum_seconds(const std::string& file, std::string& digest) {
+#ifdef _WIN32
+  (void)file;
+  (void)digest;
+  return 0;
+#else
   double best = 1e9;
   for (int i = 0; i < 3; ++i) {
     const std::string command = "sha256sum '" + file + "'";
@@ -65,20 +62,19 @@ double sha256sum_seconds(const std::string& file, std::string& digest) {
     best = std::min(best, seconds_since(start));
   }
   return best;
+#endif
 }
 
 // Seconds the program's digest takes over the file read in the pieces libcurl hands over (16 KiB), best of 3.
-double our_hash_seconds(const std::string& file, std::string& digest) {
+double our_hash_seconds(const std::filesystem::path& file, std::string& digest) {
   double best = 1e9;
   std::vector<char> piece(16384);
   for (int i = 0; i < 3; ++i) {
     const auto start = Clock::now();
-    FILE* in = std::fopen(file.c_str(), "rb");
+    std::ifstream in(file, std::ios::binary);
     kr::update::Sha256 sha;
-    std::size_t n = 0;
-    while ((n = std::fread(piece.data(), 1, piece.size(), in)) > 0)
-      sha.update(std::string_view(piece.data(), n));
-    std::fclose(in);
+    while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
+      sha.update(std::string_view(piece.data(), static_cast<std::size_t>(in.gcount())));
     digest = sha.hex();
     best = std::min(best, seconds_since(start));
   }
@@ -117,25 +113,33 @@ int main(int argc, char** argv) {
         "127.0.0.1:" + std::to_string(service.port()), "0.23.3"};
     const auto manifest = kr::update::validate_update_manifest(host.manifest(), endpoint.host);
 
-    reset_peak();
-    const long rss_before = status_kib("VmRSS");
+    // Where the peak cannot be started over (Windows), it counts from the start of the program.
+    const bool peak_of_download = kr::platform::reset_peak_resident_memory();
+    const double rss_before = kr::platform::resident_memory().now / 1024.0;
     const auto start = Clock::now();
     const auto path = kr::update::download_verified_update(endpoint, manifest, folder);
     const double download_s = seconds_since(start);
-    const long peak = status_kib("VmHWM");
+    const double peak = kr::platform::resident_memory().peak / 1024.0;
 
     std::string theirs, ours;
-    const double sum_s = sha256sum_seconds(path.string(), theirs);
-    const double our_s = our_hash_seconds(path.string(), ours);
+    const double sum_s = sha256sum_seconds(kr::core::path_utf8(path), theirs);
+    const double our_s = our_hash_seconds(path, ours);
     const double mib = static_cast<double>(bytes) / (1 << 20);
 
     std::printf("download (verified, renamed): %.2f s, %.0f MiB/s\n", download_s, mib / download_s);
-    std::printf("resident memory: %.1f MB before, peak %.1f MB during, growth %.2f MB (target < 8 MB)\n",
-                rss_before / 1024.0, peak / 1024.0, (peak - rss_before) / 1024.0);
-    std::printf("sha256sum: %.3f s, %.0f MiB/s\n", sum_s, mib / sum_s);
-    std::printf(
-        "program's SHA-256 in 16 KiB pieces: %.3f s, %.0f MiB/s = %.0f %% of sha256sum (target >= 80 %%)\n",
-        our_s, mib / our_s, 100.0 * sum_s / our_s);
+    std::printf("resident memory: %.1f MB before, peak %.1f MB %s, growth %.2f MB (target < 8 MB)\n",
+                rss_before / 1024.0, peak / 1024.0, peak_of_download ? "during" : "since the start",
+                (peak - rss_before) / 1024.0);
+    if (sum_s > 0) {
+      std::printf("sha256sum: %.3f s, %.0f MiB/s\n", sum_s, mib / sum_s);
+      std::printf(
+          "program's SHA-256 in 16 KiB pieces: %.3f s, %.0f MiB/s = %.0f %% of sha256sum (target >= 80 %%)\n",
+          our_s, mib / our_s, 100.0 * sum_s / our_s);
+    } else {
+      std::printf("program's SHA-256 in 16 KiB pieces: %.3f s, %.0f MiB/s (no sha256sum here)\n", our_s,
+                  mib / our_s);
+      theirs = ours;
+    }
     std::printf("digests agree: %s\n", theirs == ours && ours == host.sha256() ? "yes" : "NO");
     if (keep) {
       std::cout << "kept: " << path << "\n";

@@ -23,4 +23,8 @@ Clock& system_clock();
 // system cannot convert (on Windows anything before 1970).
 std::optional<std::tm> local_calendar(std::time_t t);
 
+// `t` in UTC, from the proleptic Gregorian calendar (any value, on every system); tm_wday, tm_yday and
+// tm_isdst are left at zero.
+std::tm utc_calendar(std::time_t t);
+
 }  // namespace kr::core

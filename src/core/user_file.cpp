@@ -211,7 +211,7 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
   Temporary temp(target, file_os::NewFile::like_others, path);
   if (kept) file_os::take_over(temp.file(), *kept, path);
   temp.write(bytes);
-  file_os::replace(temp.path(), target, path);
+  file_os::replace(temp.file(), temp.path(), target, path);
   temp.renamed();
   file_os::sync_folder(folder_of(target));
 }

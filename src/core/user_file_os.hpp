@@ -109,8 +109,9 @@ NativeFile create_new(const fs::path& path, NewFile rights, const fs::path& show
 // Gives the new file what the replaced one had, where the system allows it.
 void take_over(NativeFile& file, const Kept& kept, const fs::path& shown);
 
-// Renames `from` over `to` in one step: `to` names the old or the new file, never anything else.
-void replace(const fs::path& from, const fs::path& to, const fs::path& shown);
+// Puts the file `from` (open as `file`, from create_new) in the place of `to`: `to` names the old or the
+// new file, never anything else, also while another handle reads the old one (it keeps reading that).
+void replace(NativeFile& file, const fs::path& from, const fs::path& to, const fs::path& shown);
 
 enum class Moved {
   renamed,  // `from` is now `to`

@@ -167,7 +167,8 @@ void take_over(NativeFile& file, const Kept& kept, const fs::path& shown) {
   }
 }
 
-void replace(const fs::path& from, const fs::path& to, const fs::path& shown) {
+void replace(NativeFile&, const fs::path& from, const fs::path& to, const fs::path& shown) {
+  // rename(2) replaces in one step, whoever holds the old file open.
   if (::rename(from.c_str(), to.c_str()) != 0) throw os_error(errno, quoted(shown));
 }
 

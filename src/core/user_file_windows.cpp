@@ -1,6 +1,7 @@
 // The Windows side of the file layer: CreateFileW with UTF-16 paths and no inheritable handle, only disk
-// files read (GetFileType), a temporary file held open with nothing shared but its deletion, and
-// MoveFileExW (replace existing, write through) as the one-step replacement. Compiled only for Windows.
+// files read (GetFileType), a temporary file held open so that no clean-up takes it, and a replacement in
+// one step (a rename by handle with POSIX semantics, else MoveFileExW with replace existing and write
+// through; ReplaceFileW while a reader holds the old file). Compiled only for Windows.
 //
 // Readers share reading, writing and deletion, so a save can replace a file while another handle still
 // reads it (that handle keeps the old content). Rights on Windows come from the folder: a file made in the
@@ -11,6 +12,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -26,6 +28,10 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 constexpr int kReplaceAttempts = 10;
+// FileRenameInfoEx and its flags (Windows 10 1709), which older headers lack.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD kRenameReplaceIfExists = 0x1;
+constexpr DWORD kRenamePosixSemantics = 0x2;
 constexpr DWORD kReplacePauseMs = 50;
 
 HANDLE handle_of(const NativeFile& file) {
@@ -36,6 +42,28 @@ HANDLE handle_of(const NativeFile& file) {
 NativeFile open_handle(const fs::path& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
   const HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
   return NativeFile::adopt(reinterpret_cast<std::intptr_t>(h));
+}
+
+bool is_held(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+}
+
+// Renames the open file over `to` with FILE_RENAME_FLAG_POSIX_SEMANTICS: the name changes at once even
+// while the old file is open (its readers keep the old content). False where the system has no such
+// rename (before Windows 10 1709, other file systems, wine).
+bool rename_replacing(NativeFile& file, const fs::path& to) {
+  const std::wstring& name = to.native();
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->Flags = kRenameReplaceIfExists | kRenamePosixSemantics;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName, name.data(), info->FileNameLength);
+  if (!SetFileInformationByHandle(handle_of(file), kFileRenameInfoEx, info,
+                                  static_cast<DWORD>(buffer.size())))
+    return false;
+  FlushFileBuffers(handle_of(file));  // the new name too, as MOVEFILE_WRITE_THROUGH does
+  return true;
 }
 
 bool is_missing(DWORD error) {
@@ -134,14 +162,17 @@ void NativeFile::reset() noexcept {
 }
 
 std::optional<OpenedFile> open_for_reading(const fs::path& path) {
-  const std::optional<DWORD> attributes = attributes_of(path, path);
-  if (!attributes) return std::nullopt;
-  refuse_folder(*attributes, path);
-  // A link is followed, as everywhere; what is at its end must be a disk file.
+  // A name the system cannot look at without opening it (a named pipe) is judged by what is opened.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES && is_missing(GetLastError())) return std::nullopt;
+  if (attributes != INVALID_FILE_ATTRIBUTES) refuse_folder(attributes, path);
+  // A link is followed, as everywhere; what is at its end must be a disk file. Opening a device or a pipe
+  // never waits, and it is refused before anything is read.
   NativeFile file = open_handle(path, GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
   if (!file.is_open()) {
     const DWORD error = GetLastError();
-    if (is_missing(error) && (*attributes & FILE_ATTRIBUTE_REPARSE_POINT)) throw dangling_link(path);
+    const bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (is_missing(error) && link) throw dangling_link(path);
     if (is_missing(error)) return std::nullopt;  // gone in between
     throw windows_error(error, quoted(path));
   }
@@ -172,8 +203,9 @@ std::optional<Kept> check_replaceable(const fs::path& target, const fs::path& sh
   const std::optional<DWORD> attributes = attributes_of(target, shown);
   if (!attributes) return std::nullopt;
   refuse_folder(*attributes, shown);
-  // The rename would replace even a file this process may not write (read-only, or refused to the user):
-  // ask the file itself first.
+  // A read-only file is not to be replaced (the system would refuse to write it); for what the user may
+  // not write, the file itself is asked first.
+  if (*attributes & FILE_ATTRIBUTE_READONLY) throw os_error(EACCES, quoted(shown));
   NativeFile probe = open_handle(target, GENERIC_WRITE, kShareAll, OPEN_EXISTING, 0);
   if (!probe.is_open()) {
     const DWORD error = GetLastError();
@@ -185,10 +217,9 @@ std::optional<Kept> check_replaceable(const fs::path& target, const fs::path& sh
 }
 
 NativeFile create_new(const fs::path& path, NewFile, const fs::path& shown) {
-  // Open, it cannot be taken by remove_if_unused (which shares nothing); shared for the rename of this
-  // process's own and for readers of the name it gets then.
-  NativeFile file = open_handle(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL);
+  // While it is open, remove_if_unused (which shares nothing) cannot take it; shared with everything
+  // else: its own rename, ReplaceFileW and the readers of the name it gets. DELETE: renamed by its handle.
+  NativeFile file = open_handle(path, GENERIC_WRITE | DELETE, kShareAll, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
   if (!file.is_open()) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return file;
@@ -205,14 +236,26 @@ void take_over(NativeFile& file, const Kept& kept, const fs::path& shown) {
     throw last_error(shown);
 }
 
-void replace(const fs::path& from, const fs::path& to, const fs::path& shown) {
-  // A virus scanner or the search indexer may hold the old file for a moment without sharing its deletion:
-  // asked again a few times before the save fails.
+void replace(NativeFile& file, const fs::path& from, const fs::path& to, const fs::path& shown) {
+  // One step whoever reads the old file (Windows 10 on NTFS): a rename by the handle with POSIX semantics.
+  if (rename_replacing(file, to)) return;
+  // Elsewhere the classic rename, one step too, which fails while the old file is open; for that case
+  // ReplaceFileW, which takes the place of a file whose readers let go of it (FILE_SHARE_DELETE). A virus
+  // scanner or the search indexer may hold the old file for a moment: asked again a few times before the
+  // save fails.
   for (int attempt = 1;; ++attempt) {
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
-    const DWORD error = GetLastError();
-    const bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
-    if (!held || attempt == kReplaceAttempts) throw windows_error(error, quoted(shown));
+    DWORD error = GetLastError();
+    if (is_held(error)) {
+      file.reset();  // ReplaceFileW wants the new file open nowhere else (under wine at least)
+      if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return;
+      error = GetLastError();
+    }
+    // ERROR_UNABLE_TO_MOVE_REPLACEMENT: the old file went, the new one kept its name; the next rename
+    // puts it in place.
+    const bool again = is_held(error) || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+    if (!again || attempt == kReplaceAttempts) throw windows_error(error, quoted(shown));
     Sleep(kReplacePauseMs);
   }
 }

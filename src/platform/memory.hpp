@@ -1,6 +1,9 @@
-// Handing memory that the program has freed back to the operating system, after a burst of temporary
-// allocations (the catalogue build). Nothing else about memory lives here.
+// The process's memory as the operating system sees it: handing freed memory back after a burst of
+// temporary allocations (the catalogue build), and the resident size now and at its peak, for the
+// benchmarks' figures. Nothing else about memory lives here.
 #pragma once
+
+#include <cstddef>
 
 namespace kr::platform {
 
@@ -8,5 +11,17 @@ namespace kr::platform {
 // size drops back once a large temporary working set is gone. Does nothing where the C library has no
 // such call. Safe on any thread.
 void release_free_memory() noexcept;
+
+struct ResidentMemory {
+  std::size_t now = 0;   // bytes in memory now (Linux VmRSS; Windows the working set)
+  std::size_t peak = 0;  // the most since the start or the last reset (VmHWM; the peak working set)
+};
+
+// Zeroes where the system does not tell.
+ResidentMemory resident_memory() noexcept;
+
+// Starts the peak over from the present size (Linux: /proc/self/clear_refs). False where the system keeps
+// the peak since the start (Windows).
+bool reset_peak_resident_memory() noexcept;
 
 }  // namespace kr::platform

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "core/ini.hpp"
 #include "core/user_file.hpp"
+#include "core/utf16.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_folder.hpp"
 
@@ -70,8 +72,9 @@ TEST(LoadConfigText, FaultFollowsTwoLineBreaks) {
   core::RecordingDialogs dialogs;
   load_config(file, dialogs);
   EXPECT_EQ(dialogs.shown().at(0).message,
-            "Не удалось прочитать config.ini:\n\nWhile reading from '" + file.string() +
-                "' [line  3]: option 'region' in section 'STALZONE' already exists");
+            "Не удалось прочитать config.ini:\n\nWhile reading from " +
+                core::python_repr(core::path_utf8(file)) +
+                " [line  3]: option 'region' in section 'STALZONE' already exists");
 }
 
 // Whatever stands in place of config.ini: never a hang, the region "RU" and one dialog with the reason
@@ -81,7 +84,8 @@ TEST(LoadConfigText, SpecialFilesAreToldAndLeftAsTheyAre) {
   const std::string good = "[STALZONE]\nregion = eu\nnote = x\n";  // its first half ends in "regio"
   struct Case {
     Special kind;
-    std::string result;  // "<region>|<dialog text after the two line breaks>", P for the path
+    std::string result;  // "<region>|<dialog text after the two line breaks>", P for the path, {repr} for
+                         // the INI reader's quoted form of it (backslashes doubled)
   };
   const Case cases[] = {
       {Special::unreadable, "RU|[Errno 13] Permission denied: 'P'"},
@@ -91,7 +95,7 @@ TEST(LoadConfigText, SpecialFilesAreToldAndLeftAsTheyAre) {
       {Special::directory, "RU|[Errno 21] Is a directory: 'P'"},
       {Special::symlink, "EU|"},
       {Special::dangling_link, "RU|[Errno 2] No such file or directory: 'P' -> 'P.target'"},
-      {Special::truncated, "RU|Source contains parsing errors: 'P'\n\t[line  2]: 'regio'"},
+      {Special::truncated, "RU|Source contains parsing errors: {repr}\n\t[line  2]: 'regio'"},
       {Special::huge, "RU|[Errno 27] File too large: 'P'"},
   };
   TempFolder dir;
@@ -100,7 +104,8 @@ TEST(LoadConfigText, SpecialFilesAreToldAndLeftAsTheyAre) {
     const auto folder = dir.path() / testing_files::special_name(c.kind);
     std::filesystem::create_directories(folder);
     const auto file = folder / "config.ini";
-    testing_files::plant(file, c.kind, good, core::SETTINGS_FILE_BOUND);
+    if (!testing_files::plant(file, c.kind, good, core::SETTINGS_FILE_BOUND))
+      continue;  // a kind of POSIX only
     const std::string before = testing_files::snapshot(file);
     const std::string got = testing_files::run_unprivileged([&] {
       core::RecordingDialogs dialogs;
@@ -115,7 +120,9 @@ TEST(LoadConfigText, SpecialFilesAreToldAndLeftAsTheyAre) {
     });
     std::string expected = c.result;
     for (std::size_t at; (at = expected.find("'P")) != std::string::npos;)
-      expected.replace(at, 2, "'" + file.string());
+      expected.replace(at, 2, "'" + core::path_utf8(file));
+    if (const std::size_t at = expected.find("{repr}"); at != std::string::npos)
+      expected.replace(at, 6, core::python_repr(core::path_utf8(file)));
     EXPECT_EQ(got, expected);
     EXPECT_EQ(testing_files::snapshot(file), before);
   }

@@ -80,7 +80,8 @@ TEST(InstallSettings, SpecialFilesAreRefusedWithoutWaiting) {
     const auto folder = dir.path() / testing_files::special_name(c.kind);
     std::filesystem::create_directories(folder);
     const auto file = folder / "install.ini";
-    testing_files::plant(file, c.kind, good, core::SETTINGS_FILE_BOUND);
+    if (!testing_files::plant(file, c.kind, good, core::SETTINGS_FILE_BOUND))
+      continue;  // a kind of POSIX only
     const std::string got = testing_files::run_unprivileged([&] {
       try {
         return load_install_settings(folder).service_base_url;

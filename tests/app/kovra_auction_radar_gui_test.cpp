@@ -145,7 +145,8 @@ TEST_F(MainWindow, AWatchlistThatCannotBeReadIsToldAndNeverReplaced) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing_files::special_name(c.kind));
     std::filesystem::remove_all(file);
-    testing_files::plant(file, c.kind, kDefaultFile, core::DATA_FILE_BOUND);
+    if (!testing_files::plant(file, c.kind, kDefaultFile, core::DATA_FILE_BOUND))
+      continue;  // a kind of POSIX only
     const std::string before = testing_files::snapshot(file);
     std::string failure = c.failure;
     for (std::size_t at; (at = failure.find("'P")) != std::string::npos;)

@@ -1,6 +1,10 @@
 #include "app/legacy_files.hpp"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 #include "support/temp_folder.hpp"
 
@@ -89,11 +93,22 @@ TEST_F(LegacyCopy, DataFolderAsSearchFolderIsSkipped) {
 }
 
 TEST_F(LegacyCopy, UnreadableSourceFallsBackToWorkingFolder) {
+#ifdef _WIN32
+  // A file that another program holds open without sharing it cannot be read.
+  write_file(app_dir_ / "watchlist.json", "held");
+  const HANDLE held = CreateFileW((app_dir_ / "watchlist.json").c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#else
   // /proc/self/mem is a regular file whose first bytes cannot be read.
   fs::create_symlink("/proc/self/mem", app_dir_ / "watchlist.json");
+#endif
   write_file(work_dir_ / "watchlist.json", "from work");
   migrate();
   EXPECT_EQ(read_file(data_dir_ / "watchlist.json"), "from work");
+#ifdef _WIN32
+  CloseHandle(held);
+#endif
 }
 
 TEST_F(LegacyCopy, UnusableDataFolderIsIgnoredSilently) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/utf16.hpp"
 #include "domain/constants.hpp"
 #include "net/pem_fixture.hpp"
 #include "support/temp_folder.hpp"
@@ -137,6 +138,33 @@ TEST_F(Startup, CaBundleNamedInInstallSettings) {
   const auto r = prepare_start(env_);
   ASSERT_TRUE(r.setup) << r.failure;
   EXPECT_EQ(r.setup->ca_pem, read_file(root_.path() / "certs" / "roots.pem"));
+}
+
+// A user whose account name is Cyrillic, running the program from a Cyrillic folder: every folder and file
+// of the start goes by its UTF-8 name (on Windows through UTF-16, never the narrow code page).
+TEST_F(Startup, CyrillicUserAndProgramFoldersWorkThroughTheStart) {
+  const fs::path local = root_.path() / core::path_from_utf8("Пользователи/Юля Ёлкина/AppData/Local");
+  const fs::path program = root_.path() / core::path_from_utf8("Программы/Kovra Радар");
+  write_file(program / core::path_from_utf8("сертификаты/корни.pem"), testing_pem::self_signed_pem("Корень"));
+  write_file(program / "install.ini", "[install]\nca_bundle = сертификаты/корни.pem\n");
+  write_file(program / "watchlist.json", "[\"Аптечка\"]");
+  env_.app_dir = program;
+  env_.local_app_data = core::path_utf8(local);
+  const auto r = prepare_start(env_);
+  ASSERT_TRUE(r.setup) << r.failure;
+  EXPECT_EQ(core::path_utf8(r.setup->app_data_dir), core::path_utf8(local / "KovraRadar"));
+  EXPECT_TRUE(fs::is_directory(local / "KovraRadar"));
+  EXPECT_EQ(read_file(local / "KovraRadar" / "watchlist.json"), "[\"Аптечка\"]");  // the legacy copy
+  EXPECT_EQ(r.setup->ca_pem, read_file(program / core::path_from_utf8("сертификаты/корни.pem")));
+
+  // A failure names the folder in UTF-8, whole.
+  const fs::path taken = local / core::path_from_utf8("занято");
+  write_file(taken, "a file where the data folder's parent should be");
+  env_.local_app_data = core::path_utf8(taken);
+  const auto blocked = prepare_start(env_);
+  EXPECT_FALSE(blocked.setup);
+  EXPECT_NE(blocked.failure.find("Юля Ёлкина"), std::string::npos) << blocked.failure;
+  EXPECT_NE(blocked.failure.find("занято"), std::string::npos) << blocked.failure;
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST_F(FactsTest, SpecialCacheFilesNeverHangAndOnlyReadOrDamagedOnesAreReplaced)
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms::all);  // the unprivileged reader may make files here
     const fs::path cache = folder / "tradeability_cache.json";
-    testing_files::plant(cache, c.kind, good, core::DATA_FILE_BOUND);
+    if (!testing_files::plant(cache, c.kind, good, core::DATA_FILE_BOUND)) continue;  // a kind of POSIX only
     // The user's own files, except the one that stands for another user's.
     if (c.kind != Special::unreadable) testing_files::give_to_unprivileged_user(folder);
     const std::string before = testing_files::snapshot(cache);

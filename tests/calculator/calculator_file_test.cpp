@@ -23,7 +23,7 @@ class CalculatorFile : public testing::Test {
     fs::create_directories(dir_);
     path_ = dir_ / "calculator.json";
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { testing_files::remove_tree(dir_); }
   std::vector<CalculatorEntry> read(const std::string& bytes) {
     std::ofstream(path_, std::ios::binary) << bytes;
     core::UserFile file(path_);
@@ -69,7 +69,7 @@ TEST_F(CalculatorFile, FilesThatCannotBeReadAreToldAndNeverReplaced) {
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms::all);
     const fs::path path = folder / "calculator.json";
-    testing_files::plant(path, c.kind, good, core::DATA_FILE_BOUND);
+    if (!testing_files::plant(path, c.kind, good, core::DATA_FILE_BOUND)) continue;  // a kind of POSIX only
     // The user's own files, except the one that stands for another user's.
     if (c.kind != Special::unreadable) testing_files::give_to_unprivileged_user(folder);
     const std::string before = testing_files::snapshot(path);

@@ -26,8 +26,10 @@ TEST(CalculatorIcons, TheIndexTakesAFoldersFilesFirstAndTheFirstFileWins) {
   write_file(db / "archive.png.bak", "x");
   write_file(assets / "mixedcase.png", "x");  // below the database folder wins
   write_file(assets / "only_here.png", "x");
+#ifndef _WIN32  // wine makes no links
   write_file(root.path() / "elsewhere" / "linked.png", "x");
   fs::create_directory_symlink(root.path() / "elsewhere", db / "link");
+#endif
 
   const IconIndex index = build_icon_index({db, assets, root.path() / "missing"});
   EXPECT_EQ(index.size(), 4u);
@@ -35,7 +37,9 @@ TEST(CalculatorIcons, TheIndexTakesAFoldersFilesFirstAndTheFirstFileWins) {
   EXPECT_EQ(index.at("mixedcase"), db / "MixedCase.GIF");
   EXPECT_EQ(index.at("deep"), db / "sub" / "deep.png");
   EXPECT_EQ(index.at("only_here"), assets / "only_here.png");
+#ifndef _WIN32
   EXPECT_FALSE(index.contains("linked")) << "folder links are not followed";
+#endif
 }
 
 TEST(CalculatorIcons, KeysAndShrinkFactors) {

@@ -74,7 +74,7 @@ TEST_F(CalculatorAdd, AFailedSaveShowsItsDialogAndKeepsTheNewEntry) {
 
 TEST_F(CalculatorAdd, AFileThatCannotBeReadIsToldAtStartAndNeverReplaced) {
   const std::filesystem::path file = data_dir_ / "calculator.json";
-  testing_files::plant(file, testing_files::Special::fifo, "", core::DATA_FILE_BOUND);
+  ASSERT_TRUE(testing_files::plant(file, testing_files::Special::fifo, "", core::DATA_FILE_BOUND));
   KovraAuctionRadar& w = open_window();
   const std::string failure = "Not a regular file (a named pipe): '" + file.string() + "'";
   auto shown = other_dialogs();

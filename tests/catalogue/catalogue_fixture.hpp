@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogue/database_loader.hpp"
+#include "support/temp_folder.hpp"
 
 namespace kr::catalogue::testing_support {
 
@@ -29,7 +30,7 @@ class TempProgramFolder : public ::testing::Test {
   void TearDown() override {
     std::error_code ec;
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
+    testing_files::remove_tree(root_);
   }
 
   fs::path items() const { return files_.items_folder(); }

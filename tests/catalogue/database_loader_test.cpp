@@ -7,6 +7,7 @@
 #include "catalogue/items_cache.hpp"
 #include "catalogue_fixture.hpp"
 #include "core/user_file.hpp"
+#include "support/hang_guard.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_folder.hpp"
 
@@ -142,7 +143,7 @@ TEST_F(DatabaseLoader, CacheThatCannotBeWrittenIsIgnored) {
 // a cache, and rebuilds over it only when it is a regular file it may write.
 TEST_F(DatabaseLoader, AnythingButAUsableCacheFileIsPassedOverWithoutWaiting) {
   using testing_files::Special;
-  ::alarm(60);  // a load that hangs ends the test process
+  const testing_files::HangGuard guard(60);  // a load that hangs ends the test process
   write_item("a.json", item_json("a1", "Аптечка"));
   fs::permissions(root_, fs::perms::all);  // the unprivileged load may write here
   const std::string good = R"([{"id": "c1", "name": "Из кэша"}])";
@@ -162,9 +163,10 @@ TEST_F(DatabaseLoader, AnythingButAUsableCacheFileIsPassedOverWithoutWaiting) {
                                           READY + "База предметов: 1 загружено", "search"};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing_files::special_name(c.kind));
-    fs::remove_all(files_.items_cache_file);
-    fs::remove_all(files_.items_cache_file.string() + ".target");
-    testing_files::plant(files_.items_cache_file, c.kind, good, core::ITEMS_CACHE_BOUND);
+    testing_files::remove_tree(files_.items_cache_file);
+    testing_files::remove_tree(files_.items_cache_file.string() + ".target");
+    if (!testing_files::plant(files_.items_cache_file, c.kind, good, core::ITEMS_CACHE_BOUND))
+      continue;                           // a kind of POSIX only
     if (c.kind != Special::unreadable) {  // the user's own file, except the one of another user
       testing_files::give_to_unprivileged_user(files_.items_cache_file);
       testing_files::give_to_unprivileged_user(files_.items_cache_file.string() + ".target");
@@ -188,7 +190,6 @@ TEST_F(DatabaseLoader, AnythingButAUsableCacheFileIsPassedOverWithoutWaiting) {
       EXPECT_EQ(testing_files::snapshot(files_.items_cache_file), before);
     }
   }
-  ::alarm(0);
 }
 
 TEST(PostingHooks, PostEveryCallInOrderAndShowTheErrorThroughTheDialogs) {

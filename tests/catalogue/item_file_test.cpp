@@ -1,9 +1,10 @@
 #include "catalogue/item_file.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "catalogue_fixture.hpp"
+#include "core/user_file.hpp"
+#include "support/special_files.hpp"
 
 namespace kr::catalogue {
 namespace {
@@ -106,10 +107,10 @@ TEST_F(ItemFileRead, SkipsWhatCannotBeRead) {
   EXPECT_EQ(reader.read({items() / "missing.json", "missing.json", "."}), std::nullopt);
   fs::create_directories(items() / "dir.json");
   EXPECT_EQ(reader.read({items() / "dir.json", "dir.json", "."}), std::nullopt);
-  // A named pipe must not block the build.
+  // A named pipe must not block the build (where pipes live in folders).
   const fs::path pipe = items() / "pipe.json";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  EXPECT_EQ(reader.read({pipe, "pipe.json", "."}), std::nullopt);
+  if (testing_files::plant(pipe, testing_files::Special::fifo, "", core::ITEM_FILE_BOUND))
+    EXPECT_EQ(reader.read({pipe, "pipe.json", "."}), std::nullopt);
 }
 
 }  // namespace

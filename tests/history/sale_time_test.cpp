@@ -17,22 +17,36 @@ using core::Json;
 // 2025-03-14 18:05:09 UTC.
 constexpr double INSTANT = 1741975509;
 
+// Sets the C library's time zone (an empty value: none set).
+void set_time_zone(const std::string& value) {
+#ifdef _WIN32
+  // The C library of Windows reads only the POSIX form ("MSK-3"); "TZ=" removes it.
+  _putenv(("TZ=" + value).c_str());
+  _tzset();
+#else
+  if (value.empty())
+    unsetenv("TZ");
+  else
+    setenv("TZ", value.c_str(), 1);
+  tzset();
+#endif
+}
+
 class SaleTimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* tz = std::getenv("TZ");
-    saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", "Europe/Moscow", 1);  // UTC+3 all year since 2014
-    tzset();
+    saved_ = tz ? tz : "";
+#ifdef _WIN32
+    set_time_zone("MSK-3");
+#else
+    set_time_zone("Europe/Moscow");  // UTC+3 all year since 2014
+#endif
   }
   void TearDown() override {
-    if (saved_)
-      setenv("TZ", saved_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
+    set_time_zone(saved_);
   }
-  std::optional<std::string> saved_;
+  std::string saved_;
 };
 
 TEST_F(SaleTimeTest, DisplayText) {

@@ -98,7 +98,7 @@ TEST(CaBundle, SpecialFilesAreRefusedWithoutWaiting) {
     const auto folder = dir.path() / testing_files::special_name(c.kind);
     std::filesystem::create_directories(folder);
     const auto file = folder / "ca-bundle.pem";
-    testing_files::plant(file, c.kind, pem, core::CA_BUNDLE_BOUND);
+    if (!testing_files::plant(file, c.kind, pem, core::CA_BUNDLE_BOUND)) continue;  // a kind of POSIX only
     const std::string got = testing_files::run_unprivileged([&] {
       try {
         return read_ca_bundle(file) == pem ? std::string("taken") : std::string("other text");

@@ -1,9 +1,17 @@
 #include "net/https_client.hpp"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN  // no wincrypt.h, whose X509_NAME clashes with OpenSSL's
+#include <winsock2.h>
+// After winsock2.h.
+#include <iphlpapi.h>
+#include <windows.h>
+#else
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +19,7 @@
 #include <new>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "support/fake/closing_tls_server.hpp"
 #include "support/fake/fake_service.hpp"
@@ -71,21 +80,41 @@ using test::Fault;
 class SilentListener {
  public:
   SilentListener() {
+#ifdef _WIN32
+    WSADATA wsa{};
+    ::WSAStartup(MAKEWORD(2, 2), &wsa);  // counted, as the HTTP library's own
+    using Length = int;
+#else
+    using Length = socklen_t;
+#endif
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     ::listen(fd_, 8);
-    socklen_t len = sizeof addr;
+    Length len = sizeof addr;
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
   }
-  ~SilentListener() { ::close(fd_); }
-  int port() const { return port_; }
+  ~SilentListener() {
+#ifdef _WIN32
+    ::closesocket(fd_);
+    ::WSACleanup();
+#else
+    ::close(fd_);
+#endif
+  }
+  int port() const {
+    return port_;
+  }
 
  private:
+#ifdef _WIN32
+  SOCKET fd_ = INVALID_SOCKET;
+#else
   int fd_ = -1;
+#endif
   int port_ = 0;
 };
 
@@ -98,13 +127,31 @@ class AllocationLimit {
   AllocationLimit& operator=(const AllocationLimit&) = delete;
 };
 
-// Sockets this process holds open (client and server ends alike).
+// Sockets this process holds open (client and server ends alike): on Windows its entries of the system's
+// TCP table.
 int open_sockets() {
   int count = 0;
+#ifdef _WIN32
+  std::vector<char> table(1 << 16);
+  for (;;) {
+    DWORD size = static_cast<DWORD>(table.size());
+    const DWORD got = GetExtendedTcpTable(table.data(), &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_ALL, 0);
+    if (got == ERROR_INSUFFICIENT_BUFFER) {
+      table.resize(size);
+      continue;
+    }
+    EXPECT_EQ(got, static_cast<DWORD>(NO_ERROR));
+    break;
+  }
+  const auto* rows = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(table.data());
+  for (DWORD i = 0; i < rows->dwNumEntries; ++i)
+    if (rows->table[i].dwOwningPid == GetCurrentProcessId()) ++count;
+#else
   for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
     std::error_code ec;
     if (std::filesystem::read_symlink(fd.path(), ec).string().starts_with("socket:")) ++count;
   }
+#endif
   return count;
 }
 

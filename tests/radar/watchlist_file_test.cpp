@@ -24,7 +24,7 @@ class WatchlistFile : public testing::Test {
     fs::create_directories(dir_);
     path_ = dir_ / "watchlist.json";
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { testing_files::remove_tree(dir_); }
   void write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
   std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -99,7 +99,7 @@ TEST_F(WatchlistFile, FilesThatCannotBeReadAreToldAndNeverReplaced) {
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms::all);
     const fs::path path = folder / "watchlist.json";
-    testing_files::plant(path, c.kind, good, core::DATA_FILE_BOUND);
+    if (!testing_files::plant(path, c.kind, good, core::DATA_FILE_BOUND)) continue;  // a kind of POSIX only
     // The user's own files, except the one that stands for another user's.
     if (c.kind != Special::unreadable) testing_files::give_to_unprivileged_user(folder);
     const std::string before = testing_files::snapshot(path);

@@ -1,10 +1,14 @@
 // The things a careless or hostile user leaves where the program expects one of its files, for the tables
 // of cases that every file reader is tried against, and a snapshot of what is at a path, to show that a
-// reader left it as it was.
+// reader left it as it was. On Windows the kinds that need POSIX cannot be planted (a file its owner may not
+// read, a named pipe or a device inside a folder, symbolic links, which wine does not make): plant() says
+// so and a table goes on with its next row; the Windows forms of those cases have tests of their own.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -57,13 +61,33 @@ inline void write_bytes(const std::filesystem::path& p, const std::string& bytes
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-// Puts `kind` at `path`, whose folder exists. `content` is the good content of the file (kept by the
-// kinds that have content); `bound` is the reader's size bound. Targets of links go beside it with a
-// ".target" name.
-inline void plant(const std::filesystem::path& path, Special kind, const std::string& content,
-                  std::size_t bound) {
+// Whether this system can plant `kind` (see the top of the file).
+inline bool plantable(Special kind) {
+#ifdef _WIN32
+  switch (kind) {
+    case Special::read_only:
+    case Special::directory:
+    case Special::truncated:
+    case Special::huge:
+      return true;
+    default:
+      return false;
+  }
+#else
+  (void)kind;
+  return true;
+#endif
+}
+
+// Puts `kind` at `path`, whose folder exists, and returns true; false, planting nothing, for a kind this
+// system cannot plant. `content` is the good content of the file (kept by the kinds that have content);
+// `bound` is the reader's size bound. Targets of links go beside it with a ".target" name.
+[[nodiscard]] inline bool plant(const std::filesystem::path& path, Special kind, const std::string& content,
+                                std::size_t bound) {
   namespace fs = std::filesystem;
-  const fs::path target = path.string() + ".target";
+  if (!plantable(kind)) return false;
+  fs::path target = path;
+  target += ".target";
   switch (kind) {
     case Special::unreadable:
       write_bytes(path, content);
@@ -74,7 +98,9 @@ inline void plant(const std::filesystem::path& path, Special kind, const std::st
       fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
       break;
     case Special::fifo:
+#ifndef _WIN32
       if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error(std::strerror(errno));
+#endif
       break;
     case Special::device:
       fs::create_symlink("/dev/zero", path);
@@ -98,6 +124,7 @@ inline void plant(const std::filesystem::path& path, Special kind, const std::st
       break;
     }
   }
+  return true;
 }
 
 // What is at `path` now, as text: its kind, and for a regular file its mode and content (a huge file by
@@ -110,8 +137,8 @@ inline std::string snapshot(const std::filesystem::path& path) {
   if (fs::is_symlink(link)) {
     const fs::path to = fs::read_symlink(path, ec);
     const fs::path resolved = to.is_absolute() ? to : path.parent_path() / to;
-    return "link to " + to.string() + ": " +
-           (to.string().starts_with("/dev/") ? "device" : snapshot(resolved));
+    return "link to " + to.generic_string() + ": " +
+           (to.generic_string().starts_with("/dev/") ? "device" : snapshot(resolved));
   }
   if (fs::is_directory(link)) return "folder";
   if (fs::is_fifo(link)) return "named pipe";

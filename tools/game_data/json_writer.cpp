@@ -1,9 +1,10 @@
 #include "game_data/json_writer.hpp"
 
 #include <charconv>
-#include <cstdio>
-#include <memory>
+#include <fstream>
 #include <stdexcept>
+
+#include "core/utf16.hpp"
 
 namespace kr::game_data {
 
@@ -100,11 +101,13 @@ JsonWriter& JsonWriter::boolean(bool value) {
 
 void write_text_file(const std::filesystem::path& path, std::string_view bytes) {
   std::filesystem::create_directories(path.parent_path());
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) throw std::runtime_error("cannot write " + path.string());
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  // The buffered tail reaches the disk only at fclose, which can fail too (a full disk).
-  if (std::fclose(file.release()) != 0 || !written) throw std::runtime_error("cannot write " + path.string());
+  // std::ofstream opens a path by its own name type (UTF-16 on Windows), so any folder name works.
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) throw std::runtime_error("cannot write " + core::path_utf8(path));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  // The buffered tail reaches the disk only at close, which can fail too (a full disk).
+  file.close();
+  if (!file) throw std::runtime_error("cannot write " + core::path_utf8(path));
 }
 
 }  // namespace kr::game_data

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.hpp"
+
 namespace kr::test {
 namespace {
 
@@ -62,9 +64,7 @@ Json artefact_data(Dice& dice) {
 }  // namespace
 
 std::string iso_utc(std::int64_t epoch_seconds) {
-  const std::time_t t = static_cast<std::time_t>(epoch_seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
+  const std::tm tm = core::utc_calendar(static_cast<std::time_t>(epoch_seconds));
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
   return buf;

@@ -1,10 +1,15 @@
 #include "support/fake/closing_tls_server.hpp"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN  // no wincrypt.h, whose X509_NAME clashes with OpenSSL's
+#include <winsock2.h>
+#else
 #include <netinet/in.h>
-#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
+#include <openssl/ssl.h>
 
 #include <stdexcept>
 #include <utility>
@@ -17,6 +22,30 @@ struct ClosingTlsServer::Tls {
 };
 
 namespace {
+
+#ifdef _WIN32
+using Socket = SOCKET;
+using Length = int;
+constexpr Socket kNoSocket = INVALID_SOCKET;
+void close_socket(Socket s) {
+  ::closesocket(s);
+}
+int wait_readable(Socket s, int ms) {
+  WSAPOLLFD p{s, POLLRDNORM, 0};
+  return ::WSAPoll(&p, 1, ms);
+}
+#else
+using Socket = int;
+using Length = socklen_t;
+constexpr Socket kNoSocket = -1;
+void close_socket(Socket s) {
+  ::close(s);
+}
+int wait_readable(Socket s, int ms) {
+  pollfd p{s, POLLIN, 0};
+  return ::poll(&p, 1, ms);
+}
+#endif
 
 // Reads the request head and, when it names a Content-Length, that many body bytes.
 void read_request(SSL* ssl) {
@@ -44,14 +73,18 @@ ClosingTlsServer::ClosingTlsServer(const TestCa& ca, Close when, std::string ans
   tls_->ctx = SSL_CTX_new(TLS_server_method());
   if (!tls_->ctx || !use_identity(*tls_->ctx, ca.issue_server()))
     throw std::runtime_error("closing TLS server: TLS setup failed");
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+#ifdef _WIN32
+  WSADATA wsa{};
+  ::WSAStartup(MAKEWORD(2, 2), &wsa);  // counted: one more user of the socket library
+#endif
+  const Socket listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  listen_fd_ = static_cast<std::intptr_t>(listener);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listen_fd_, 8) != 0 ||
-      ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+  Length len = sizeof addr;
+  if (listener == kNoSocket || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listener, 8) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
     throw std::runtime_error("closing TLS server: cannot listen");
   port_ = ntohs(addr.sin_port);
   thread_ = std::thread([this] { serve(); });
@@ -60,7 +93,10 @@ ClosingTlsServer::ClosingTlsServer(const TestCa& ca, Close when, std::string ans
 ClosingTlsServer::~ClosingTlsServer() {
   stopping_ = true;
   thread_.join();
-  ::close(listen_fd_);
+  close_socket(static_cast<Socket>(listen_fd_));
+#ifdef _WIN32
+  ::WSACleanup();
+#endif
 }
 
 std::string ClosingTlsServer::base_url() const {
@@ -69,12 +105,12 @@ std::string ClosingTlsServer::base_url() const {
 
 void ClosingTlsServer::serve() {
   while (!stopping_) {
-    pollfd p{listen_fd_, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    const int fd = ::accept(listen_fd_, nullptr, nullptr);
-    if (fd < 0) continue;
+    const auto listener = static_cast<Socket>(listen_fd_);
+    if (wait_readable(listener, 50) <= 0) continue;
+    const Socket fd = ::accept(listener, nullptr, nullptr);
+    if (fd == kNoSocket) continue;
     SSL* ssl = SSL_new(tls_->ctx);
-    SSL_set_fd(ssl, fd);
+    SSL_set_fd(ssl, static_cast<int>(fd));
     if (SSL_accept(ssl) == 1) {
       ++connections_;
       if (when_ != Close::after_handshake) {
@@ -84,7 +120,7 @@ void ClosingTlsServer::serve() {
       }
     }
     SSL_free(ssl);
-    ::close(fd);  // unread request bytes make the kernel reset the connection
+    close_socket(fd);  // unread request bytes make the kernel reset the connection
   }
 }
 

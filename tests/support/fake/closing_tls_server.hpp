@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,7 +37,7 @@ class ClosingTlsServer {
   std::unique_ptr<Tls> tls_;
   Close when_;
   std::string answer_;
-  int listen_fd_ = -1;
+  std::intptr_t listen_fd_ = -1;  // a descriptor, on Windows a SOCKET
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> connections_{0};

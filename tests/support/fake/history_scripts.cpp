@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/clock.hpp"
 #include "support/fake/auction_data.hpp"
 
 namespace kr::test {
@@ -13,9 +14,7 @@ using core::Json;
 
 // "2025-3-4 9:05": one-digit fields where they have one digit, UTC.
 std::string loose_utc(std::int64_t epoch_seconds) {
-  const std::time_t t = static_cast<std::time_t>(epoch_seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
+  const std::tm tm = core::utc_calendar(static_cast<std::time_t>(epoch_seconds));
   return std::to_string(tm.tm_year + 1900) + "-" + std::to_string(tm.tm_mon + 1) + "-" +
          std::to_string(tm.tm_mday) + " " + std::to_string(tm.tm_hour) + ":" + (tm.tm_min < 10 ? "0" : "") +
          std::to_string(tm.tm_min);
