@@ -40,4 +40,5 @@ if(NOT KR_WINDOWS_DLLS)
   message(FATAL_ERROR "no Tcl/Tk DLLs in ${KR_WINDOWS_DLL_DIR}")
 endif()
 set(KR_WINDOWS_TCL_SCRIPTS "${_kr_tcl_lib_dir}/tcl8.6")
+set(KR_WINDOWS_TCL_MODULES "${_kr_tcl_lib_dir}/tcl8")  # msgcat and the other Tcl modules
 set(KR_WINDOWS_TK_SCRIPTS "${_kr_tcl_lib_dir}/tk8.6")

@@ -6,18 +6,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <thread>
 #include <vector>
 
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-// after windows.h
-#include <psapi.h>
-#endif
-
 #include "bench_args.hpp"
+#include "platform/memory.hpp"
 #include "tk/tk.hpp"
 
 using Clock = std::chrono::steady_clock;
@@ -25,16 +18,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 long resident_kib() {
-#ifdef _WIN32
-  PROCESS_MEMORY_COUNTERS counters{};
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
-  return static_cast<long>(counters.WorkingSetSize / 1024);
-#else
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * 4;
-#endif
+  return static_cast<long>(kr::platform::resident_memory().now / 1024);
 }
 
 }  // namespace
