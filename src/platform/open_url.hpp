@@ -1,5 +1,7 @@
 // Hands a web link to the default browser: xdg-open on Linux, the shell's "open" (ShellExecuteW) on Windows.
-// Only http and https links are handed over, each as one argument with no shell in between.
+// Only http and https links are handed over, each as one argument with no shell in between (on Windows with
+// its blanks, quotes and backslashes percent-encoded, since the browser's command line is made from a
+// template there).
 #pragma once
 
 #include <string_view>

@@ -32,8 +32,8 @@ class PostWake {
   PostWake(const PostWake&) = delete;
   PostWake& operator=(const PostWake&) = delete;
 
-  // GUI thread: from now on the event loop calls drain(data) on the GUI thread after a signal(). Throws
-  // std::system_error when the window cannot be made.
+  // GUI thread: from now on the event loop calls drain(data) on the GUI thread after a signal(). Windows:
+  // throws std::system_error when the window cannot be made.
   void watch(Drain drain, void* data);
   // GUI thread, once no signal() can come any more (the queue is closed): drain is never called again,
   // wake-ups on their way are dropped. Safe when never watched.
