@@ -450,7 +450,9 @@ TEST(ApiPacingTest, ATooManyRequestsAnswerMovesTheStartOfEveryThreadAlreadyWaiti
   EXPECT_DOUBLE_EQ(starts[0], T0);
   for (std::size_t i = 1; i < starts.size(); ++i) {
     EXPECT_GE(starts[i], T0 + 1.5 - 1e-9) << "start " << i << " came before the pushed moment";
-    if (i > 1) EXPECT_GE(starts[i] - starts[i - 1], 0.18 - 1e-9) << i;
+    if (i > 1) {
+      EXPECT_GE(starts[i] - starts[i - 1], 0.18 - 1e-9) << i;
+    }
   }
   EXPECT_NEAR(starts.back(), T0 + 1.5 + 5 * 0.18, 1e-6);
   EXPECT_EQ(svc.request_count(), 7u);

@@ -109,8 +109,9 @@ TEST_F(ItemFileRead, SkipsWhatCannotBeRead) {
   EXPECT_EQ(reader.read({items() / "dir.json", "dir.json", "."}), std::nullopt);
   // A named pipe must not block the build (where pipes live in folders).
   const fs::path pipe = items() / "pipe.json";
-  if (testing_files::plant(pipe, testing_files::Special::fifo, "", core::ITEM_FILE_BOUND))
+  if (testing_files::plant(pipe, testing_files::Special::fifo, "", core::ITEM_FILE_BOUND)) {
     EXPECT_EQ(reader.read({pipe, "pipe.json", "."}), std::nullopt);
+  }
 }
 
 }  // namespace
