@@ -15,18 +15,13 @@
 #include <thread>
 
 #include "core/utf16.hpp"
+#include "platform/system.hpp"
 #include "platform/open_url.hpp"
 
 namespace kr::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path folder_of_this_program() {
-  std::wstring path(32768, L'\0');
-  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return fs::path(path).parent_path();
-}
 
 void set_text(HKEY key, const wchar_t* name, const std::wstring& value) {
   RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -41,7 +36,7 @@ class WindowsOpenUrl : public testing::Test {
     fs::remove_all(folder_.parent_path());
     fs::create_directories(folder_);
     browser_ = folder_ / "browser.exe";
-    fs::copy_file(folder_of_this_program() / "kr_argument_recorder.exe", browser_);
+    fs::copy_file(executable_dir() / "kr_argument_recorder.exe", browser_);
 
     classes_name_ = L"Software\\KovraRadarTests\\" + std::to_wstring(GetCurrentProcessId());
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, classes_name_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,

@@ -12,18 +12,13 @@
 
 #include "core/failure.hpp"
 #include "core/utf16.hpp"
+#include "platform/system.hpp"
 #include "platform/process.hpp"
 
 namespace kr::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path folder_of_this_program() {
-  std::wstring path(32768, L'\0');
-  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return fs::path(path).parent_path();
-}
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -42,7 +37,7 @@ class WindowsStart : public testing::Test {
     fs::create_directories(updates_);
     fs::create_directories(work_);
     installer_ = updates_ / core::path_from_utf8("Установщик 2.0.exe");
-    fs::copy_file(folder_of_this_program() / "kr_argument_recorder.exe", installer_);
+    fs::copy_file(executable_dir() / "kr_argument_recorder.exe", installer_);
   }
   void TearDown() override {
     std::error_code ignored;
