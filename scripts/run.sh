@@ -31,32 +31,10 @@ if [ ! -d "$STAGE/stalzone-database-main" ]; then
 fi
 mkdir -p "$STAGE/userdata"
 
-service_pid=""
-cleanup() {
-  if [ -n "$service_pid" ]; then
-    kill "$service_pid" 2>/dev/null || true
-    wait "$service_pid" 2>/dev/null || true
-  fi
-}
-trap cleanup EXIT
+. scripts/demo_service.sh
+trap stop_demo_service EXIT
 trap 'exit 130' INT TERM
-
-# The demo service on a free port; it prints "ready" once it listens and names its address on stderr.
-rm -f "$STAGE/ca-bundle.pem" "$STAGE/service.log"
-"$BUILD/tools/fake_service/kr_fake_service" --port 0 --ca-out "$STAGE/ca-bundle.pem" \
-  --catalogue "$STAGE/stalzone-database-main" >"$STAGE/service.out" 2>"$STAGE/service.log" &
-service_pid=$!
-for _ in $(seq 1 100); do
-  grep -q '^ready$' "$STAGE/service.out" 2>/dev/null && break
-  kill -0 "$service_pid" 2>/dev/null || { cat "$STAGE/service.log" >&2; echo "The demo service did not start." >&2; exit 1; }
-  sleep 0.1
-done
-base_url=$(sed -n 's|^serving \(https://127\.0\.0\.1:[0-9]*\)/.*|\1|p' "$STAGE/service.log" | head -n 1)
-if [ -z "$base_url" ]; then
-  cat "$STAGE/service.log" >&2
-  echo "The demo service did not say where it listens." >&2
-  exit 1
-fi
+start_demo_service "$BUILD/tools/fake_service/kr_fake_service" "$STAGE" "$STAGE"
 
 cat >"$STAGE/install.ini" <<EOF
 [install]

@@ -86,23 +86,14 @@ rm -rf "$STAGE/KovraRadar"
 mkdir -p "$STAGE"
 cp -r "$FOLDER" "$STAGE/KovraRadar"
 build/tools/game_data/kr_make_game_data --demo "$STAGE/KovraRadar" >/dev/null
-service_pid=""
+. scripts/demo_service.sh
 cleanup() {
-  [ -n "$service_pid" ] && { kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true; }
+  stop_demo_service
   stop_wineserver
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-build/tools/fake_service/kr_fake_service --port 0 --ca-out "$STAGE/KovraRadar/ca-bundle.pem" \
-  --catalogue "$STAGE/KovraRadar/stalzone-database-main" >"$STAGE/service.out" 2>"$STAGE/service.log" &
-service_pid=$!
-for _ in $(seq 1 100); do
-  grep -q '^ready$' "$STAGE/service.out" 2>/dev/null && break
-  kill -0 "$service_pid" 2>/dev/null || { cat "$STAGE/service.log" >&2; echo "The demo service did not start." >&2; exit 1; }
-  sleep 0.1
-done
-base_url=$(sed -n 's|^serving \(https://127\.0\.0\.1:[0-9]*\)/.*|\1|p' "$STAGE/service.log" | head -n 1)
-[ -n "$base_url" ] || { cat "$STAGE/service.log" >&2; echo "The demo service did not say where it listens." >&2; exit 1; }
+start_demo_service build/tools/fake_service/kr_fake_service "$STAGE" "$STAGE/KovraRadar"
 printf '%s\r\n' "[install]" "service_base_url = $base_url" "ca_bundle = ca-bundle.pem" >"$STAGE/KovraRadar/install.ini"
 echo "Demo service at $base_url; starting the Windows program under wine (data folder: the wine user's LOCALAPPDATA)."
 wineserver_up
