@@ -221,11 +221,13 @@ TEST_F(GlobalScanTest, StopCountsNothingMoreAndSavesTheFactsButNoSnapshot) {
   engine->start_global_scan();
   ASSERT_TRUE(gui->pump_until([this] { return window->progress.size() >= 2; }));  // one outcome consumed
   engine->stop_global_scan();
+  const std::size_t requests_at_stop = svc.request_count();
   EXPECT_EQ(window->last_status(), TEXT_STOPPING);
   finish();
   const std::size_t processed = window->progress.back().current;
   EXPECT_LT(processed, 40u);
-  EXPECT_LE(svc.request_count(), 2 * (processed + 6));  // queued items never started
+  // Only the six items in flight go on (two requests each at most); the queued ones never start.
+  EXPECT_LE(svc.request_count() - requests_at_stop, 2u * 6u);
   EXPECT_EQ(window->last_status().rfind("Сканирование остановлено.", 0), 0u);
   EXPECT_EQ(window->statuses.back().second, COLOUR_WARNING);
   EXPECT_TRUE(snapshot_lines().empty());
