@@ -26,7 +26,8 @@
 
 // Allocation failure on demand: while a thread has set a limit, every C++ allocation above it on that
 // thread throws std::bad_alloc, as on a machine that has run out of memory. Both halves are replaced, so
-// every allocation and its release pair up (the sanitizer build checks that).
+// every allocation and its release pair up (the sanitizer build checks that). The releases are kept out of
+// line: inlined, GCC sees std::free meet a pointer from operator new and warns of a mismatch that is not one.
 namespace {
 thread_local std::size_t allocation_limit = 0;  // 0: no limit
 }  // namespace
@@ -49,22 +50,22 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
   return operator new(size, tag);
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
-void operator delete(void* p, const std::nothrow_t&) noexcept {
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
   std::free(p);
 }
-void operator delete[](void* p) noexcept {
+[[gnu::noinline]] void operator delete[](void* p) noexcept {
   std::free(p);
 }
-void operator delete[](void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
   std::free(p);
 }
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept {
   std::free(p);
 }
 
