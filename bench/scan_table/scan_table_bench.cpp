@@ -1,16 +1,20 @@
 // kr_bench_scan_table [--deals N] [--runs K]
 //
-// Prints figures for the scanner window's results table (needs an X display, e.g. Xvfb). The real main
-// window opens the real scanner window, whose table then receives N generated deals one by one, as a scan
-// hands them over: many distinct items, some equal lots that fold into one row, a fifth artefacts.
-//   1. The GUI time of one arrival (store, render, `update idletasks`) at 500, 1,000, 2,000, 3,000 and
-//      5,000 stored deals: the median of the K arrivals up to each point, once without a user sort and
-//      once with the table sorted by "Скидка" (each arrival is then shown in the sorted order); and the
-//      part of it before Tk redraws the table (the redraw of the visible rows costs the same at any size).
-//   2. Re-sorting 2,000 grouped rows by a numeric and by a text column, both ways (median of K each).
-//   3. A filter choice that re-renders every stored deal (5,000 and 2,000 grouped rows).
-// Targets: one arrival at 2,000 deals <= 16 ms and growing no faster than linearly; a sort of 2,000 rows
-// <= 20 ms.
+// Prints how long the GUI is held up by the scanner window's results table and by the radar's deal alerts
+// (needs an X display, e.g. Xvfb). The real main window opens the real scanner window, whose table then
+// receives N generated deals one by one, as a scan hands them over: many distinct items, some equal lots
+// that fold into one row, a fifth artefacts. Every figure is one GUI step (the call and the `update
+// idletasks` after it, which draws what it changed), as min / median / max of K runs, against the goal of
+// 16 ms per GUI step (one frame), judged by its max; each beside its reference in the same run.
+//   1. One arrival (store, render, `update idletasks`) at 500 to 5,000 stored deals, the K arrivals up
+//      to each point, without a user sort and sorted by "Скидка"; reference: bare Tk inserting one row
+//      into a tree as full.
+//   2. A heading click at N deals (every row re-ordered), numeric and text columns, both ways;
+//      reference: bare Tk re-ordering as many rows with one `children` call.
+//   3. An artefact filter choice at N deals (rows hidden and shown in place), against the old rendering
+//      anew (delete every row, insert each again) and bare Tk deleting and inserting as many rows.
+//   4. 25 deal alerts of one radar check of 30 watched items: the longest GUI step from the check's end
+//      until the last alert is open and drawn, against the old opening of all of them in one callback.
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,14 +23,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
-#include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "app/kovra_auction_radar.hpp"
+#include "core/json.hpp"
+#include "radar/alert_window.hpp"
+#include "radar/radar_types.hpp"
 #include "bench_args.hpp"
 #include "core/dialogs.hpp"
 #include "domain/constants.hpp"
@@ -44,17 +50,36 @@ using kr::scan::engine::GlobalDeal;
 constexpr const char* kUsage =
     "usage: kr_bench_scan_table [--deals N] [--runs K]\n"
     "Needs an X display. Feeds N generated deals (default 5000, at least 500) to the scanner window's\n"
-    "results table and prints the GUI time of one arrival at 500, 1000, 2000, 3000 and 5000 deals (median "
-    "of\n"
-    "the K arrivals up to each point, default 5), of re-sorting 2000 grouped rows and of a filter change.\n";
+    "results table and prints min / median / max of K runs (default 15) of one GUI step: an arrival at\n"
+    "500 to 5000 deals, a heading click and a filter choice at N deals, and 25 radar alerts at once;\n"
+    "each against the goal of one frame (16 milliseconds) per GUI step and beside its reference.\n";
+
+constexpr double kGoalMs = 16.0;  // one GUI step: a frame at 60 Hz
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> ms) {
+struct Spread {
+  double min = 0, median = 0, max = 0;
+};
+Spread spread(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
-  return ms.empty() ? 0.0 : ms[ms.size() / 2];
+  if (ms.empty()) return {};
+  return {ms.front(), ms[ms.size() / 2], ms.back()};
+}
+
+// "label  min  median  max ms  ✔" (the goal met by the max), or without a verdict for a reference.
+void print_row(const std::string& label, const std::vector<double>& ms, bool judged = true) {
+  const Spread s = spread(ms);
+  std::printf("   %-46s %7.2f %7.2f %7.2f ms", label.c_str(), s.min, s.median, s.max);
+  if (judged) std::printf("   %s", s.max <= kGoalMs ? "✔" : "✘");
+  std::printf("\n");
+}
+
+void print_columns() {
+  std::printf("   %-46s %7s %7s %7s      goal %.0f ms per GUI step (by the max)\n", "", "min", "median", "max",
+              kGoalMs);
 }
 
 // A scan's worth of deals: about 2,500 items, a fifth of the deals artefacts at some quality and
@@ -108,16 +133,6 @@ std::vector<GlobalDeal> generate_deals(std::size_t n) {
   return deals;
 }
 
-// How many of the first deals make `rows` grouped rows (all of them when they make fewer).
-std::size_t deals_for_rows(const std::vector<GlobalDeal>& deals, std::size_t rows) {
-  std::set<std::tuple<std::string, std::optional<std::int64_t>, std::optional<std::int64_t>, double>> keys;
-  for (std::size_t i = 0; i < deals.size(); ++i) {
-    keys.emplace(deals[i].id, deals[i].qlt, deals[i].ptn, std::nearbyint(deals[i].cheapest * 1e6) / 1e6);
-    if (keys.size() == rows) return i + 1;
-  }
-  return deals.size();
-}
-
 kr::app::WindowSetup bench_setup(const std::filesystem::path& root, const kr::test::FakeService& svc) {
   const auto program = root / "program", data = root / "data";
   std::filesystem::create_directories(program);
@@ -133,15 +148,107 @@ std::size_t row_count(kr::tk::Tk& tk) {
 
 }  // namespace
 
+// A bare treeview over the scanner window's table, as large, with the same columns, widths and style:
+// what Tk alone needs for the same work (no regrouping, no sort, no program code between the calls).
+class BareTree {
+ public:
+  BareTree(kr::tk::Tk& tk, const std::vector<kr::scan::window::ResultRow>& rows) : tk_(tk) {
+    const auto number = [&](std::initializer_list<kr::tk::Obj> words) { return tk_.call(words).as_int(); };
+    const long long x = number({"winfo", "rootx", sp::TREE}), y = number({"winfo", "rooty", sp::TREE});
+    const long long width = number({"winfo", "width", sp::TREE}), height = number({"winfo", "height", sp::TREE});
+    tk_.call({"toplevel", kTop});
+    tk_.call({"wm", "overrideredirect", kTop, 1});
+    tk_.call({"wm", "geometry", kTop,
+              std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
+                  std::to_string(y)});
+    std::vector<kr::tk::Obj> columns;
+    for (const char* c : kr::scan::window::RESULT_COLUMNS) columns.emplace_back(c);
+    tk_.call({"ttk::treeview", kTree, "-columns", kr::tk::Obj::list(columns), "-show", "headings", "-style",
+              "Treeview"});
+    for (const char* c : kr::scan::window::RESULT_COLUMNS) {
+      tk_.call({kTree, "heading", c, "-text", tk_.call({sp::TREE, "heading", c, "-text"})});
+      tk_.call({kTree, "column", c, "-width", tk_.call({sp::TREE, "column", c, "-width"}), "-anchor",
+                tk_.call({sp::TREE, "column", c, "-anchor"})});
+    }
+    tk_.call({"pack", kTree, "-fill", "both", "-expand", 1});
+    for (const auto& row : rows) {
+      std::vector<kr::tk::Obj> cells(row.cells.begin(), row.cells.end());
+      values_.push_back(kr::tk::Obj::list(cells));
+    }
+    tk_.call({"update"});
+  }
+  ~BareTree() { tk_.call({"destroy", kTop}); }
+
+  void fill() {
+    tk_.call({kTree, "delete", tk_.call({kTree, "children", ""})});
+    for (std::size_t i = 0; i < values_.size(); ++i)
+      tk_.call({kTree, "insert", "", "end", "-id", "b" + std::to_string(i), "-values", values_[i]});
+    tk_.call({"update", "idletasks"});
+  }
+  // One row inserted in the middle of the full tree, and taken out again untimed.
+  double insert_one() {
+    const auto start = Clock::now();
+    tk_.call({kTree, "insert", "", static_cast<long long>(values_.size() / 2), "-id", "one", "-values",
+              values_.front()});
+    tk_.call({"update", "idletasks"});
+    const double ms = ms_since(start);
+    tk_.call({kTree, "delete", "one"});
+    tk_.call({"update", "idletasks"});
+    return ms;
+  }
+  // Every row put in another order with one `children` call.
+  double reorder(bool reversed) {
+    std::vector<kr::tk::Obj> ids;
+    for (std::size_t i = 0; i < values_.size(); ++i)
+      ids.emplace_back("b" + std::to_string(reversed ? values_.size() - 1 - i : i));
+    const auto start = Clock::now();
+    tk_.call({kTree, "children", "", kr::tk::Obj::list(ids)});
+    tk_.call({"update", "idletasks"});
+    return ms_since(start);
+  }
+  // Every row deleted and inserted again.
+  double reinsert() {
+    const auto start = Clock::now();
+    fill();
+    return ms_since(start);
+  }
+
+ private:
+  static constexpr const char* kTop = ".bench_bare";
+  static constexpr const char* kTree = ".bench_bare.tree";
+  kr::tk::Tk& tk_;
+  std::vector<kr::tk::Obj> values_;
+};
+
+// Handles events until `until()` holds and then no event came for 50 ms (the last drawing done); returns
+// the longest single event.
+double longest_step_until(kr::tk::Tk& tk, const std::function<bool()>& until) {
+  double longest = 0;
+  auto quiet_since = Clock::now();
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < deadline) {
+    const auto start = Clock::now();
+    if (tk.do_one_event(false)) {
+      longest = std::max(longest, ms_since(start));
+      quiet_since = Clock::now();
+      continue;
+    }
+    if (until() && ms_since(quiet_since) > 50) break;
+    ::usleep(200);
+  }
+  return longest;
+}
+
 int main(int argc, char** argv) {
   kr::bench::CommandLine line(argc, argv, kUsage);
-  std::size_t deal_count = 5000, runs = 5;
+  std::size_t deal_count = 5000, runs = 15;
   while (line.next()) {
     if (!line.number("--deals", deal_count, std::size_t{500}, std::size_t{100000}) &&
         !line.number("--runs", runs, std::size_t{1}, std::size_t{100}))
       line.refuse();
   }
   const std::vector<GlobalDeal> deals = generate_deals(deal_count);
+  const std::vector<kr::scan::window::ResultRow> all_rows = kr::scan::window::group_results(deals);
   kr::tk::Tk tk;
   kr::test::FakeService svc;
   const auto root =
@@ -156,58 +263,47 @@ int main(int argc, char** argv) {
     tk.call({"wm", "geometry", sp::TOP, "1500x860+0+0"});
     tk.call({"update"});
 
-    std::printf("deals: %zu generated, %zu grouped rows when all are shown\n", deals.size(),
-                kr::scan::window::group_results(deals).size());
-    std::printf(
-        "1. One arrival (store + render + update idletasks), median of %zu arrivals up to each point\n",
-        runs);
+    std::printf("deals: %zu generated, %zu grouped rows when all are shown; %zu runs of each figure\n",
+                deals.size(), all_rows.size(), runs);
+    print_columns();
+    std::printf("1. One arrival (store + render + update idletasks), the %zu arrivals up to each point\n", runs);
     const std::vector<std::size_t> points = {500, 1000, 2000, 3000, 5000};
     for (const char* sort_column : {"", "discount"}) {
       engine.state.global_scan_results.clear();  // as a scan start does
       scanner.clear_results_table();
       w.global_result_sort = {};
       if (*sort_column) scanner.sort_global_tree(sort_column);  // recorded on the empty table
-      std::vector<double> ms_at(points.size()), table_at(points.size());
-      std::vector<double> window, table_window;
+      std::vector<std::vector<double>> at(points.size());
       const auto begin = Clock::now();
       for (std::size_t i = 0; i < deals.size(); ++i) {
         const std::size_t stored = i + 1;
         const auto start = Clock::now();
         scanner._add_global_result(deals[i]);
-        const double table_ms = ms_since(start);
         tk.call({"update", "idletasks"});
         const double ms = ms_since(start);
         for (std::size_t p = 0; p < points.size(); ++p)
-          if (stored + runs > points[p] && stored <= points[p]) {
-            window.push_back(ms);
-            table_window.push_back(table_ms);
-            if (stored == points[p]) {
-              ms_at[p] = median(window);
-              table_at[p] = median(table_window);
-              window.clear();
-              table_window.clear();
-            }
-          }
+          if (stored + runs > points[p] && stored <= points[p]) at[p].push_back(ms);
       }
       const double total = ms_since(begin);
-      std::printf("   %s\n",
-                  *sort_column ? "sorted by discount (descending)" : "no user sort (deviation order)");
+      std::printf("   %s: all %zu arrivals %.0f ms, %zu rows shown\n",
+                  *sort_column ? "sorted by discount (descending)" : "no user sort (deviation order)",
+                  deals.size(), total, row_count(tk));
       for (std::size_t p = 0; p < points.size(); ++p)
-        if (points[p] <= deals.size())
-          std::printf("     at %5zu deals: %7.2f ms   (of which the table's own work %6.2f ms)\n", points[p],
-                      ms_at[p], table_at[p]);
-      std::printf("     all %zu arrivals: %.0f ms, %zu rows shown\n", deals.size(), total, row_count(tk));
+        if (points[p] <= deals.size()) print_row("  at " + std::to_string(points[p]) + " deals", at[p]);
+    }
+    {
+      BareTree bare(tk, all_rows);
+      bare.fill();
+      std::vector<double> ms;
+      for (std::size_t run = 0; run < runs; ++run) ms.push_back(bare.insert_one());
+      print_row("  reference: bare Tk, 1 insert into " + std::to_string(all_rows.size()) + " rows", ms, false);
     }
 
-    const std::size_t rows_wanted = 2000;
-    const std::size_t prefix = deals_for_rows(deals, rows_wanted);
-    engine.state.global_scan_results.assign(deals.begin(),
-                                            deals.begin() + static_cast<std::ptrdiff_t>(prefix));
+    engine.state.global_scan_results.assign(deals.begin(), deals.end());
     w.global_result_sort = {};
-    scanner._rebuild_global_results_view();
+    scanner.show_results_anew();
     tk.call({"update", "idletasks"});
-    std::printf("2. Re-sorting %zu grouped rows (%zu deals), median of %zu per direction\n", row_count(tk),
-                prefix, runs);
+    std::printf("2. A heading click at %zu deals: %zu rows re-ordered\n", deals.size(), row_count(tk));
     for (const char* column : {"total", "discount", "name", "confidence"}) {
       std::vector<double> first, second;  // a click on a new column, then the flip
       for (std::size_t run = 0; run < runs; ++run) {
@@ -222,25 +318,114 @@ int main(int argc, char** argv) {
         second.push_back(ms_since(start));
       }
       const bool ascending_first = std::string(column) == "name";
-      std::printf("   %-11s %s %6.2f ms   %s %6.2f ms\n", column,
-                  ascending_first ? "ascending " : "descending", median(first),
-                  ascending_first ? "descending" : "ascending ", median(second));
+      print_row(std::string("  ") + column + (ascending_first ? " ascending" : " descending"), first);
+      print_row(std::string("  ") + column + (ascending_first ? " descending" : " ascending"), second);
+    }
+    {
+      BareTree bare(tk, all_rows);
+      bare.fill();
+      std::vector<double> ms;
+      for (std::size_t run = 0; run < runs; ++run) ms.push_back(bare.reorder(run % 2 == 0));
+      print_row("  reference: bare Tk, 1 children call", ms, false);
     }
 
-    std::printf("3. A filter choice re-rendering every stored deal (median of %zu)\n", runs);
-    for (const std::size_t stored : {deals.size(), prefix}) {
-      engine.state.global_scan_results.assign(deals.begin(),
-                                              deals.begin() + static_cast<std::ptrdiff_t>(stored));
-      std::vector<double> ms;
-      for (std::size_t run = 0; run < runs; ++run) {
-        tk.call({sp::QUALITY, "set", run % 2 ? kr::scan::window::ALL : "Редкий"});
-        const auto start = Clock::now();
-        tk.call({"event", "generate", sp::QUALITY, "<<ComboboxSelected>>"});
-        tk.call({"update", "idletasks"});
-        ms.push_back(ms_since(start));
-      }
-      std::printf("   %5zu deals: %7.2f ms\n", stored, median(ms));
+    std::printf("3. An artefact filter choice at %zu deals (\"Редкий\" and \"Все\" in turn)\n", deals.size());
+    w.global_result_sort = {};
+    tk.call({sp::QUALITY, "set", kr::scan::window::ALL});
+    scanner.show_results_anew();
+    tk.call({"update", "idletasks"});
+    std::vector<double> kept, anew;
+    std::size_t rare_rows = 0;
+    for (std::size_t run = 0; run < 2 * runs; ++run) {
+      const bool rare = run % 2 == 0;
+      tk.call({sp::QUALITY, "set", rare ? "Редкий" : kr::scan::window::ALL});
+      const auto start = Clock::now();
+      tk.call({"event", "generate", sp::QUALITY, "<<ComboboxSelected>>"});
+      tk.call({"update", "idletasks"});
+      kept.push_back(ms_since(start));
+      if (rare) rare_rows = row_count(tk);
     }
+    for (std::size_t run = 0; run < 2 * runs; ++run) {  // the choice rendered as the window used to
+      tk.call({sp::QUALITY, "set", run % 2 == 0 ? "Редкий" : kr::scan::window::ALL});
+      const auto start = Clock::now();
+      scanner.show_results_anew();
+      tk.call({"update", "idletasks"});
+      anew.push_back(ms_since(start));
+    }
+    std::printf("   (%zu rows shown of %zu with \"Редкий\")\n", rare_rows, all_rows.size());
+    print_row("  rows hidden and shown in place (now)", kept);
+    print_row("  reference: every row deleted, inserted again", anew);
+    {
+      BareTree bare(tk, all_rows);
+      std::vector<double> ms;
+      for (std::size_t run = 0; run < runs; ++run) ms.push_back(bare.reinsert());
+      print_row("  reference: bare Tk, delete + insert all rows", ms, false);
+    }
+    tk.call({sp::QUALITY, "set", kr::scan::window::ALL});
+    scanner.show_results_anew();
+
+    std::printf("4. 25 deal alerts of one radar check of 30 watched items: the longest GUI step until the last\n"
+                "   is open and drawn\n");
+    scanner.close_global_scanner();
+    tk.call({"update"});
+    kr::radar::RadarOutcome outcome;
+    outcome.scheduled = false;
+    outcome.checked = 30;
+    w.radar.watchlist.clear();
+    for (int i = 0; i < 30; ++i) {
+      const std::string id = "watch" + std::to_string(i);
+      const std::string name = "Предмет наблюдения №" + std::to_string(i);
+      kr::core::Json record;
+      record["id"] = id;
+      record["name"] = name;
+      w.radar.watchlist.push_back(record);
+      kr::radar::RadarResult result;
+      result.median = 1000000;
+      result.cheapest = i < 25 ? 700000 + 1000 * i : 990000;
+      result.deviation = (*result.cheapest - 1000000) / 10000;
+      result.amount = 1 + i % 4;
+      result.total_buyout = *result.cheapest * result.amount;
+      result.percent_signal = i < 25;
+      outcome.results.emplace_back(id, result);
+      if (i < 25)
+        outcome.alerts.push_back(kr::radar::RadarAlert{id, name, *result.cheapest, result.median,
+                                                       result.deviation, result.amount, result.total_buyout,
+                                                       std::nullopt, true, false});
+    }
+    kr::radar::RadarOutcome without_alerts = outcome;
+    without_alerts.alerts.clear();
+    const auto all_open = [&] { return w.radar.waiting_alerts.empty() && w.radar_alerts.size() == 25; };
+    std::vector<double> now_longest, now_first, now_last, old_longest, old_last;
+    for (std::size_t run = 0; run < runs; ++run) {
+      w.radar_alerts.clear();
+      tk.call({"update"});
+      auto start = Clock::now();
+      w._finish_radar_cycle(outcome);
+      tk.call({"update", "idletasks"});
+      const double first = ms_since(start);
+      double longest = std::max(first, longest_step_until(tk, all_open));
+      now_first.push_back(first);
+      now_longest.push_back(longest);
+
+      w.radar_alerts.clear();
+      tk.call({"update"});
+      start = Clock::now();
+      w._finish_radar_cycle(without_alerts);  // the check's end as it was: every alert in the same callback
+      for (const auto& alert : outcome.alerts) {
+        tk.call({"bell", "-displayof", "."});
+        w.radar_alerts.push_back(std::make_unique<kr::radar::RadarAlertWindow>(
+            tk, ".bench_alert" + std::to_string(++w.radar.alerts_opened), alert, nullptr, 15000));
+      }
+      tk.call({"update", "idletasks"});
+      const double all_at_once = ms_since(start);
+      longest = std::max(all_at_once, longest_step_until(tk, all_open));
+      old_longest.push_back(longest);
+      old_last.push_back(all_at_once);
+    }
+    w.radar_alerts.clear();
+    print_row("  one per turn (now): the longest step", now_longest);
+    print_row("  of which the check's end with the first alert", now_first, false);
+    print_row("  reference: all in the check's end callback", old_longest);
     std::printf("dialogs shown: %zu\n", dialogs.shown().size());
   }
   std::filesystem::remove_all(root);

@@ -181,11 +181,15 @@ class KovraAuctionRadar {
   void run_radar_cycle();
   // The end of a check, on the GUI thread: results, deals, lists, alerts, summary line, next cycle.
   void _finish_radar_cycle(const radar::RadarOutcome& outcome);
-  // Rings the bell and opens one deal alert window (radar/alert_window.hpp); returns at once.
+  // Rings the bell and opens one deal alert window (radar/alert_window.hpp); returns at once. One alert
+  // opens per turn of the event loop: the first at once, those shown in the same turn after it in order,
+  // one at each of the next turns, so that many alerts never hold up the window together.
   void show_radar_alert(const radar::RadarAlert& alert);
 
  private:  // radar/
   radar::RadarPorts _radar_ports();
+  // Opens the oldest waiting alert, if any, and keeps the others waiting until the next turn.
+  void open_next_radar_alert();
   // Starts the check's thread on copies (snapshot, client, region, catalogue, shared radar state).
   void _start_radar_worker(std::vector<radar::RadarItem> items, bool scheduled);
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -118,6 +119,8 @@ struct RadarState {
   std::vector<RadarDeal> _deal_rows;            // the deals in the order of the deals list's rows
   int alert_close_ms = 15000;                   // an alert window's life; tests shorten it
   std::uint64_t alerts_opened = 0;              // names each alert window's toplevel
+  std::deque<RadarAlert> waiting_alerts;        // shown, to open one per turn of the event loop
+  bool alert_opened_this_turn = false;          // an alert opened and the next turn has not come yet
 
   RadarState() = default;
   RadarState(const RadarState&) = delete;

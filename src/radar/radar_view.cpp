@@ -62,6 +62,19 @@ void KovraAuctionRadar::_start_radar_worker(std::vector<radar::RadarItem> items,
 }
 
 void KovraAuctionRadar::show_radar_alert(const radar::RadarAlert& alert) {
+  radar.waiting_alerts.push_back(alert);
+  if (!radar.alert_opened_this_turn) open_next_radar_alert();
+}
+
+// Building an alert window and working out its size costs a few milliseconds; a check with many new deals
+// would otherwise freeze the window for all of them at once.
+void KovraAuctionRadar::open_next_radar_alert() {
+  radar.alert_opened_this_turn = false;
+  if (radar.waiting_alerts.empty()) return;
+  const radar::RadarAlert alert = std::move(radar.waiting_alerts.front());
+  radar.waiting_alerts.pop_front();
+  radar.alert_opened_this_turn = true;
+  after(0, [this] { open_next_radar_alert(); });  // a timer: the next turn, after the events waiting now
   try {
     gui.call({"bell", "-displayof", "."});
   } catch (const std::exception&) {

@@ -2,6 +2,7 @@
 // the alert window and its own closing, and a window closed in the middle of a check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -182,8 +183,8 @@ TEST_F(RadarView, AnAlertClosesItselfAndItsTimerOutlivesAnEarlyClose) {
   const radar::RadarAlert alert{"d1", "Дробовик", 800, 1000, -20.0, 1, 800, std::nullopt, true, false};
   w.show_radar_alert(alert);
   w.show_radar_alert(alert);
+  ASSERT_TRUE(pump_until([&] { return alerts().size() == 2; }, 3000));
   auto open = alerts();
-  ASSERT_EQ(open.size(), 2u);
   gui.call({"destroy", open[0]});  // the user's own close button
   EXPECT_EQ(alerts(), std::vector<std::string>{open[1]});
   pump_for(100);
@@ -191,6 +192,59 @@ TEST_F(RadarView, AnAlertClosesItselfAndItsTimerOutlivesAnEarlyClose) {
   ASSERT_TRUE(pump_until([&] { return alerts().empty(); }, 3000));
   w.show_radar_alert(alert);
   EXPECT_EQ(w.radar_alerts.size(), 1u) << "closed alerts are dropped";
+}
+
+// Many new deals of one check: every alert opens, in order, one per turn of the event loop, each placed
+// in the corner by its own size, the newest on top, and each closes by its own timer.
+TEST_F(RadarView, ManyAlertsOfOneCheckOpenOnePerTurnInOrder) {
+  KovraAuctionRadar& w = open_with(Json::parse(R"([{"id": "d1", "name": "Дробовик"}])"));
+  EXPECT_EQ(radar::RadarState().alert_close_ms, radar::ALERT_CLOSE_MS);  // 15 s, unless a test shortens it
+  w.radar.alert_close_ms = 300;
+  std::vector<std::string> names;
+  radar::RadarOutcome outcome;
+  outcome.scheduled = false;
+  for (int i = 0; i < 6; ++i) {
+    const std::string id = "d" + std::to_string(i);
+    // Names of different lengths make windows of different sizes.
+    names.push_back("Дробовик " + std::string(static_cast<std::size_t>(i) * 7, 'X') + id);
+    outcome.alerts.push_back(
+        radar::RadarAlert{id, names.back(), 800, 1000, -20.0, 1.0 + i, 800, std::nullopt, true, false});
+  }
+  const std::size_t before = alerts().size();
+  w._finish_radar_cycle(outcome);
+  EXPECT_EQ(alerts().size(), before + 1) << "the first at once, the others on the next turns";
+  // The one-shot timers of one turn: each turn opens the next alert and nothing more.
+  std::size_t turns = 0;
+  while (alerts().size() < before + 6 && turns < 1000) {
+    const std::size_t open = alerts().size();
+    gui.do_one_event(true);
+    ASSERT_LE(alerts().size(), open + 1) << "two alerts in one turn";
+    ++turns;
+  }
+  std::vector<std::string> open = alerts();
+  ASSERT_EQ(open.size(), before + 6);
+  open.erase(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(before));
+  for (std::size_t i = 0; i < open.size(); ++i) {
+    const std::string& top = open[i];
+    EXPECT_EQ(top, ".radar_alert" + std::to_string(w.radar.alerts_opened - 5 + i)) << "in order";
+    EXPECT_EQ(text(top + radar::ALERT_NAME_SUFFIX), names[i]);
+    const radar::AlertPlace at =
+        radar::alert_place(number({"winfo", "screenwidth", top}), number({"winfo", "screenheight", top}),
+                           number({"winfo", "reqwidth", top}), number({"winfo", "reqheight", top}));
+    const std::string geometry = gui.call({"wm", "geometry", top}).str();
+    EXPECT_TRUE(geometry.ends_with("+" + std::to_string(at.x) + "+" + std::to_string(at.y))) << geometry;
+  }
+  ASSERT_TRUE(pump_until([&] {
+    for (const std::string& top : open)
+      if (gui.call({"winfo", "ismapped", top}).str() != "1") return false;
+    return true;
+  }));
+  // Stacking order, lowest first: the newest on top.
+  std::vector<std::string> stacked;
+  for (const tk::Obj& top : gui.call({"wm", "stackorder", "."}).elements())
+    if (top.str().starts_with(".radar_alert")) stacked.push_back(top.str());
+  EXPECT_EQ(stacked, open);
+  ASSERT_TRUE(pump_until([&] { return alerts().empty(); }, 5000));
 }
 
 TEST_F(RadarView, ClosingTheWindowInTheMiddleOfACheckDropsItsOutcome) {

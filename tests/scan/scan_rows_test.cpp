@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "domain/constants.hpp"
@@ -137,13 +138,18 @@ TEST(ScanRowsView, ArtifactChoicesKeepOrdinaryItems) {
 struct PlainRendering {
   std::vector<engine::GlobalDeal> deals;
   ArtifactView view;
+  std::optional<std::vector<bool>> mask;  // instead of the view: any deal hidden, lots of one row too
   ResultSort sort;
   std::vector<ResultRow> shown;
 
+  std::vector<bool> visible() const {
+    if (mask) return *mask;
+    std::vector<bool> out;
+    for (const engine::GlobalDeal& d : deals) out.push_back(view.shows(d));
+    return out;
+  }
   void render() {
-    std::vector<bool> visible;
-    for (const engine::GlobalDeal& d : deals) visible.push_back(view.shows(d));
-    shown = group_results(deals, visible);
+    shown = group_results(deals, visible());
     if (result_column_index(sort.column) >= 0) apply(sort.column, sort.reverse);
   }
   void apply(const std::string& column, bool reverse) {
@@ -156,32 +162,57 @@ struct PlainRendering {
   }
 };
 
-// A table under test and the tree it drives, changed the way the scanner window changes its tree.
+// A table under test and the tree it drives, changed the way the scanner window changes its tree: every
+// row has an item, written only when a change names it, and a hidden row's item is detached.
 struct KeptTable {
   ResultTable table;
-  std::vector<std::size_t> tree;  // row numbers in the tree's order
+  std::vector<std::size_t> tree;  // the attached items' row numbers in the tree's order
+  std::vector<std::array<std::string, RESULT_COLUMN_COUNT>> items;  // every item's values, by row number
 
   void add(const engine::GlobalDeal& d, bool visible, const ResultSort& sort) {
     const ResultTable::Change change = table.add(d, visible, sort);
     using Kind = ResultTable::Change::Kind;
     if (change.kind == Kind::added) {
+      ASSERT_EQ(change.row, items.size());
       ASSERT_EQ(change.row, table.rows().size() - 1);
-      ASSERT_LE(change.position, tree.size());
-      tree.insert(change.reordered ? tree.end() : tree.begin() + static_cast<std::ptrdiff_t>(change.position),
-                  change.row);
-    } else if (change.kind == Kind::updated && change.moved && !change.reordered) {
-      std::erase(tree, change.row);
-      tree.insert(tree.begin() + static_cast<std::ptrdiff_t>(change.position), change.row);
+      items.push_back(table.rows()[change.row].cells);
+      if (change.shown) {
+        ASSERT_LE(change.position, tree.size());
+        tree.insert(change.reordered ? tree.end() : tree.begin() + static_cast<std::ptrdiff_t>(change.position),
+                    change.row);
+      }
+    } else if (change.kind == Kind::updated) {
+      ASSERT_LT(change.row, items.size());
+      items[change.row] = table.rows()[change.row].cells;
+      if (change.shown && change.moved && !change.reordered) {  // a move puts a detached item back too
+        std::erase(tree, change.row);
+        tree.insert(tree.begin() + static_cast<std::ptrdiff_t>(change.position), change.row);
+      }
     }
     if (change.reordered) tree = table.order();
+    ASSERT_EQ(change.shown, table.shown(change.row));
     ASSERT_EQ(tree, table.order());
-    if (change.kind != Kind::none) {
+    if (change.kind != Kind::none && change.shown) {
       ASSERT_EQ(tree[change.position], change.row);
     }
   }
+  // A filter change: the changed rows written, the shown ones attached in order, the others detached.
+  void refilter(const std::vector<engine::GlobalDeal>& deals, const std::vector<bool>& visible,
+                const ResultSort& sort) {
+    for (std::size_t row : table.refilter(deals, visible, sort)) items.at(row) = table.rows()[row].cells;
+    tree = table.order();
+  }
+  // A rendering anew: every item made again.
+  void reset(const std::vector<engine::GlobalDeal>& deals, const std::vector<bool>& visible,
+             const ResultSort& sort) {
+    table.reset(deals, visible, sort);
+    items.clear();
+    for (const ResultRow& row : table.rows()) items.push_back(row.cells);
+    tree = table.order();
+  }
   std::vector<ResultRow> shown() const {
     std::vector<ResultRow> rows;
-    for (std::size_t r : tree) rows.push_back(table.rows()[r]);
+    for (std::size_t r : tree) rows.push_back(ResultRow{table.rows()[r].first_deal, items[r]});
     return rows;
   }
 };
@@ -236,8 +267,10 @@ TEST(ScanRowsTable, ShowsWhatAFullRegroupingShowsAfterEveryStep) {
       if (what < 70) {  // an arrival
         const engine::GlobalDeal d = random_deal(random, c.items);
         plain.deals.push_back(d);
+        if (plain.mask) plain.mask->push_back(pick(3) != 0);
+        const bool visible = plain.mask ? plain.mask->back() : plain.view.shows(d);
         plain.render();
-        kept.add(d, plain.view.shows(d), plain.sort);
+        kept.add(d, visible, plain.sort);
         if (HasFatalFailure()) FAIL() << where;
       } else if (what < 82) {  // a heading click
         const std::string column = RESULT_COLUMNS[static_cast<std::size_t>(pick(RESULT_COLUMN_COUNT))];
@@ -254,18 +287,25 @@ TEST(ScanRowsTable, ShowsWhatAFullRegroupingShowsAfterEveryStep) {
       } else if (what <
                  89) {  // the recorded sort forgotten by its owner: deviation order at the next arrival
         plain.sort = {};
-      } else if (what < 97) {  // a filter choice renders every stored deal anew
+      } else if (what < 97) {  // a filter choice: rows hidden and shown, or a reopened window's rendering
         plain.view = {qualities[pick(4)], upgrades[pick(4)]};
+        plain.mask.reset();
+        if (pick(3) == 0) {
+          plain.mask.emplace();
+          for (std::size_t i = 0; i < plain.deals.size(); ++i) plain.mask->push_back(pick(3) != 0);
+        }
         plain.render();
-        std::vector<bool> visible;
-        for (const engine::GlobalDeal& d : plain.deals) visible.push_back(plain.view.shows(d));
-        kept.table.reset(plain.deals, visible, plain.sort);
-        kept.tree = kept.table.order();
+        const std::vector<bool> visible = plain.visible();
+        if (pick(4)) {
+          kept.refilter(plain.deals, visible, plain.sort);
+        } else {
+          kept.reset(plain.deals, visible, plain.sort);
+        }
       } else {  // a new scan
         plain.deals.clear();
         plain.shown.clear();
-        kept.table.clear();
-        kept.tree.clear();
+        if (plain.mask) plain.mask->clear();
+        kept.reset({}, {}, ResultSort{});
       }
       ASSERT_EQ(kept.table.stored(), plain.deals.size()) << where;
       expect_same_rows(kept.shown(), plain.shown, where);
@@ -283,37 +323,87 @@ TEST(ScanRowsTable, AnArrivalTellsWhichRowItMadeOrChanged) {
     engine::GlobalDeal deal;
     bool visible;
     Kind kind;
-    std::size_t row, position;
+    std::size_t row;
+    bool shown;
+    std::size_t position;
     bool moved;
   };
   for (const Step& s :
-       {Step{"a first row", deal("a", 500000, -50), true, Kind::added, 0, 0, false},
-        Step{"a second row after it, one lot each", deal("b", 700000, -30), true, Kind::added, 1, 1, false},
-        Step{"b's second lot puts it first", deal("b", 700000, -30), true, Kind::updated, 1, 0, true},
-        Step{"a hidden deal changes nothing", deal("c", 100, -99), false, Kind::none, 0, 0, false},
+       {Step{"a first row", deal("a", 500000, -50), true, Kind::added, 0, true, 0, false},
+        Step{"a second row after it, one lot each", deal("b", 700000, -30), true, Kind::added, 1, true, 1, false},
+        Step{"b's second lot puts it first", deal("b", 700000, -30), true, Kind::updated, 1, true, 0, true},
+        Step{"a hidden deal makes a hidden row", deal("c", 100, -99), false, Kind::added, 2, false, 0, false},
         Step{"a's second lot ties with b: deviation order puts a first", deal("a", 500000, -50), true,
-             Kind::updated, 0, 0, true}}) {
+             Kind::updated, 0, true, 0, true},
+        Step{"a hidden lot of a shown row changes nothing", deal("a", 500000, -50, 7), false, Kind::none, 0, true,
+             0, false}}) {
     const ResultTable::Change change = table.add(s.deal, s.visible, by_lots);
     EXPECT_EQ(change.kind, s.kind) << s.name;
-    if (s.kind != Kind::none) {
-      EXPECT_EQ(change.row, s.row) << s.name;
+    EXPECT_EQ(change.row, s.row) << s.name;
+    EXPECT_EQ(change.shown, s.shown) << s.name;
+    if (s.kind != Kind::none && s.shown) {
       EXPECT_EQ(change.position, s.position) << s.name;
     }
     EXPECT_EQ(change.moved, s.moved) << s.name;
     EXPECT_FALSE(change.reordered) << s.name;
   }
-  EXPECT_EQ(table.stored(), 5u);
-  // Two lots each: a leads in deviation order.
+  EXPECT_EQ(table.stored(), 6u);
+  // Two lots each: a leads in deviation order; c is hidden.
   EXPECT_EQ(table.order(), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(table.rows()[0].cells[4], "2") << "a's hidden lot is not summed";
 
   // After a click that leaves ties out of deviation order, the next arrival puts them back.
   ASSERT_TRUE(table.sort("name", true));
   ASSERT_TRUE(table.sort("same_price", true));
   EXPECT_EQ(table.order(), (std::vector<std::size_t>{1, 0}));
-  const ResultTable::Change change = table.add(deal("c", 100, -99), false, by_lots);
+  ResultTable::Change change = table.add(deal("c", 100, -99, 2), false, by_lots);
+  EXPECT_EQ(change.kind, Kind::updated) << "a hidden row sums all its deals";
+  EXPECT_FALSE(change.shown);
   EXPECT_TRUE(change.reordered);
   EXPECT_EQ(table.order(), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(table.rows()[2].cells[4], "2");
+  EXPECT_EQ(table.rows()[2].cells[11], "3");
+
+  // A visible lot of the hidden row shows it, with that lot alone.
+  change = table.add(deal("c", 100, -99, 5), true, by_lots);
+  EXPECT_EQ(change.kind, Kind::updated);
+  EXPECT_TRUE(change.shown);
+  EXPECT_TRUE(change.moved) << "it was detached";
+  EXPECT_EQ(change.position, 2u);
+  EXPECT_EQ(table.order(), (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(table.rows()[2].cells[4], "1");
+  EXPECT_EQ(table.rows()[2].cells[11], "5");
+  EXPECT_EQ(table.rows()[2].first_deal, 7u);
   EXPECT_FALSE(table.sort("no_such_column", false));
+}
+
+// A filter change shows and hides rows and rewrites only the rows whose summed deals differ.
+TEST(ScanRowsTable, AFilterChangeNamesTheRowsWhoseCellsChange) {
+  const std::vector<engine::GlobalDeal> deals{deal("a", 500000, -50, 2), deal("b", 700000, -30),
+                                              deal("a", 500000, -50, 3), deal("c", 100, -99)};
+  struct Case {
+    const char* name;
+    std::vector<bool> before, after;
+    std::vector<std::size_t> changed, order;
+  };
+  for (const Case& c : {
+           Case{"all hidden, then all shown: the same sums", {false, false, false, false}, {}, {}, {2, 0, 1}},
+           Case{"a row wholly hidden keeps its cells", {}, {true, false, true, true}, {}, {2, 0}},
+           Case{"a row partly hidden sums its visible lot", {}, {true, true, false, true}, {0}, {2, 0, 1}},
+           Case{"its first lot hidden: the second leads the row", {}, {false, true, true, true}, {0}, {2, 0, 1}},
+           Case{"shown again in full", {false, true, true, true}, {}, {0}, {2, 0, 1}},
+       }) {
+    ResultTable table;
+    table.reset(deals, c.before, ResultSort{});
+    EXPECT_EQ(table.refilter(deals, c.after, ResultSort{}), c.changed) << c.name;
+    EXPECT_EQ(table.order(), c.order) << c.name;
+    const std::vector<ResultRow> plain = group_results(deals, c.after);
+    ASSERT_EQ(plain.size(), c.order.size()) << c.name;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      EXPECT_EQ(table.rows()[c.order[i]].cells, plain[i].cells) << c.name << ", row " << i;
+      EXPECT_EQ(table.rows()[c.order[i]].first_deal, plain[i].first_deal) << c.name << ", row " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -279,8 +279,8 @@ TEST_F(ScannerWindowTest, ArrivalsShowWhatRenderingTheTableAnewShows) {
     const std::string where = "after arrival " + std::to_string(step);
     if (step % 20 == 0) s->sort_global_tree(clicks[(step / 20) % 7]);
     if (step % 30 == 0) s->sort_global_tree(clicks[(step / 20) % 7]);  // and back the other way
-    if (step == 120) {  // arrivals under a view filter: hidden deals are stored, not shown
-      gui.call({sp::QUALITY, "set", "Редкий"});
+    if (step == 120 || step == 200) {  // arrivals under a view filter: hidden deals are stored, not shown
+      gui.call({sp::QUALITY, "set", step == 120 ? "Редкий" : "Все"});
       gui.call({"event", "generate", sp::QUALITY, "<<ComboboxSelected>>"});
     }
     const std::vector<tk::Obj> shown = gui.call({sp::TREE, "children", ""}).elements();
@@ -293,7 +293,9 @@ TEST_F(ScannerWindowTest, ArrivalsShowWhatRenderingTheTableAnewShows) {
     EXPECT_EQ(gui.call({sp::TREE, "focus"}).str(), "") << where;
     if (step % 10 == 0 || step % 20 == 1) {  // and right after a click
       const auto kept = rows();
-      s->_rebuild_global_results_view();
+      s->_rebuild_global_results_view();  // the same choice shown again: hiding and showing rows
+      ASSERT_EQ(kept, rows()) << where;
+      s->show_results_anew();  // every row made again
       ASSERT_EQ(kept, rows()) << where;
     }
   }
@@ -309,7 +311,102 @@ TEST_F(ScannerWindowTest, ArrivalsShowWhatRenderingTheTableAnewShows) {
   const auto after = rows();
   s->_rebuild_global_results_view();
   EXPECT_EQ(after, rows());
+  s->show_results_anew();
+  EXPECT_EQ(after, rows());
   EXPECT_GE(after.size(), before_closing.size());  // the quality choice was reset to "Все"
+}
+
+// A filter choice keeps every row's item: hidden rows are detached, and what arrives or changes while
+// hidden shows up right once the filter is lifted. A choice drops the selection and the focus row, as a
+// rendering anew does; a heading click keeps them.
+TEST_F(ScannerWindowTest, HiddenRowsKeepUpWithArrivalsAndShowWhenTheFilterIsLifted) {
+  KovraAuctionRadar& w = open_main();
+  scan::window::ScannerWindow& s = open_scanner(w);
+  const auto deal = [](const std::string& id, double price, double deviation, std::optional<std::int64_t> qlt,
+                       std::int64_t amount = 1) {
+    scan::engine::GlobalDeal d;
+    d.id = id;
+    d.name = id;
+    d.cheapest = price;
+    d.median = 1000000;
+    d.deviation = deviation;
+    d.amount = amount;
+    d.total_buyout = price * static_cast<double>(amount);
+    d.difference_total = (1000000 - price) * static_cast<double>(amount);
+    d.is_artifact = qlt.has_value();
+    d.qlt = qlt;
+    d.ptn = qlt ? std::optional<std::int64_t>(0) : std::nullopt;
+    if (qlt) d.quality = std::string(domain::ARTIFACT_QUALITY_NAMES[static_cast<std::size_t>(*qlt)]);
+    return d;
+  };
+  const auto choose = [&](const char* quality) {
+    gui.call({sp::QUALITY, "set", quality});
+    gui.call({"event", "generate", sp::QUALITY, "<<ComboboxSelected>>"});
+  };
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& row : rows()) out.push_back(row[0] + " x" + row[4]);
+    return out;
+  };
+  const auto selection = [&] { return gui.call({sp::TREE, "selection"}).str(); };
+  const auto focus = [&] { return gui.call({sp::TREE, "focus"}).str(); };
+  const auto pick_first = [&] {
+    const std::string first = gui.call({sp::TREE, "children", ""}).elements().at(0).str();
+    gui.call({sp::TREE, "selection", "set", first});
+    gui.call({sp::TREE, "focus", first});
+    return first;
+  };
+  using V = std::vector<std::string>;
+  s._add_global_result(deal("plain", 700000, -30, std::nullopt));
+  s._add_global_result(deal("rare", 500000, -50, 3));
+  s._add_global_result(deal("gold", 400000, -60, 5));
+  EXPECT_EQ(names(), (V{"gold x1", "rare x1", "plain x1"}));
+
+  pick_first();
+  choose("Редкий");
+  EXPECT_EQ(names(), (V{"rare x1", "plain x1"}));
+  EXPECT_EQ(selection(), "");
+  EXPECT_EQ(focus(), "");
+
+  // While hidden: a new artefact row, and a second lot of the hidden one.
+  s._add_global_result(deal("gold2", 300000, -70, 5));
+  s._add_global_result(deal("gold", 400000, -60, 5, 4));
+  s._add_global_result(deal("plain2", 600000, -40, std::nullopt));
+  EXPECT_EQ(names(), (V{"rare x1", "plain2 x1", "plain x1"}));
+
+  // A heading click keeps what the user picked; the filter change after it does not.
+  w.global_result_sort = {};
+  const std::string picked = pick_first();
+  s.sort_global_tree("name");
+  EXPECT_EQ(names(), (V{"plain x1", "plain2 x1", "rare x1"}));
+  EXPECT_EQ(selection(), picked);
+  EXPECT_EQ(focus(), picked);
+
+  w.global_result_sort = {};
+  choose("Все");
+  EXPECT_EQ(names(), (V{"gold2 x1", "gold x2", "rare x1", "plain2 x1", "plain x1"}));
+  EXPECT_EQ(selection(), "");
+  EXPECT_EQ(focus(), "");
+  const auto lifted = rows();
+  EXPECT_EQ(lifted[1][11], "5") << "both lots of the row that changed while hidden";
+  s.show_results_anew();
+  EXPECT_EQ(rows(), lifted);
+
+  // The row that arrived hidden opens its own item.
+  gui.call({sp::TREE, "selection", "set", gui.call({sp::TREE, "children", ""}).elements().at(0)});
+  s.open_global_result();
+  EXPECT_EQ(w.market.current_item_id, "gold2");
+
+  // A new scan empties the tree, detached items too: the next rows take their ids again.
+  choose("Редкий");
+  w.global_scan_engine().state.global_scan_results.clear();
+  s.clear_results_table();
+  s._add_global_result(deal("gold", 400000, -60, 5));
+  s._add_global_result(deal("rare", 500000, -50, 3));
+  s._add_global_result(deal("gold2", 300000, -70, 5));  // the id of a row detached before the new scan
+  EXPECT_EQ(names(), (V{"rare x1"}));
+  choose("Все");
+  EXPECT_EQ(names(), (V{"gold2 x1", "gold x1", "rare x1"}));
 }
 
 TEST_F(ScannerWindowTest, FilterDialogsShareTheSwitchesAndTheNewestCountFollows) {

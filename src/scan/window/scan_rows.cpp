@@ -218,6 +218,9 @@ void ResultTable::reset(const std::vector<engine::GlobalDeal>& deals, const std:
   index_.clear();
   rows_.clear();
   sums_.clear();
+  deals_of_.clear();
+  visible_count_.clear();
+  visible_.clear();
   order_.clear();
   keys_.clear();
   column_ = -1;
@@ -225,20 +228,47 @@ void ResultTable::reset(const std::vector<engine::GlobalDeal>& deals, const std:
   stored_ = 0;
   for (std::size_t i = 0; i < deals.size(); ++i) {
     ++stored_;
-    if (visible.empty() || visible[i]) fold(deals[i]);
+    const bool shows = visible.empty() || visible[i];
+    visible_.push_back(shows);
+    take(deals[i], shows);
   }
-  for (std::size_t r = 0; r < rows_.size(); ++r) order_.push_back(r);
+  for (std::size_t r = 0; r < rows_.size(); ++r)
+    if (shown(r)) order_.push_back(r);
   use_column(sort.column, sort.reverse);
   sort_whole();
 }
 
-bool ResultTable::fold(const engine::GlobalDeal& d) {
+ResultTable::Taken ResultTable::take(const engine::GlobalDeal& d, bool visible) {
+  const std::size_t deal_index = stored_ - 1;
   auto [it, added] = index_.emplace(Key{d.id, d.qlt, d.ptn, six_decimals(d.cheapest)}, rows_.size());
-  if (added) {
-    rows_.push_back(ResultRow{stored_ - 1, first_deal_cells(d)});
-    sums_.push_back(Sums{d.deviation});
-  }
   const std::size_t row = it->second;
+  if (added) {
+    rows_.push_back(ResultRow{deal_index, {}});
+    sums_.emplace_back();
+    deals_of_.emplace_back();
+    visible_count_.push_back(0);
+    if (column_ >= 0) keys_.emplace_back();
+  }
+  Taken t{row, added, !added && shown(row), true};
+  deals_of_[row].push_back(deal_index);
+  if (visible) ++visible_count_[row];
+  if (added || (visible && !t.was_shown)) {
+    restart(row, d, deal_index);  // a new row, or the first visible deal of a hidden one
+  } else if (visible || !t.was_shown) {
+    accumulate(row, d);
+  } else {
+    t.changed = false;  // hidden under a shown row
+  }
+  return t;
+}
+
+void ResultTable::restart(std::size_t row, const engine::GlobalDeal& d, std::size_t deal_index) {
+  rows_[row] = ResultRow{deal_index, first_deal_cells(d)};
+  sums_[row] = Sums{d.deviation};
+  accumulate(row, d);
+}
+
+void ResultTable::accumulate(std::size_t row, const engine::GlobalDeal& d) {
   Sums& s = sums_[row];
   ++s.lots;
   s.amount += d.amount;
@@ -247,60 +277,93 @@ bool ResultTable::fold(const engine::GlobalDeal& d) {
   put_sums(rows_[row].cells, s.lots, s.amount, s.total_buyout, s.difference_total);
   if (column_ >= 0) {
     const auto c = static_cast<std::size_t>(column_);
-    SortKey key = result_sort_key(RESULT_COLUMNS[c], rows_[row].cells[c]);
-    if (added) {
-      keys_.push_back(std::move(key));
-    } else {
-      keys_[row] = std::move(key);
-    }
+    keys_[row] = result_sort_key(RESULT_COLUMNS[c], rows_[row].cells[c]);
   }
-  return added;
 }
 
 ResultTable::Change ResultTable::add(const engine::GlobalDeal& deal, bool visible, const ResultSort& sort) {
   ++stored_;
+  visible_.push_back(visible);
   const int wanted = sort.column.empty() ? -1 : result_column_index(sort.column);
   if (wanted != column_ || (wanted >= 0 && sort.reverse != reverse_)) {
     use_column(sort.column, sort.reverse);
     in_order_ = false;
   }
-  Change change;
-  if (visible) {
+  std::optional<std::size_t> old_position;  // under the row's old key, while order_ is sorted by it
+  if (visible && in_order_) {
     const auto found = index_.find(Key{deal.id, deal.qlt, deal.ptn, six_decimals(deal.cheapest)});
-    std::optional<std::size_t> old_position;  // under the row's old key, while order_ is sorted by it
-    if (found != index_.end() && in_order_) old_position = place_of(found->second);
-    const bool added = fold(deal);
-    change.row = added ? rows_.size() - 1 : found->second;
-    if (added) {
-      change.kind = Change::Kind::added;
-      if (in_order_) {
-        change.position = insert_in_place(change.row);
-      } else {
-        order_.push_back(change.row);
-      }
+    if (found != index_.end() && shown(found->second)) old_position = place_of(found->second);
+  }
+  const Taken t = take(deal, visible);
+  Change change;
+  change.row = t.row;
+  change.shown = shown(t.row);
+  const bool appears = visible && !t.was_shown;  // a new row or a hidden one, now shown
+  if (t.changed) change.kind = t.added ? Change::Kind::added : Change::Kind::updated;
+  if (appears) {
+    change.moved = !t.added;
+    if (in_order_) {
+      change.position = insert_in_place(t.row);
     } else {
-      change.kind = Change::Kind::updated;
-      if (in_order_) {
-        change.position = *old_position;
-        if (is_sum_column(column_)) {
-          order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(*old_position));
-          change.position = insert_in_place(change.row);
-          change.moved = change.position != *old_position;
-        }
-      }
+      order_.push_back(t.row);
+    }
+  } else if (visible && in_order_) {
+    change.position = *old_position;
+    if (is_sum_column(column_)) {
+      order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(*old_position));
+      change.position = insert_in_place(t.row);
+      change.moved = change.position != *old_position;
     }
   }
   if (!in_order_) {
-    const std::vector<std::size_t> shown = order_;
+    const std::vector<std::size_t> shown_before = order_;
     sort_whole();
-    change.reordered = order_ != shown;
-    if (change.kind != Change::Kind::none) {
+    change.reordered = order_ != shown_before;
+    if (change.kind != Change::Kind::none && change.shown) {
       change.position =
-          static_cast<std::size_t>(std::find(order_.begin(), order_.end(), change.row) - order_.begin());
-      change.moved = change.kind == Change::Kind::updated && change.reordered;
+          static_cast<std::size_t>(std::find(order_.begin(), order_.end(), t.row) - order_.begin());
+      change.moved = change.kind == Change::Kind::updated && (change.reordered || appears);
     }
   }
   return change;
+}
+
+std::vector<std::size_t> ResultTable::refilter(const std::vector<engine::GlobalDeal>& deals,
+                                               const std::vector<bool>& visible, const ResultSort& sort) {
+  const auto shows = [&](std::size_t i) { return visible.empty() || visible[i]; };
+  std::vector<std::size_t> changed;
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    const std::vector<std::size_t>& of = deals_of_[r];
+    std::size_t count = 0;
+    for (std::size_t i : of) count += shows(i) ? 1 : 0;
+    // The cells sum the visible deals, or all of them when none is: the same deals, the same cells.
+    bool same = true;
+    for (std::size_t i : of)
+      if ((visible_count_[r] == 0 || visible_[i]) != (count == 0 || shows(i))) {
+        same = false;
+        break;
+      }
+    visible_count_[r] = count;
+    if (same) continue;
+    bool first = true;
+    for (std::size_t i : of) {
+      if (count > 0 && !shows(i)) continue;
+      if (first) {
+        restart(r, deals[i], i);
+        first = false;
+      } else {
+        accumulate(r, deals[i]);
+      }
+    }
+    changed.push_back(r);
+  }
+  for (std::size_t i = 0; i < visible_.size(); ++i) visible_[i] = shows(i);
+  order_.clear();
+  for (std::size_t r = 0; r < rows_.size(); ++r)
+    if (shown(r)) order_.push_back(r);
+  use_column(sort.column, sort.reverse);
+  sort_whole();
+  return changed;
 }
 
 std::size_t ResultTable::place_of(std::size_t row) const {
@@ -334,7 +397,7 @@ bool ResultTable::before(std::size_t a, std::size_t b) const {
   }
   if (sums_[a].deviation < sums_[b].deviation) return true;
   if (sums_[b].deviation < sums_[a].deviation) return false;
-  return a < b;
+  return rows_[a].first_deal < rows_[b].first_deal;
 }
 
 void ResultTable::use_column(std::string_view column, bool reverse) {

@@ -75,14 +75,19 @@ SortKey result_sort_key(std::string_view column, std::string_view cell);
 std::vector<std::size_t> sorted_order(std::string_view column, const std::vector<std::string>& cells, bool reverse);
 
 // The grouped rows of the stored deals, kept up to date one arrival at a time, and the order in which the
-// table shows them. After every arrival and every reset the shown order is what a full regrouping gives
-// (group_results) sorted stably by the recorded sort: rows with equal keys in deviation order. A heading
-// click (sort) re-sorts the shown order as it stands, so ties keep the order the previous sort left, until
-// the next arrival puts them back in deviation order.
+// table shows them. After every arrival, every filter change (refilter) and every reset the shown order is
+// what a full regrouping gives (group_results of the visible deals) sorted stably by the recorded sort:
+// rows with equal keys in deviation order. A heading click (sort) re-sorts the shown order as it stands,
+// so ties keep the order the previous sort left, until the next arrival puts them back in deviation order.
+//
+// Every stored deal has a row, hidden or not, so that a filter change only hides and shows rows: a row
+// with a visible deal is shown and its cells sum its visible deals; a row without one is hidden and its
+// cells sum all of its deals (what it shows once the filter lets all of them through).
 //
 //   add(a at 500 000, -50 %)           -> added row 0 at 0          shown: a
 //   add(b at 700 000, -30 %)           -> added row 1 at 1          shown: a b
 //   add(a at 500 000 again)            -> updated row 0 at 0        shown: a (2 lots) b
+//   add(c, hidden)                     -> added row 2, not shown    shown: a (2 lots) b
 //   sort("same_price", descending)     ->                           shown: a b
 //
 // Numbers as the engine supplies them (finite); a NaN deviation has no defined order.
@@ -90,10 +95,11 @@ class ResultTable {
  public:
   struct Change {
     enum class Kind { none, added, updated };
-    Kind kind = Kind::none;    // none: the deal is hidden
+    Kind kind = Kind::none;    // none: no row's cells changed (a hidden deal of a shown row)
     std::size_t row = 0;       // the row's number in rows()
-    std::size_t position = 0;  // its place in order() now
-    bool moved = false;        // updated: its place changed
+    bool shown = false;        // the row is in order() now; a hidden one has no position
+    std::size_t position = 0;  // shown: its place in order() now
+    bool moved = false;        // updated: its place changed, or it was hidden until now
     bool reordered = false;    // other rows changed places too: show order() whole
   };
 
@@ -101,29 +107,43 @@ class ResultTable {
   void reset(const std::vector<engine::GlobalDeal>& deals, const std::vector<bool>& visible,
              const ResultSort& sort);
   void clear() { reset({}, {}, ResultSort{}); }
-  // One more stored deal, after the ones before; a hidden deal is counted and changes no row.
+  // One more stored deal, after the ones before.
   Change add(const engine::GlobalDeal& deal, bool visible, const ResultSort& sort);
+  // A new choice of the visible deals among the same `deals` the table holds (stored() of them): rows
+  // are shown or hidden, and the shown order is sorted whole. Returns the rows whose cells changed, in
+  // row order (none when each row's deals are all shown or all hidden, as with the artefact view).
+  std::vector<std::size_t> refilter(const std::vector<engine::GlobalDeal>& deals, const std::vector<bool>& visible,
+                                    const ResultSort& sort);
   // Re-sorts the shown order stably by `column` (descending when `reverse`); false for an unknown column.
   bool sort(std::string_view column, bool reverse);
 
-  // The rows in the order they were made; row n's cells and its first deal's place in the stored list.
+  // The rows in the order they were made, hidden ones too; row n's cells and the place of its first deal
+  // (its first visible one while it is shown) in the stored list.
   const std::vector<ResultRow>& rows() const { return rows_; }
-  // Row numbers in the order the table shows them.
+  bool shown(std::size_t row) const { return visible_count_[row] > 0; }
+  // Row numbers of the shown rows in the order the table shows them.
   const std::vector<std::size_t>& order() const { return order_; }
   // How many deals were offered since the last reset (shown or not).
   std::size_t stored() const { return stored_; }
 
  private:
   struct Sums {
-    double deviation = 0;  // of the first deal
+    double deviation = 0;  // of the first deal summed
     std::int64_t lots = 0, amount = 0;
     double total_buyout = 0, difference_total = 0;
   };
   using Key = std::tuple<std::string, std::optional<std::int64_t>, std::optional<std::int64_t>, double>;
 
-  // Adds the deal to its row; true when the row is new.
-  bool fold(const engine::GlobalDeal& deal);
-  // Row a is shown before row b in the recorded sort (ties by deviation, then by row number).
+  struct Taken {
+    std::size_t row = 0;
+    bool added = false, was_shown = false, changed = false;
+  };
+  // Files the newest stored deal (number stored_ - 1) under its row.
+  Taken take(const engine::GlobalDeal& deal, bool visible);
+  // Starts the row's cells and sums over again from one deal, then adds a deal to them.
+  void restart(std::size_t row, const engine::GlobalDeal& deal, std::size_t deal_index);
+  void accumulate(std::size_t row, const engine::GlobalDeal& deal);
+  // Row a is shown before row b in the recorded sort (ties by deviation, then by first deal).
   bool before(std::size_t a, std::size_t b) const;
   // Where the row stands, or would stand, in order_ while order_ is in order.
   std::size_t place_of(std::size_t row) const;
@@ -135,6 +155,9 @@ class ResultTable {
   std::map<Key, std::size_t> index_;
   std::vector<ResultRow> rows_;
   std::vector<Sums> sums_;
+  std::vector<std::vector<std::size_t>> deals_of_;  // each row's stored deals, in arrival order
+  std::vector<std::size_t> visible_count_;          // each row's visible deals
+  std::vector<bool> visible_;                       // each stored deal
   std::vector<std::size_t> order_;
   std::size_t stored_ = 0;
   int column_ = -1;  // the column order_ is sorted by, -1 for deviation order alone

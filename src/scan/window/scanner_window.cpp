@@ -368,15 +368,35 @@ ArtifactView ScannerWindow::artifact_view() {
   return view;
 }
 
-// Renders the regrouping of every stored deal once: what rendering it after each of them would leave.
+// A new artefact choice: the rows it hides are detached from the tree and those it shows put back in
+// order, in one call; the tree keeps every row's item. The selection and the focus row go, as they would
+// with a rendering anew. A table that does not hold the stored deals (a reopened window) renders anew.
 void ScannerWindow::_rebuild_global_results_view() {
   if (!exists(paths::TREE)) return;
+  const std::vector<engine::GlobalDeal>& deals = engine_.state.global_scan_results;
+  if (table_.stored() != deals.size()) {
+    show_results_anew();
+    return;
+  }
+  for (std::size_t row : table_.refilter(deals, visible_deals(), recorded_sort()))
+    gui_.call({paths::TREE, "item", row_id(row), "-values", row_values(row)});
+  show_row_order();
+  forget_selection();
+}
+
+// Renders the regrouping of every stored deal once: what rendering it after each of them would leave.
+void ScannerWindow::show_results_anew() {
+  if (!exists(paths::TREE)) return;
+  table_.reset(engine_.state.global_scan_results, visible_deals(), recorded_sort());
+  show_all_rows();
+}
+
+std::vector<bool> ScannerWindow::visible_deals() {
   const std::vector<engine::GlobalDeal>& deals = engine_.state.global_scan_results;
   const ArtifactView view = artifact_view();
   std::vector<bool> visible(deals.size());
   for (std::size_t i = 0; i < deals.size(); ++i) visible[i] = view.shows(deals[i]);
-  table_.reset(deals, visible, recorded_sort());
-  show_all_rows();
+  return visible;
 }
 
 void ScannerWindow::sort_global_tree(const std::string& column) {
@@ -392,9 +412,21 @@ void ScannerWindow::_apply_global_tree_sort(const std::string& column, bool reve
 }
 
 void ScannerWindow::show_all_rows() {
-  gui_.call({paths::TREE, "delete", gui_.call({paths::TREE, "children", ""})});
-  for (std::size_t row : table_.order())
+  delete_items();
+  for (std::size_t row = 0; row < table_.rows().size(); ++row)
     gui_.call({paths::TREE, "insert", "", "end", "-id", row_id(row), "-values", row_values(row)});
+  items_ = table_.rows().size();
+  show_row_order();
+}
+
+// The detached items too: a detached item is no child of the tree, yet keeps its id.
+void ScannerWindow::delete_items() {
+  if (items_ == 0) return;
+  std::vector<Obj> ids;
+  ids.reserve(items_);
+  for (std::size_t row = 0; row < items_; ++row) ids.emplace_back(row_id(row));
+  gui_.call({paths::TREE, "delete", Obj::list(ids)});
+  items_ = 0;
 }
 
 void ScannerWindow::show_row_order() {
@@ -498,7 +530,7 @@ void ScannerWindow::set_status(const std::string& text, const std::string& colou
 
 void ScannerWindow::clear_results_table() {
   table_.clear();
-  if (exists(paths::TREE)) gui_.call({paths::TREE, "delete", gui_.call({paths::TREE, "children", ""})});
+  if (exists(paths::TREE)) delete_items();
 }
 
 void ScannerWindow::_set_global_progress_visual(std::size_t current, std::size_t total, std::size_t found) {
@@ -519,23 +551,26 @@ void ScannerWindow::_set_global_progress_visual(std::size_t current, std::size_t
 }
 
 // Stores the deal and shows the table as a regrouping of every stored deal would: only the row that the
-// deal makes or changes is written, and the order is set whole only when more than that row moved.
+// deal makes or changes is written (a hidden one detached), and the order is set whole only when more
+// than that row moved.
 void ScannerWindow::_add_global_result(const engine::GlobalDeal& result) {
   if (!exists(paths::TREE)) return;
   std::vector<engine::GlobalDeal>& deals = engine_.state.global_scan_results;
   deals.push_back(result);
   if (table_.stored() + 1 != deals.size()) {  // deals stored before this window's table (a reopened window)
-    _rebuild_global_results_view();
+    show_results_anew();
     return;
   }
   using Kind = ResultTable::Change::Kind;
   const ResultTable::Change change = table_.add(result, artifact_result_visible(result), recorded_sort());
   if (change.kind == Kind::added) {
-    const Obj at = change.reordered ? Obj("end") : Obj(static_cast<long long>(change.position));
+    const Obj at = change.reordered || !change.shown ? Obj("end") : Obj(static_cast<long long>(change.position));
     gui_.call({paths::TREE, "insert", "", at, "-id", row_id(change.row), "-values", row_values(change.row)});
+    ++items_;
+    if (!change.shown) gui_.call({paths::TREE, "detach", Obj::list({row_id(change.row)})});
   } else if (change.kind == Kind::updated) {
     gui_.call({paths::TREE, "item", row_id(change.row), "-values", row_values(change.row)});
-    if (change.moved && !change.reordered)
+    if (change.shown && change.moved && !change.reordered)  // a detached row is put back by the move
       gui_.call({paths::TREE, "move", row_id(change.row), "", static_cast<long long>(change.position)});
   }
   if (change.reordered) show_row_order();

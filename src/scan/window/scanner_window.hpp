@@ -70,7 +70,10 @@ class ScannerWindow final : public engine::ScanWindowSeam {
   // The newest open dialog's count; every open dialog's boxes show the switches.
   void update_global_filter_count();
   const std::vector<std::unique_ptr<FilterDialog>>& filter_dialogs() const { return filter_dialogs_; }
+  // A new artefact choice shown: the rows it hides detached, those it shows in order.
   void _rebuild_global_results_view();
+  // Renders every stored deal anew, as a reopened window does at its first arrival.
+  void show_results_anew();
   bool artifact_result_visible(const engine::GlobalDeal& deal);
   // Opens the first selected row's item in the main window.
   void open_global_result();
@@ -105,8 +108,12 @@ class ScannerWindow final : public engine::ScanWindowSeam {
   std::string get(const char* path);
   ArtifactView artifact_view();
   const ResultSort& recorded_sort() const { return hooks_.sort ? *hooks_.sort : own_sort_; }
-  // The table's rows: all of them anew, their order, the cells of one; no row stays selected.
+  // Which stored deals the artefact choice lets through.
+  std::vector<bool> visible_deals();
+  // The table's rows: all of them anew (the hidden ones detached), their order, the cells of one; every
+  // item deleted; no row stays selected.
   void show_all_rows();
+  void delete_items();
   void show_row_order();
   tk::Obj row_values(std::size_t row) const;
   void forget_selection();
@@ -118,6 +125,7 @@ class ScannerWindow final : public engine::ScanWindowSeam {
   Hooks hooks_;
   std::string auto_var_, reliable_var_;
   ResultTable table_;  // what the table shows; row id "r<n>" is table_.rows()[n]
+  std::size_t items_ = 0;  // the tree's items: r0 .. r<items_ - 1>, attached or detached
   ResultSort own_sort_;
   std::vector<std::unique_ptr<FilterDialog>> filter_dialogs_;  // closed ones are dropped at the next opening
   int dialogs_made_ = 0;
