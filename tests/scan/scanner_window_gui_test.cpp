@@ -359,18 +359,24 @@ TEST_F(ScannerWindowTest, FilterDialogsShareTheSwitchesAndTheNewestCountFollows)
 }
 
 TEST_F(ScannerWindowTest, ClosingMidScanAllowsANewScanTheOldOneNeverTouches) {
-  svc.set_latency(0.3);
+  // The old scan's answers wait until the new scan has ended.
+  const int gate = svc.new_gate();
+  for (const char* id : {"scan_a", "scan_b", "scan_c"})
+    for (const char* list : {"/history", "/lots"})
+      svc.set_standing_fault(std::string("/RU/auction/") + id + list, Fault::held(gate));
   KovraAuctionRadar& w = open_main();
   open_scanner(w);
   gui.call({sp::START, "invoke"});
-  pump_for(100);
+  ASSERT_TRUE(pump_until([&] { return svc.held_at(gate) >= 1; }, 10000));  // the old scan is under way
   gui.call({gui.call({"wm", "protocol", sp::TOP, "WM_DELETE_WINDOW"})});
   EXPECT_TRUE(scan_done(w));
-  svc.set_latency(0);
+  svc.clear_faults();
   open_scanner(w);
   gui.call({sp::START, "invoke"});
   EXPECT_FALSE(scan_done(w));
   ASSERT_TRUE(pump_until([&] { return scan_done(w); }, 20000));
+  svc.open_gate(gate);
+  ASSERT_TRUE(pump_until([&] { return svc.held_at(gate) == 0; }, 10000));
   pump_for(800);  // whatever the old scan still had under way has drained
   EXPECT_EQ(rows().size(), 2u);
   EXPECT_EQ(w.global_scan_engine().state.global_scan_results.size(), 2u);
