@@ -414,6 +414,19 @@ TEST_F(GraphTest, CanvasItemsReadOutAndRedraw) {
   ASSERT_EQ(items("date").size(), 3u);
   EXPECT_EQ(gui.call({g.canvas(), "itemcget", items("date")[2], "-text"}).str(),
             g.series().labels.back().substr(0, 16));
+  // Every date label whole inside the canvas: the last one, centred under the last point, would cross the
+  // right edge, so it ends flush with it.
+  for (const Obj& d : items("date")) {
+    const std::vector<Obj> box = gui.call({g.canvas(), "bbox", d}).elements();
+    ASSERT_EQ(box.size(), 4u);
+    EXPECT_GE(box[0].as_double(), 0) << gui.call({g.canvas(), "itemcget", d, "-text"}).str();
+    // A canvas's bbox reaches one pixel past what it draws.
+    EXPECT_LE(box[2].as_double(), cw + 1) << gui.call({g.canvas(), "itemcget", d, "-text"}).str();
+  }
+  EXPECT_EQ(gui.call({g.canvas(), "itemcget", items("date")[0], "-anchor"}).str(), "n");
+  EXPECT_EQ(gui.call({g.canvas(), "itemcget", items("date")[1], "-anchor"}).str(), "n");
+  EXPECT_EQ(gui.call({g.canvas(), "itemcget", items("date")[2], "-anchor"}).str(), "ne");
+  EXPECT_EQ(coords(items("date")[2]), (std::vector<double>{cw, ch - 55 + 22}));
   EXPECT_EQ(gui.call({g.canvas(), "itemcget", items("value")[0], "-text"}).str(), scene.value_labels[0].text);
 
   // The read-out at a point: guide, dot, box and text; the box flips near the right edge.

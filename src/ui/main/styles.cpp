@@ -35,17 +35,19 @@ void KovraAuctionRadar::make_styles() {
             ui::palette::field, "-darkcolor", ui::palette::field, "-arrowcolor", "#9fb0bf"});
   gui.call({"ttk::style", "map", "TCombobox", "-fieldbackground", Obj::list({"readonly", ui::palette::field}),
             "-foreground", Obj::list({"readonly", "#eef5fa"})});
-  gui.call({"ttk::style", "configure", "Vertical.TScrollbar", "-background", "#263544", "-troughcolor",
-            ui::palette::table, "-bordercolor", ui::palette::table, "-arrowcolor", "#9fb0bf"});
-  // Likewise the slider's bevel, which clam draws in near-white.
-  gui.call(
-      {"ttk::style", "configure", "Vertical.TScrollbar", "-lightcolor", "#263544", "-darkcolor", "#263544"});
+  for (const char* scrollbar : {"Vertical.TScrollbar", "Horizontal.TScrollbar"}) {
+    gui.call({"ttk::style", "configure", scrollbar, "-background", "#263544", "-troughcolor",
+              ui::palette::table, "-bordercolor", ui::palette::table, "-arrowcolor", "#9fb0bf"});
+    // Likewise the slider's bevel, which clam draws in near-white.
+    gui.call({"ttk::style", "configure", scrollbar, "-lightcolor", "#263544", "-darkcolor", "#263544"});
+  }
   // clam's own maps paint these light grey under the pointer or when there is nothing to scroll, which makes
   // the heading texts unreadable: keep the dark colours in those states.
   gui.call({"ttk::style", "map", "Treeview.Heading", "-background",
             Obj::list({"pressed", "#123748", "active", "#123748"})});
-  gui.call({"ttk::style", "map", "Vertical.TScrollbar", "-background",
-            Obj::list({"disabled", "#263544", "pressed", "#2f4456", "active", "#2f4456"})});
+  for (const char* scrollbar : {"Vertical.TScrollbar", "Horizontal.TScrollbar"})
+    gui.call({"ttk::style", "map", scrollbar, "-background",
+              Obj::list({"disabled", "#263544", "pressed", "#2f4456", "active", "#2f4456"})});
   gui.call({"ttk::style", "map", "TCombobox", "-background",
             Obj::list({"pressed", ui::palette::button, "active", ui::palette::button})});
   // A combo box's drop-down list is a plain list box that Tk makes on first use, so its look comes from the
