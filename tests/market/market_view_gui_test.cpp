@@ -76,11 +76,15 @@ TEST_F(MarketViewTest, AnItemOpenedWhileAnotherLoadsIsShownAndTheFirstResultDrop
   EXPECT_TRUE(w.market.is_loading);
   EXPECT_EQ(text(paths::refresh_button), "ЗАГРУЗКА...");
 
-  // A's result arrives and is dropped; then B loads.
+  // A's result arrives and is dropped; then B loads (its first answer held until this is seen).
+  const int later = svc.new_gate();
+  svc.push_fault("/RU/auction/b2/lots", Fault::held(later));
   svc.open_gate(gate);
-  ASSERT_TRUE(pump_until([&] { return proxy_requests().size() >= 3; }, 5000));
+  ASSERT_TRUE(pump_until([&] { return svc.held_at(later) == 1; }, 5000));
+  EXPECT_EQ(proxy_requests().size(), 3u);
   EXPECT_EQ(text(paths::signal_label), "Получаю данные...");
   EXPECT_TRUE(table().empty());
+  svc.open_gate(later);
   ASSERT_TRUE(pump_until([&] { return !w.market.is_loading && !table().empty(); }, 10000));
   EXPECT_EQ(endpoints(), (std::vector<std::string>{"/RU/auction/a1/lots", "/RU/auction/a1/history",
                                                    "/RU/auction/b2/lots", "/RU/auction/b2/history"}));
