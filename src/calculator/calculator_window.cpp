@@ -25,7 +25,7 @@ namespace palette = ui::palette;
 namespace {
 
 constexpr const char* kTitle = "Калькулятор";
-constexpr const char* kHeaderBg = "#0a1d28";
+constexpr const char* kHeaderBg = palette::sidebar;
 
 int window_counter = 0;
 
@@ -106,8 +106,8 @@ void CalculatorWindow::build() {
              font(15, Weight::bold), "-anchor", "w"});
   gui_.call({"pack", paths::title, "-fill", "x", "-padx", 10, "-pady", pair(9, 3)});
   gui_.call({"label", paths::hint, "-text",
-             "Предметы и цены сохраняются. Количество при запуске начинается с нуля.", "-fg", "#aebdca",
-             "-bg", kHeaderBg, "-font", font(9), "-anchor", "w"});
+             "Предметы и цены сохраняются. Количество при запуске начинается с нуля.", "-fg",
+             palette::scanner_label, "-bg", kHeaderBg, "-font", font(9), "-anchor", "w"});
   gui_.call({"pack", paths::hint, "-fill", "x", "-padx", 10, "-pady", pair(0, 9)});
 
   gui_.call({"frame", paths::lookup, "-bg", palette::window});
@@ -239,7 +239,7 @@ void CalculatorWindow::refresh() {
   int column = 0;
   for (const auto& [text, width] : headings) {
     const std::string label = head + ".c" + std::to_string(column++);
-    gui_.call({"label", label, "-text", text, "-fg", "#94aaba", "-bg", kHeaderBg, "-font",
+    gui_.call({"label", label, "-text", text, "-fg", palette::text_column, "-bg", kHeaderBg, "-font",
                font(9, Weight::bold), "-width", width, "-anchor", "w"});
     gui_.call({"pack", label, "-side", "left", "-padx", 5, "-pady", 8});
   }
@@ -263,7 +263,8 @@ void CalculatorWindow::refresh() {
     if (icon) {
       gui_.call({"label", slot + ".picture", "-image", *icon, "-bg", palette::panel, "-borderwidth", 0});
     } else {
-      gui_.call({"label", slot + ".picture", "-text", "◈", "-fg", "#aebdca", "-bg", palette::panel});
+      gui_.call(
+          {"label", slot + ".picture", "-text", "◈", "-fg", palette::scanner_label, "-bg", palette::panel});
     }
     gui_.call({"pack", slot + ".picture", "-expand", 1});
     gui_.call({"label", block + ".label", "-text", entry.name, "-fg", "white", "-bg", palette::panel, "-font",
@@ -290,8 +291,8 @@ void CalculatorWindow::refresh() {
                palette::panel, "-font", font(10, Weight::bold), "-anchor", "w"});
     gui_.call({"pack", line.sum_label, "-side", "left", "-padx", 5});
     ui::make_button(gui_, row + ".remove", "",
-                    {"-text", "✕", "-fg", "white", "-bg", "#493034", "-activebackground", "#493034",
-                     "-activeforeground", "white", "-padx", 8, "-borderwidth", 0});
+                    {"-text", "✕", "-fg", "white", "-bg", palette::button_danger, "-activebackground",
+                     palette::button_danger, "-activeforeground", "white", "-padx", 8, "-borderwidth", 0});
     gui_.call({row + ".remove", "configure", "-command",
                Obj::list({remove_command_, Obj(generation_), Obj(static_cast<long>(n))})});
     gui_.call({"pack", row + ".remove", "-side", "right", "-padx", 8});

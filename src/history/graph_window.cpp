@@ -91,9 +91,18 @@ void GraphWindow::draw() {
     gui_.call({c, "create", "oval", p.x - 3, p.y - 3, p.x + 3, p.y + 3, "-fill", palette::cyan, "-outline",
                "", "-tags", paths::TAG_SERIES});
   }
-  for (const Label& d : scene.date_labels)
-    gui_.call({c, "create", "text", d.x, d.y, "-text", d.text, "-anchor", "n", "-fill", palette::text_muted,
-               "-font", font(8), "-tags", paths::TAG_DATE});
+  for (const Label& d : scene.date_labels) {
+    const Obj id = gui_.call({c, "create", "text", d.x, d.y, "-text", d.text, "-anchor", "n", "-fill",
+                              palette::text_muted, "-font", font(8), "-tags", paths::TAG_DATE});
+    // A label centred under a point near an edge would be cut: it keeps inside the canvas, flush with
+    // the edge it would cross.
+    const std::vector<Obj> box = gui_.call({c, "bbox", id}).elements();
+    if (box.size() != 4) continue;
+    const bool past_right = box[2].as_double() > scene.width, past_left = box[0].as_double() < 0;
+    if (!past_right && !past_left) continue;
+    gui_.call({c, "itemconfigure", id, "-anchor", past_right ? "ne" : "nw"});
+    gui_.call({c, "coords", id, past_right ? scene.width : 0.0, d.y});
+  }
 }
 
 void GraphWindow::on_motion(double x) {

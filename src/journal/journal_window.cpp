@@ -92,15 +92,15 @@ void JournalWindow::build() {
     const std::string frame(field.frame);
     gui_.call({"frame", frame, "-bg", palette::panel});
     gui_.call({"pack", frame, "-side", "left", "-padx", 7, "-pady", 8});
-    gui_.call({"label", frame + ".caption", "-text", field.caption, "-font", font(8), "-fg", "#aebdca", "-bg",
-               palette::panel, "-anchor", "w"});
+    gui_.call({"label", frame + ".caption", "-text", field.caption, "-font", font(8), "-fg",
+               palette::scanner_label, "-bg", palette::panel, "-anchor", "w"});
     gui_.call({"pack", frame + ".caption", "-anchor", "w"});
     gui_.call({"entry", field.entry, "-relief", "flat", "-font", font(10), "-fg", "white",
                "-insertbackground", "white", "-bg", palette::field, "-width", field.width});
     gui_.call({"pack", field.entry, "-ipady", 5});
   }
-  gui_.call({"label", paths::hint, "-text", "Продажу можно вписать позже", "-font", font(8), "-fg", "#7f93a3",
-             "-bg", palette::panel});
+  gui_.call({"label", paths::hint, "-text", "Продажу можно вписать позже", "-font", font(8), "-fg",
+             palette::scanner_note, "-bg", palette::panel});
   gui_.call({"pack", paths::hint, "-side", "left", "-padx", 6});
 
   // The button row and the summary are packed from the bottom first, so the table takes what is left.
@@ -115,8 +115,8 @@ void JournalWindow::build() {
   };
   const Button buttons[] = {
       {paths::add_button, "+ ЗАПИСАТЬ", palette::accent, "add", &JournalWindow::add},
-      {paths::sale_button, "УКАЗАТЬ ПРОДАЖУ", "#0c6076", "set_sale", &JournalWindow::set_sale},
-      {paths::remove_button, "УДАЛИТЬ ЗАПИСЬ", "#493034", "remove", &JournalWindow::remove},
+      {paths::sale_button, "УКАЗАТЬ ПРОДАЖУ", palette::button_telegram, "set_sale", &JournalWindow::set_sale},
+      {paths::remove_button, "УДАЛИТЬ ЗАПИСЬ", palette::button_danger, "remove", &JournalWindow::remove},
   };
   for (const Button& b : buttons) {
     const std::string command = scope_.action(b.purpose, [this, run = b.run] { (this->*run)(); });

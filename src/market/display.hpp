@@ -30,7 +30,7 @@ inline constexpr const char* ERROR_SIGNAL_COLOUR = ui::palette::red;
 inline constexpr const char* API_CONNECTED_TEXT = "● API: подключено";
 inline constexpr const char* API_CONNECTED_COLOUR = ui::palette::cyan;
 inline constexpr const char* API_ERROR_TEXT = "● API: ошибка";
-inline constexpr const char* API_ERROR_COLOUR = "#ff7b83";
+inline constexpr const char* API_ERROR_COLOUR = ui::palette::rose;
 inline constexpr const char* ERROR_DIALOG_TITLE = "Kovra Auction Radar";
 inline constexpr const char* ERROR_DIALOG_LEAD = "Не удалось получить данные:";
 

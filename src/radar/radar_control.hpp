@@ -15,6 +15,7 @@
 
 #include "core/json.hpp"
 #include "radar/radar_types.hpp"
+#include "ui/kit/palette.hpp"
 
 namespace kr::radar {
 
@@ -26,17 +27,18 @@ struct RadarLook {
 
 // The looks of the radar's widgets.
 inline constexpr const char* RADAR_OFF_STATUS = "Выключен • интервал 60 сек.";
-inline constexpr const char* RADAR_OFF_COLOUR = "#8d99a8";
-inline constexpr const char* RADAR_BUSY_COLOUR = "#e6c75c";  // a check runs, or one ended with failures
-inline constexpr const char* RADAR_DONE_COLOUR = "#32d9e6";
+inline constexpr const char* RADAR_OFF_COLOUR = ui::palette::text_off;
+// A check runs, or one ended with failures.
+inline constexpr const char* RADAR_BUSY_COLOUR = ui::palette::yellow;
+inline constexpr const char* RADAR_DONE_COLOUR = ui::palette::cyan;
 inline constexpr const char* START_TEXT = "ЗАПУСТИТЬ РАДАР";
 inline constexpr const char* STOP_TEXT = "ОСТАНОВИТЬ РАДАР";
-inline constexpr const char* START_AGAIN_BG = "#245c39";
-inline constexpr const char* STOP_BG = "#6b3030";
+inline constexpr const char* START_AGAIN_BG = ui::palette::button_restart;
+inline constexpr const char* STOP_BG = ui::palette::filter_none;
 inline constexpr const char* STATE_ON_TEXT = "● Авто-радар: включён";
-inline constexpr const char* STATE_ON_COLOUR = "#32d9e6";
+inline constexpr const char* STATE_ON_COLOUR = ui::palette::cyan;
 inline constexpr const char* STATE_OFF_TEXT = "● Авто-радар: выключен";
-inline constexpr const char* STATE_OFF_COLOUR = "#91a4b5";
+inline constexpr const char* STATE_OFF_COLOUR = ui::palette::text_idle;
 
 // What the control does to the world. Every member must be set.
 struct RadarPorts {

@@ -68,7 +68,7 @@ std::string deal_row_text(const RadarDeal& deal) {
 }
 
 HintLook deals_hint(std::size_t deal_count) {
-  if (deal_count == 0) return {"Пока выгодных предложений нет.", "#7f8a97"};
+  if (deal_count == 0) return {"Пока выгодных предложений нет.", ui::palette::text_no_deals};
   return {"Найдено: " + std::to_string(deal_count) + " • двойной клик — открыть предмет", ui::palette::cyan};
 }
 

@@ -311,7 +311,8 @@ TEST_F(HistoryWindowTest, SeveralWindowsAndTheLatestDownloadOnly) {
   EXPECT_NE(a.top(), b.top());
 
   // A slow download overtaken by a later press in the same window is dropped.
-  svc.push_fault("/RU/auction/hist_137/history", Fault::slow_headers(1.0));
+  const int gate = svc.new_gate();
+  svc.push_fault("/RU/auction/hist_137/history", Fault::held(gate));
   type(a, "Сто тридцать семь");
   gui.call({p(a, hp::SHOW_BUTTON), "invoke"});
   EXPECT_EQ(stats(a), "Загружаю историю: Сто тридцать семь...");
@@ -320,7 +321,9 @@ TEST_F(HistoryWindowTest, SeveralWindowsAndTheLatestDownloadOnly) {
   show(b, "Смесь");
   EXPECT_EQ(row_count(a), 200u);
   EXPECT_EQ(row_count(b), 10u);
-  pump_for(1500);  // the slow answer has come and gone
+  svc.open_gate(gate);
+  ASSERT_TRUE(pump_until([&] { return svc.held_at(gate) == 0; }));
+  pump_for(500);  // the slow answer has come and gone
   EXPECT_EQ(row_count(a), 200u);
   EXPECT_EQ(stats(a).rfind("Двести продаж  •  Продаж: 200", 0), 0u);
   EXPECT_EQ(stats(b).rfind("Смесь продаж  •  Продаж: 10", 0), 0u);
@@ -338,13 +341,16 @@ TEST_F(HistoryWindowTest, SeveralWindowsAndTheLatestDownloadOnly) {
 TEST_F(HistoryWindowTest, AWindowClosedDuringItsDownloadDropsTheResult) {
   KovraAuctionRadar& w = open_main();
   HistoryWindow& h = open_history(w);
-  svc.push_fault("/RU/auction/hist_137/history", Fault::slow_headers(0.6));
+  const int gate = svc.new_gate();
+  svc.push_fault("/RU/auction/hist_137/history", Fault::held(gate));
   type(h, "Сто тридцать семь");
   gui.call({p(h, hp::SHOW_BUTTON), "invoke"});
   ASSERT_TRUE(pump_until([&] { return history_requests("hist_137") == 1; }));
   gui.call({"destroy", h.top()});
   ASSERT_TRUE(pump_until([&] { return w.history.windows.empty(); }));
-  pump_for(900);  // the answer arrives and reaches nothing (no background error)
+  svc.open_gate(gate);  // the answer arrives only after the window has gone
+  ASSERT_TRUE(pump_until([&] { return svc.held_at(gate) == 0; }));
+  pump_for(500);  // and reaches nothing (no background error)
 }
 
 class GraphTest : public HistoryWindowTest {
@@ -408,6 +414,19 @@ TEST_F(GraphTest, CanvasItemsReadOutAndRedraw) {
   ASSERT_EQ(items("date").size(), 3u);
   EXPECT_EQ(gui.call({g.canvas(), "itemcget", items("date")[2], "-text"}).str(),
             g.series().labels.back().substr(0, 16));
+  // Every date label whole inside the canvas: the last one, centred under the last point, would cross the
+  // right edge, so it ends flush with it.
+  for (const Obj& d : items("date")) {
+    const std::vector<Obj> box = gui.call({g.canvas(), "bbox", d}).elements();
+    ASSERT_EQ(box.size(), 4u);
+    EXPECT_GE(box[0].as_double(), 0) << gui.call({g.canvas(), "itemcget", d, "-text"}).str();
+    // A canvas's bbox reaches one pixel past what it draws.
+    EXPECT_LE(box[2].as_double(), cw + 1) << gui.call({g.canvas(), "itemcget", d, "-text"}).str();
+  }
+  EXPECT_EQ(gui.call({g.canvas(), "itemcget", items("date")[0], "-anchor"}).str(), "n");
+  EXPECT_EQ(gui.call({g.canvas(), "itemcget", items("date")[1], "-anchor"}).str(), "n");
+  EXPECT_EQ(gui.call({g.canvas(), "itemcget", items("date")[2], "-anchor"}).str(), "ne");
+  EXPECT_EQ(coords(items("date")[2]), (std::vector<double>{cw, ch - 55 + 22}));
   EXPECT_EQ(gui.call({g.canvas(), "itemcget", items("value")[0], "-text"}).str(), scene.value_labels[0].text);
 
   // The read-out at a point: guide, dot, box and text; the box flips near the right edge.

@@ -57,7 +57,8 @@ TEST_F(MarketViewTest, AnItemOpenedWhileAnotherLoadsIsShownAndTheFirstResultDrop
   KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}, {"b2", "Второй"}});
   svc.clear_requests();
 
-  svc.push_fault("/RU/auction/a1/lots", Fault::slow_headers(0.8));
+  const int gate = svc.new_gate();
+  svc.push_fault("/RU/auction/a1/lots", Fault::held(gate));
   w.select_item("a1", "Первый (не в списке)");
   EXPECT_EQ(gui.call({std::string(paths::watchlist_listbox), "curselection"}).str(), "0");  // kept as it was
   ASSERT_TRUE(pump_until([&] { return !proxy_requests().empty(); }, 3000));
@@ -75,10 +76,15 @@ TEST_F(MarketViewTest, AnItemOpenedWhileAnotherLoadsIsShownAndTheFirstResultDrop
   EXPECT_TRUE(w.market.is_loading);
   EXPECT_EQ(text(paths::refresh_button), "ЗАГРУЗКА...");
 
-  // A's result arrives and is dropped; then B loads.
-  ASSERT_TRUE(pump_until([&] { return proxy_requests().size() >= 3; }, 5000));
+  // A's result arrives and is dropped; then B loads (its first answer held until this is seen).
+  const int later = svc.new_gate();
+  svc.push_fault("/RU/auction/b2/lots", Fault::held(later));
+  svc.open_gate(gate);
+  ASSERT_TRUE(pump_until([&] { return svc.held_at(later) == 1; }, 5000));
+  EXPECT_EQ(proxy_requests().size(), 3u);
   EXPECT_EQ(text(paths::signal_label), "Получаю данные...");
   EXPECT_TRUE(table().empty());
+  svc.open_gate(later);
   ASSERT_TRUE(pump_until([&] { return !w.market.is_loading && !table().empty(); }, 10000));
   EXPECT_EQ(endpoints(), (std::vector<std::string>{"/RU/auction/a1/lots", "/RU/auction/a1/history",
                                                    "/RU/auction/b2/lots", "/RU/auction/b2/history"}));
@@ -92,12 +98,14 @@ TEST_F(MarketViewTest, ReturningToTheLoadingItemShowsItsOwnResult) {
   serve_example("a1");
   KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}, {"b2", "Второй"}});
   svc.clear_requests();
-  svc.push_fault("/RU/auction/a1/lots", Fault::slow_headers(0.6));
+  const int gate = svc.new_gate();
+  svc.push_fault("/RU/auction/a1/lots", Fault::held(gate));
   w.select_item("a1", "Первый");
   ASSERT_TRUE(pump_until([&] { return !proxy_requests().empty(); }, 3000));
   w.select_item("b2", "Второй");
   w.select_item("a1", "Первый");  // back before A's answer: A is current again
   EXPECT_EQ(text(paths::signal_label), "Получаю данные...");
+  svc.open_gate(gate);
   ASSERT_TRUE(wait_until_idle(w));
   pump_for(200);
   EXPECT_EQ(table(), kExampleRows);
@@ -114,7 +122,8 @@ TEST_F(MarketViewTest, OpeningTheShownItemAgainClearsAndReloadsIt) {
   KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}});
   ASSERT_EQ(table(), kExampleRows);
   svc.clear_requests();
-  svc.push_fault("/RU/auction/gdj6/lots", Fault::slow_headers(0.3));
+  const int gate = svc.new_gate();
+  svc.push_fault("/RU/auction/gdj6/lots", Fault::held(gate));
   w.select_item("gdj6", kElbrus);
   for (auto card :
        {paths::cheapest_value, paths::median_value, paths::deviation_value, paths::difference_value})
@@ -124,6 +133,7 @@ TEST_F(MarketViewTest, OpeningTheShownItemAgainClearsAndReloadsIt) {
   EXPECT_EQ(text(paths::signal_label), "Получаю данные...");
   EXPECT_TRUE(table().empty());
   EXPECT_TRUE(w.market.is_loading);
+  svc.open_gate(gate);
   ASSERT_TRUE(wait_until_idle(w));
   EXPECT_EQ(table(), kExampleRows);
   EXPECT_EQ(endpoints(), (std::vector<std::string>{"/RU/auction/gdj6/lots", "/RU/auction/gdj6/history"}));
@@ -179,11 +189,13 @@ TEST_F(MarketViewTest, AFailureOfAnItemNoLongerShownIsSilentAndTheCurrentItemLoa
   serve_example("b2");
   KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}, {"b2", "Второй"}});
   dialogs_.clear();
+  const int gate = svc.new_gate();
   Fault slow_failure = Fault::status(502);
-  slow_failure.delay_before_headers = 0.5;
+  slow_failure.gate = gate;
   svc.push_fault("/RU/auction/a1/lots", slow_failure);
   w.select_item("a1", "Первый");
   w.select_item("b2", "Второй");
+  svc.open_gate(gate);  // A fails only now, after B was chosen
   ASSERT_TRUE(pump_until([&] { return !w.market.is_loading && !table().empty(); }, 10000));
   EXPECT_TRUE(dialogs_.shown().empty());
   EXPECT_EQ(text(paths::ui_api_state), "● API: подключено");
@@ -193,10 +205,12 @@ TEST_F(MarketViewTest, AFailureOfAnItemNoLongerShownIsSilentAndTheCurrentItemLoa
 TEST_F(MarketViewTest, AResultAfterTheCurrentItemWasRemovedIsDropped) {
   KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}});
   svc.clear_requests();
-  svc.push_fault("/RU/auction/gdj6/lots", Fault::slow_headers(0.5));
+  const int gate = svc.new_gate();
+  svc.push_fault("/RU/auction/gdj6/lots", Fault::held(gate));
   gui.call({std::string(paths::refresh_button), "invoke"});
   w.clear_market_display();
   w.market.current_item_id.reset();  // as removing the open item from the watchlist does
+  svc.open_gate(gate);
   ASSERT_TRUE(wait_until_idle(w));
   pump_for(300);
   EXPECT_TRUE(table().empty());
@@ -207,10 +221,12 @@ TEST_F(MarketViewTest, AResultAfterTheCurrentItemWasRemovedIsDropped) {
 TEST_F(MarketViewTest, RefreshDoesNothingWithoutAnItemOrWhileALoadRuns) {
   KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}});
   svc.clear_requests();
-  svc.push_fault("/RU/auction/gdj6/lots", Fault::slow_headers(0.4));
+  const int gate = svc.new_gate();
+  svc.push_fault("/RU/auction/gdj6/lots", Fault::held(gate));
   w.refresh();
   w.refresh();  // a second load does not start
   EXPECT_EQ(cget(std::string(paths::refresh_button), "-state"), "disabled");
+  svc.open_gate(gate);
   ASSERT_TRUE(wait_until_idle(w));
   pump_for(200);
   EXPECT_EQ(proxy_requests().size(), 2u);

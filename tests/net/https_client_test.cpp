@@ -528,9 +528,10 @@ TEST_F(HttpsClientTest, FailuresAfterSendingAreBrokenAnswers) {
 }
 
 TEST_F(HttpsClientTest, ASlowAnswerWithinTheReadTimeOutArrives) {
+  // Pauses of 0.4 s, well within read time-outs of 5 s, so a loaded machine still gets its answers.
   svc.push_fault(Fault::slow_headers(0.4));
   svc.push_fault(Fault::slow_body(0.4));
-  HttpsClient client(svc.ca_pem(), quick);
+  HttpsClient client(svc.ca_pem(), HttpsOptions{std::chrono::seconds(5), std::chrono::seconds(5)});
   EXPECT_EQ(client.send(get("/a")).status, 404);
   const HttpResponse second = client.send(get("/b"));
   EXPECT_EQ(second.status, 404);

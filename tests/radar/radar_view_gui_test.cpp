@@ -249,13 +249,16 @@ TEST_F(RadarView, ManyAlertsOfOneCheckOpenOnePerTurnInOrder) {
 
 TEST_F(RadarView, ClosingTheWindowInTheMiddleOfACheckDropsItsOutcome) {
   script_radar_market(svc, "n1", RadarMarket::none);
-  svc.push_fault("/RU/auction/n1/history", Fault::slow_headers(0.8));
+  const int gate = svc.new_gate();
+  svc.push_fault("/RU/auction/n1/history", Fault::held(gate));
   open_with(Json::parse(R"([{"id": "x0", "name": "Первый"}, {"id": "n1", "name": "Аптечка"}])"));
   press(std::string(paths::radar_button));
-  ASSERT_TRUE(svc.wait_for_requests(3, std::chrono::milliseconds(5000)));
+  ASSERT_TRUE(svc.wait_for_held(gate, 1, std::chrono::milliseconds(5000)));
   close_window();
   destroy_root_children();
-  pump_for(1500);  // the check ends, its outcome arrives and is dropped
+  svc.open_gate(gate);  // the check ends only after the window has gone
+  ASSERT_TRUE(pump_until([&] { return svc.held_at(gate) == 0; }, 5000));
+  pump_for(500);  // its outcome arrives and is dropped
   EXPECT_TRUE(take_background_errors().empty());
 }
 

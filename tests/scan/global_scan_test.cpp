@@ -67,6 +67,12 @@ class GlobalScanTest : public ::testing::Test, protected ScanFixture {
     engine->attach_window(window.get());
   }
   bool running() const { return engine->state.global_scan_running; }
+  // Every answer for the items d<from> .. d<to - 1> waits at `gate` until the test opens it.
+  void hold_items(int from, int to, int gate) {
+    for (int i = from; i < to; ++i)
+      for (const char* list : {"history", "lots"})
+        svc.set_standing_fault("/RU/auction/d" + std::to_string(i) + "/" + list, Fault::held(gate));
+  }
   void finish() {
     ASSERT_TRUE(gui->pump_until([this] { return !running(); }));
   }
@@ -196,13 +202,18 @@ TEST_F(GlobalScanTest, DailySalesAndReliabilityFilters) {
 }
 
 TEST_F(GlobalScanTest, ErrorsAreLoggedWithTheirPlaceInCompletionOrder) {
-  // The first candidate fails slowly, so it completes last of all.
+  // The first candidate's failure is held until the other five are consumed, so it completes last of all.
   svc.set_sales("a_slow", sales(30, 1000));
+  const int gate = svc.new_gate();
   Fault slow = Fault::status(500, "Нет ответа");
-  slow.delay_before_headers = 0.4;
+  slow.gate = gate;
   svc.push_fault("/RU/auction/a_slow/history", slow);
   make({{"a_slow", "Аа медленный", "weapon"}}, 5);
   engine->start_global_scan();
+  ASSERT_TRUE(
+      gui->pump_until([this] { return !window->progress.empty() && window->progress.back().current == 5; }));
+  EXPECT_EQ(svc.held_at(gate), 1u);
+  svc.open_gate(gate);
   finish();
   const Json log = read_json(dir.path() / "auction_errors.json");
   ASSERT_EQ(log["count"], 1);
@@ -216,13 +227,15 @@ TEST_F(GlobalScanTest, ErrorsAreLoggedWithTheirPlaceInCompletionOrder) {
 }
 
 TEST_F(GlobalScanTest, StopCountsNothingMoreAndSavesTheFactsButNoSnapshot) {
-  svc.set_latency(0.05);
+  const int gate = svc.new_gate();
+  hold_items(1, 40, gate);  // only d0 is answered before the stop
   make({}, 40);
   engine->start_global_scan();
   ASSERT_TRUE(gui->pump_until([this] { return window->progress.size() >= 2; }));  // one outcome consumed
   engine->stop_global_scan();
   const std::size_t requests_at_stop = svc.request_count();
   EXPECT_EQ(window->last_status(), TEXT_STOPPING);
+  svc.open_gate(gate);
   finish();
   const std::size_t processed = window->progress.back().current;
   EXPECT_LT(processed, 40u);
@@ -236,7 +249,8 @@ TEST_F(GlobalScanTest, StopCountsNothingMoreAndSavesTheFactsButNoSnapshot) {
 }
 
 TEST_F(GlobalScanTest, ANewerScanSilencesTheOlderOne) {
-  svc.set_latency(0.05);
+  const int gate = svc.new_gate();
+  hold_items(1, 30, gate);  // the older scan's answers after d0 wait until the newer scan runs
   make({}, 30);
   engine->start_global_scan();
   ASSERT_TRUE(gui->pump_until([this] { return window->progress.size() >= 2; }));
@@ -244,8 +258,9 @@ TEST_F(GlobalScanTest, ANewerScanSilencesTheOlderOne) {
   EXPECT_FALSE(running());
   FakeWindow second(engine->state);
   engine->attach_window(&second);
-  svc.set_latency(0);
+  svc.clear_faults();  // the newer scan's requests are answered at once
   engine->start_global_scan();
+  svc.open_gate(gate);  // the older scan's held answers come in while the newer one runs
   finish();
   engine.reset();  // waits for the old coordinator too
   // Only the newer scan reached the new window: its own start, progress and completion.
@@ -296,7 +311,8 @@ TEST_F(GlobalScanTest, AutomaticScansQueueEachDealOnceAndReArmFromTheEnd) {
 }
 
 TEST_F(GlobalScanTest, TheTimerDuringARunningScanReArmsAndAStopArmsNothing) {
-  svc.set_latency(0.05);
+  const int gate = svc.new_gate();
+  hold_items(0, 20, gate);  // no outcome before the stop
   make({}, 20);
   engine->start_global_scan();
   window->auto_on = true;
@@ -307,6 +323,7 @@ TEST_F(GlobalScanTest, TheTimerDuringARunningScanReArmsAndAStopArmsNothing) {
   ASSERT_TRUE(gui->fire_timer());
   EXPECT_EQ(gui->timers.size(), 1u);  // re-armed for a whole interval, no second scan
   engine->stop_global_scan();
+  svc.open_gate(gate);
   finish();
   EXPECT_EQ(gui->timers.size(), 1u);  // the stop re-armed nothing; the pending timer stays
 }

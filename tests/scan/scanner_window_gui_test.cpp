@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <random>
+#include <set>
 
 #include "app/window_fixture.hpp"
 #include "scan/engine/global_scan.hpp"
@@ -455,19 +457,70 @@ TEST_F(ScannerWindowTest, FilterDialogsShareTheSwitchesAndTheNewestCountFollows)
   EXPECT_FALSE(gui.call({"winfo", "exists", older}).as_bool());
 }
 
+// The dark look holds for every part: no light focus ring around a button, check box or entry (the
+// filter dialog's boxes included), and the table's scroll bars both in the program's scroll bar colours.
+TEST_F(ScannerWindowTest, NoLightFocusRingsAndDarkScrollBars) {
+  KovraAuctionRadar& w = open_main();
+  scan::window::ScannerWindow& s = open_scanner(w);
+  gui.call({sp::FILTERS, "invoke"});
+  ASSERT_EQ(s.filter_dialogs().size(), 1u);
+  std::set<std::string> widgets;  // the dialog may lie below the scanner's window
+  const std::function<void(const std::string&)> walk = [&](const std::string& parent) {
+    for (const tk::Obj& child : gui.call({"winfo", "children", parent}).elements()) {
+      widgets.insert(child.str());
+      walk(child.str());
+    }
+  };
+  walk(sp::TOP);
+  const std::string dialog = s.filter_dialogs()[0]->path();
+  walk(dialog);
+  int dialog_boxes = 0, horizontal_bars = 0;
+  for (const std::string& path : widgets) {
+    const std::string cls = gui.call({"winfo", "class", path}).str();
+    if (cls == "Checkbutton" && path.rfind(dialog + ".", 0) == 0) ++dialog_boxes;
+    if (cls == "Button" || cls == "Checkbutton" || cls == "Entry" || cls == "Listbox") {
+      if (gui.call({path, "cget", "-highlightthickness"}).as_int() == 0) continue;
+      const std::string parent_bg =
+          gui.call({gui.call({"winfo", "parent", path}), "cget", "-background"}).str();
+      EXPECT_EQ(gui.call({path, "cget", "-highlightbackground"}).str(), parent_bg) << path;
+      EXPECT_EQ(gui.call({path, "cget", "-highlightcolor"}).str(), "#175061") << path;
+    }
+    if (cls == "TScrollbar") {
+      const std::string style = gui.call({path, "cget", "-style"}).str();
+      EXPECT_EQ(gui.call({"ttk::style", "lookup", style, "-background"}).str(), "#263544") << path;
+      EXPECT_EQ(gui.call({"ttk::style", "lookup", style, "-troughcolor"}).str(), "#0a1e2a") << path;
+      EXPECT_EQ(gui.call({"ttk::style", "lookup", style, "-lightcolor"}).str(), "#263544") << path;
+      if (gui.call({path, "cget", "-orient"}).str() == "horizontal") ++horizontal_bars;
+    }
+  }
+  EXPECT_EQ(dialog_boxes, 15);
+  EXPECT_EQ(horizontal_bars, 1);
+  for (const char* box : {sp::AUTO, sp::RELIABLE}) {  // "АВТО" and "Без низкой надёжности"
+    EXPECT_EQ(gui.call({"winfo", "class", box}).str(), "Checkbutton");
+    EXPECT_EQ(gui.call({box, "cget", "-highlightbackground"}).str(),
+              gui.call({gui.call({"winfo", "parent", box}), "cget", "-background"}).str());
+  }
+}
+
 TEST_F(ScannerWindowTest, ClosingMidScanAllowsANewScanTheOldOneNeverTouches) {
-  svc.set_latency(0.3);
+  // The old scan's answers wait until the new scan has ended.
+  const int gate = svc.new_gate();
+  for (const char* id : {"scan_a", "scan_b", "scan_c"})
+    for (const char* list : {"/history", "/lots"})
+      svc.set_standing_fault(std::string("/RU/auction/") + id + list, Fault::held(gate));
   KovraAuctionRadar& w = open_main();
   open_scanner(w);
   gui.call({sp::START, "invoke"});
-  pump_for(100);
+  ASSERT_TRUE(pump_until([&] { return svc.held_at(gate) >= 1; }, 10000));  // the old scan is under way
   gui.call({gui.call({"wm", "protocol", sp::TOP, "WM_DELETE_WINDOW"})});
   EXPECT_TRUE(scan_done(w));
-  svc.set_latency(0);
+  svc.clear_faults();
   open_scanner(w);
   gui.call({sp::START, "invoke"});
   EXPECT_FALSE(scan_done(w));
   ASSERT_TRUE(pump_until([&] { return scan_done(w); }, 20000));
+  svc.open_gate(gate);
+  ASSERT_TRUE(pump_until([&] { return svc.held_at(gate) == 0; }, 10000));
   pump_for(800);  // whatever the old scan still had under way has drained
   EXPECT_EQ(rows().size(), 2u);
   EXPECT_EQ(w.global_scan_engine().state.global_scan_results.size(), 2u);

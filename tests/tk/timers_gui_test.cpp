@@ -33,7 +33,8 @@ TEST_F(TimersTest, CancelStopsAPendingTimerAndIgnoresOthers) {
   gui.cancel(first);
   gui.cancel(first);   // twice
   gui.cancel(987654);  // unknown
-  test::pump_for(80);
+  // `second` is due with `first` and made after it, so once it fired, `first` would have fired before.
+  ASSERT_TRUE(test::pump_until([&] { return b == 1; }, 5000));
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 1);
   gui.cancel(second);  // already fired
@@ -42,7 +43,7 @@ TEST_F(TimersTest, CancelStopsAPendingTimerAndIgnoresOthers) {
 }
 
 TEST_F(TimersTest, ATimerMayCancelAnotherOrItselfAndStartNewOnes) {
-  int late = 0, chained = 0;
+  int late = 0, chained = 0, marker = 0;
   TimerId self = 0;
   const TimerId victim = gui.after(40, [&] { ++late; });
   self = gui.after(10, [&] {
@@ -50,7 +51,8 @@ TEST_F(TimersTest, ATimerMayCancelAnotherOrItselfAndStartNewOnes) {
     gui.cancel(self);  // itself, while running: nothing happens
     gui.after(0, [&] { ++chained; });
   });
-  test::pump_for(100);
+  gui.after(60, [&] { ++marker; });  // due after the victim: once it fired, the victim's time has passed
+  ASSERT_TRUE(test::pump_until([&] { return marker == 1; }, 5000));
   EXPECT_EQ(late, 0);
   EXPECT_EQ(chained, 1);
 }

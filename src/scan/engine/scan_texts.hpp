@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/kit/palette.hpp"
+
 namespace kr::scan::engine {
 
 inline constexpr int DEFAULT_THRESHOLD = 20;
@@ -20,10 +22,10 @@ inline constexpr int DEFAULT_AUTO_MINUTES = 10;
 inline constexpr int MIN_AUTO_MINUTES = 5;
 
 // Status colours.
-inline constexpr const char* COLOUR_STARTED = "#32d9e6";
-inline constexpr const char* COLOUR_WARNING = "#e6c75c";
-inline constexpr const char* COLOUR_REFUSED = "#ff6767";
-inline constexpr const char* COLOUR_NEUTRAL = "#9ca7b5";
+inline constexpr const char* COLOUR_STARTED = ui::palette::cyan;
+inline constexpr const char* COLOUR_WARNING = ui::palette::yellow;
+inline constexpr const char* COLOUR_REFUSED = ui::palette::red;
+inline constexpr const char* COLOUR_NEUTRAL = ui::palette::text_muted;
 
 // A setting read from its field: the value, and the text to put back into the field when it fell back.
 template <class T>

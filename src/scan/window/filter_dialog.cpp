@@ -103,6 +103,7 @@ void FilterDialog::build() {
                   {"-text", "ГОТОВО", "-font", font(9, Weight::bold), "-fg", "white", "-bg", pal::accent,
                    "-activebackground", pal::accent_active, "-activeforeground", "white", "-pady", 8});
   gui_.call({"pack", done, "-fill", "x", "-padx", 16, "-pady", pair(4, 16)});
+  ui::blend_focus_rings(gui_, top_);
 }
 
 void FilterDialog::show_switches() {

@@ -285,7 +285,8 @@ void ScannerWindow::build_table() {
   }
   gui_.call({"ttk::scrollbar", kScrollY, "-orient", "vertical", "-style", "Vertical.TScrollbar", "-command",
              Obj::list({paths::TREE, "yview"})});
-  gui_.call({"ttk::scrollbar", kScrollX, "-orient", "horizontal", "-command", Obj::list({paths::TREE, "xview"})});
+  gui_.call({"ttk::scrollbar", kScrollX, "-orient", "horizontal", "-style", "Horizontal.TScrollbar",
+             "-command", Obj::list({paths::TREE, "xview"})});
   gui_.call({paths::TREE, "configure", "-yscrollcommand", Obj::list({kScrollY, "set"}), "-xscrollcommand",
              Obj::list({kScrollX, "set"})});
   gui_.call({"grid", paths::TREE, "-row", 0, "-column", 0, "-sticky", "nsew"});

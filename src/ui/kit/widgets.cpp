@@ -91,7 +91,7 @@ void blend_focus_rings(tk::Tk& gui, const std::string& root) {
   for (const tk::Obj& child : gui.call({"winfo", "children", root}).elements()) {
     const std::string path = child.str();
     const std::string cls = gui.call({"winfo", "class", path}).str();
-    if ((cls == "Button" || cls == "Entry" || cls == "Listbox") &&
+    if ((cls == "Button" || cls == "Checkbutton" || cls == "Entry" || cls == "Listbox") &&
         gui.call({path, "cget", "-highlightthickness"}).as_int() > 0) {
       tk::Obj parent_bg = gui.call({gui.call({"winfo", "parent", path}), "cget", "-background"});
       gui.call(

@@ -54,9 +54,10 @@ void raise_window(tk::Tk& gui, std::string_view top);
 // letting it go itself); quiet when the interpreter is shutting down. For destructors.
 void destroy_window(tk::Tk& gui, std::string_view top) noexcept;
 
-// X11 draws the unfocused highlight ring of plain buttons, entries and list boxes in light grey. Gives
-// every such widget below `root` (where its ring is on) its parent's background for the unfocused ring and
-// the outline colour #175061 for the focused one, so the rings blend into the dark panels.
+// X11 draws the unfocused highlight ring of plain buttons, check buttons, entries and list boxes in light
+// grey. Gives every such widget below `root` (where its ring is on) its parent's background for the
+// unfocused ring and the palette's outline colour for the focused one, so the rings blend into the dark
+// panels.
 void blend_focus_rings(tk::Tk& gui, const std::string& root);
 
 }  // namespace kr::ui

@@ -33,11 +33,12 @@ struct RowTag {
   const char* background;
   const char* foreground;  // nullptr: the style's text colour
 };
-constexpr std::array<RowTag, 5> kRowTags = {{{"odd", ui::palette::table, nullptr},
-                                             {"even", "#102a38", nullptr},
-                                             {"expensive", "#1d191d", "#e8dfe3"},
-                                             {"good", "#183d2c", "#dff8e8"},
-                                             {"very_good", "#12603f", "#ffffff"}}};
+constexpr std::array<RowTag, 5> kRowTags = {
+    {{"odd", ui::palette::table, nullptr},
+     {"even", ui::palette::table_even, nullptr},
+     {"expensive", ui::palette::row_expensive, ui::palette::row_expensive_text},
+     {"good", ui::palette::row_good, ui::palette::row_good_text},
+     {"very_good", ui::palette::row_very_good, ui::palette::row_very_good_text}}};
 
 }  // namespace
 
@@ -70,7 +71,7 @@ void KovraAuctionRadar::_make_item_panel() {
   gui.call({"frame", paths::left_panel, "-bg", kPanel, "-width", 480});
   gui.call({"pack", "propagate", paths::left_panel, 0});
   gui.call({"pack", paths::left_panel, "-side", "left", "-fill", "y"});
-  gui.call({"frame", paths::accent_bar, "-bg", "#16cedc", "-width", 3});
+  gui.call({"frame", paths::accent_bar, "-bg", ui::palette::accent_bar, "-width", 3});
   gui.call({"pack", paths::accent_bar, "-side", "left", "-fill", "y"});
   gui.call({"frame", paths::item_text, "-bg", kPanel});
   gui.call({"pack", paths::item_text, "-side", "left", "-fill", "x", "-padx", 24, "-pady", 56});
@@ -78,10 +79,11 @@ void KovraAuctionRadar::_make_item_panel() {
             ui::palette::cyan, "-bg", kPanel});
   gui.call({"pack", paths::item_caption, "-anchor", "w", "-pady", pair(0, 10)});
   gui.call({"label", paths::item_name_label, "-text", "Выберите предмет", "-font", font(17, Weight::bold),
-            "-fg", "#f2f7fa", "-bg", kPanel, "-anchor", "w", "-wraplength", 405, "-justify", "left"});
+            "-fg", ui::palette::text_item_name, "-bg", kPanel, "-anchor", "w", "-wraplength", 405, "-justify",
+            "left"});
   gui.call({"pack", paths::item_name_label, "-anchor", "w"});
-  gui.call({"label", paths::item_info_label, "-text", "Регион: " + region, "-font", font(9), "-fg", "#8fa2b2",
-            "-bg", kPanel});
+  gui.call({"label", paths::item_info_label, "-text", "Регион: " + region, "-font", font(9), "-fg",
+            ui::palette::text_item_info, "-bg", kPanel});
   gui.call({"pack", paths::item_info_label, "-anchor", "w", "-pady", pair(2, 0)});
 
   const std::string art(paths::art_panel);
@@ -106,8 +108,8 @@ std::string KovraAuctionRadar::card(const std::string& parent, int col, const st
   gui.call({"frame", frame, "-bg", ui::palette::panel, "-padx", 18, "-pady", 17, "-highlightthickness", 1,
             "-highlightbackground", ui::palette::outline, "-highlightcolor", ui::palette::outline});
   gui.call({"grid", frame, "-row", 0, "-column", col, "-sticky", "nsew", "-padx", 4});
-  gui.call({"label", frame + ".title", "-text", title, "-font", font(9, Weight::bold), "-fg", "#a8c6d2",
-            "-bg", ui::palette::panel});
+  gui.call({"label", frame + ".title", "-text", title, "-font", font(9, Weight::bold), "-fg",
+            ui::palette::text_card_title, "-bg", ui::palette::panel});
   gui.call({"pack", frame + ".title", "-anchor", "w"});
   const std::string value = frame + ".value";
   gui.call({"label", value, "-text", "—", "-font", font(19, Weight::bold), "-fg", ui::palette::text_bright,
@@ -120,7 +122,7 @@ void KovraAuctionRadar::_make_lots_table() {
   gui.call({"frame", paths::table_frame, "-bg", kContent});
   gui.call({"pack", paths::table_frame, "-fill", "both", "-expand", 1, "-padx", 20, "-pady", pair(0, 20)});
   gui.call({"label", paths::table_title, "-text", "АКТИВНЫЕ ЛОТЫ", "-font", font(12, Weight::bold), "-fg",
-            "#dce9f1", "-bg", kContent});
+            ui::palette::text_section_title, "-bg", kContent});
   gui.call({"pack", paths::table_title, "-anchor", "w", "-pady", pair(0, 10)});
   gui.call({"frame", paths::table_holder, "-bg", kContent});
   gui.call({"pack", paths::table_holder, "-fill", "both", "-expand", 1});

@@ -41,14 +41,14 @@ void KovraAuctionRadar::_make_header() {
   gui.call({"frame", paths::brand, "-bg", bg});
   gui.call({"pack", paths::brand, "-side", "left", "-pady", 13});
   gui.call({"label", paths::brand_title, "-text", "KOVRA AUCTION RADAR", "-font", font(19, Weight::bold),
-            "-fg", "#f4f8fb", "-bg", bg});
+            "-fg", ui::palette::text_title, "-bg", bg});
   gui.call({"pack", paths::brand_title, "-anchor", "w"});
   gui.call({"label", paths::brand_subtitle, "-text", "АНАЛИТИКА АУКЦИОНА  •  STALZONE", "-font",
-            font(9, Weight::bold), "-fg", "#93bdcc", "-bg", bg});
+            font(9, Weight::bold), "-fg", ui::palette::text_subtitle, "-bg", bg});
   gui.call({"pack", paths::brand_subtitle, "-anchor", "w", "-pady", pair(1, 0)});
 
   gui.call({"label", paths::database_status, "-text", "База предметов: загрузка...", "-font", font(10), "-fg",
-            "#e6b85c", "-bg", bg});
+            ui::palette::text_loading, "-bg", bg});
   gui.call({"pack", paths::database_status, "-side", "right", "-padx", 24});
 
   ui::make_button(gui, paths::update_button,

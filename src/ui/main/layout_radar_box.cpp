@@ -45,21 +45,22 @@ void KovraAuctionRadar::_make_radar_box() {
   const std::string custom_limit_var(ui::vars::custom_limit_var);
   gui.set_var(custom_limit_var, "");
   gui.call({"entry", paths::custom_limit_entry, "-textvariable", custom_limit_var, "-width", 10, "-font",
-            font(8), "-bg", "#171e26", "-fg", "white", "-insertbackground", "white", "-relief", "flat",
-            "-exportselection", 0});
+            font(8), "-bg", ui::palette::graph_canvas, "-fg", "white", "-insertbackground", "white",
+            "-relief", "flat", "-exportselection", 0});
   gui.call({"pack", paths::custom_limit_entry, "-side", "right"});
 
   gui.call({"frame", paths::limit_buttons, "-bg", kBox});
   gui.call({"pack", paths::limit_buttons, "-fill", "x", "-padx", 9, "-pady", pair(4, 0)});
-  ui::make_button(gui, paths::save_limit_button,
-                  scope.action("save_custom_limit", [this] { save_custom_limit(); }),
-                  {"-text", "СОХРАНИТЬ ЛИМИТ", "-font", font(8, Weight::bold), "-bg", "#2a3b49", "-fg",
-                   "white", "-activebackground", "#2a3b49", "-activeforeground", "white"});
+  ui::make_button(
+      gui, paths::save_limit_button, scope.action("save_custom_limit", [this] { save_custom_limit(); }),
+      {"-text", "СОХРАНИТЬ ЛИМИТ", "-font", font(8, Weight::bold), "-bg", ui::palette::button_limit, "-fg",
+       "white", "-activebackground", ui::palette::button_limit, "-activeforeground", "white"});
   gui.call({"pack", paths::save_limit_button, "-side", "left", "-fill", "x", "-expand", 1});
   ui::make_button(gui, paths::clear_limit_button,
                   scope.action("clear_custom_limit", [this] { clear_custom_limit(); }),
-                  {"-text", "СБРОСИТЬ", "-font", font(8, Weight::bold), "-bg", "#493034", "-fg", "#ffd6d6",
-                   "-activebackground", "#493034", "-activeforeground", "#ffd6d6"});
+                  {"-text", "СБРОСИТЬ", "-font", font(8, Weight::bold), "-bg", ui::palette::button_danger,
+                   "-fg", ui::palette::text_danger, "-activebackground", ui::palette::button_danger,
+                   "-activeforeground", ui::palette::text_danger});
   gui.call({"pack", paths::clear_limit_button, "-side", "left", "-padx", pair(4, 0)});
 
   // The feature buttons: fill x, padx 9; text, colours, inner pady and outer pady per row.
@@ -88,14 +89,14 @@ void KovraAuctionRadar::_make_radar_box() {
        "open_trade_journal", [this] { open_trade_journal(); }},
       {paths::support_button, "💬 ПОДДЕРЖКА", ui::palette::button, ui::palette::text, 5, 0, 5, "open_support",
        [this] { open_support_contact(); }},
-      {paths::telegram_button, "✈ НАСТРОИТЬ TELEGRAM", "#0c6076", "white", 5, 0, 8, "open_telegram_settings",
-       [this] { open_telegram_settings(); }},
+      {paths::telegram_button, "✈ НАСТРОИТЬ TELEGRAM", ui::palette::button_telegram, "white", 5, 0, 8,
+       "open_telegram_settings", [this] { open_telegram_settings(); }},
   };
   for (const Row& row : rows) {
     // The status label sits between the radar button and the check-now button.
     if (row.path == paths::check_now_button) {
       gui.call({"label", paths::radar_status, "-text", "Выключен • интервал 60 сек.", "-font", font(8), "-fg",
-                "#8d99a8", "-bg", kBox, "-anchor", "w", "-justify", "left", "-wraplength", 250});
+                ui::palette::text_off, "-bg", kBox, "-anchor", "w", "-justify", "left", "-wraplength", 250});
       gui.call({"pack", paths::radar_status, "-fill", "x", "-padx", 9, "-pady", pair(0, 6)});
     }
     ui::make_button(gui, row.path, scope.action(row.command, row.run),
@@ -107,16 +108,17 @@ void KovraAuctionRadar::_make_radar_box() {
 
 void KovraAuctionRadar::_make_deals_box() {
   gui.call({"label", paths::deals_title, "-text", "🔥 НАЙДЕННЫЕ СДЕЛКИ", "-font", font(9, Weight::bold), "-fg",
-            ui::palette::cyan, "-bg", "#10161d"});
+            ui::palette::cyan, "-bg", ui::palette::deals_strip});
   gui.call({"pack", paths::deals_title, "-anchor", "w", "-padx", 8, "-pady", pair(7, 4)});
-  ui::make_listbox(gui, paths::deals_listbox,
-                   {"-height", 5, "-font", font(8), "-bg", "#0e1923", "-fg", "#edf5f8", "-selectbackground",
-                    "#087f8c", "-highlightthickness", 0});
+  ui::make_listbox(
+      gui, paths::deals_listbox,
+      {"-height", 5, "-font", font(8), "-bg", ui::palette::deals_list, "-fg", ui::palette::text_deals_list,
+       "-selectbackground", ui::palette::deals_selected, "-highlightthickness", 0});
   gui.call({"pack", paths::deals_listbox, "-fill", "x", "-padx", 8, "-pady", pair(0, 5)});
   gui.call({"bind", paths::deals_listbox, "<Double-Button-1>",
             scope.action("open_selected_deal", [this] { open_selected_deal(); })});
   gui.call({"label", paths::deals_hint, "-text", "Пока выгодных предложений нет.", "-font", font(7), "-fg",
-            "#7f93a3", "-bg", kBox, "-anchor", "w"});
+            ui::palette::scanner_note, "-bg", kBox, "-anchor", "w"});
   gui.call({"pack", paths::deals_hint, "-fill", "x", "-padx", 8, "-pady", pair(0, 7)});
 }
 

@@ -93,11 +93,11 @@ void KovraAuctionRadar::sidebar_wheel(long delta) {
 
 void KovraAuctionRadar::_make_search_section() {
   gui.call({"label", paths::search_title, "-text", "ПОИСК ПРЕДМЕТА", "-font", font(10, Weight::bold), "-fg",
-            "#b7d2dc", "-bg", kBar});
+            ui::palette::text_sidebar_title, "-bg", kBar});
   gui.call({"pack", paths::search_title, "-anchor", "w", "-padx", 16, "-pady", pair(20, 9)});
 
-  gui.call({"entry", paths::search_entry, "-font", font(12), "-bg", ui::palette::field, "-fg", "#f3f7fa",
-            "-insertbackground", "white", "-relief", "flat", "-exportselection", 0});
+  gui.call({"entry", paths::search_entry, "-font", font(12), "-bg", ui::palette::field, "-fg",
+            ui::palette::text_entry, "-insertbackground", "white", "-relief", "flat", "-exportselection", 0});
   gui.call({"pack", paths::search_entry, "-fill", "x", "-padx", 16, "-ipady", 8});
   gui.call({"bind", paths::search_entry, "<KeyRelease>", scope.action("on_search", [this] { on_search(); })});
 
@@ -127,19 +127,21 @@ void KovraAuctionRadar::_make_watch_panel() {
   gui.call({"frame", paths::watch_rule, "-bg", ui::palette::outline, "-height", 1});
   gui.call({"pack", paths::watch_rule, "-fill", "x", "-padx", 16});
   gui.call({"label", paths::watch_title, "-text", "ОТСЛЕЖИВАЕМЫЕ", "-font", font(10, Weight::bold), "-fg",
-            "#b7d2dc", "-bg", kBar});
+            ui::palette::text_sidebar_title, "-bg", kBar});
   gui.call({"pack", paths::watch_title, "-anchor", "w", "-padx", 16, "-pady", pair(12, 9)});
 
-  ui::make_listbox(gui, paths::watchlist_listbox,
-                   {"-height", 7, "-font", font(10), "-bg", kBox, "-selectbackground", "#0a7d91"});
+  ui::make_listbox(
+      gui, paths::watchlist_listbox,
+      {"-height", 7, "-font", font(10), "-bg", kBox, "-selectbackground", ui::palette::list_selected});
   gui.call({"pack", paths::watchlist_listbox, "-fill", "x", "-padx", 16, "-pady", pair(0, 8)});
   gui.call({"bind", paths::watchlist_listbox, "<<ListboxSelect>>",
             scope.action("on_watchlist_select", [this] { on_watchlist_select(); })});
 
   ui::make_button(gui, paths::remove_button,
                   scope.action("remove_watchlist", [this] { remove_selected_watchlist(); }),
-                  {"-text", "УДАЛИТЬ ИЗ СПИСКА", "-font", font(9, Weight::bold), "-bg", "#3b2024", "-fg",
-                   "#ff8d8d", "-activebackground", "#542b31", "-activeforeground", "white", "-pady", 7});
+                  {"-text", "УДАЛИТЬ ИЗ СПИСКА", "-font", font(9, Weight::bold), "-bg",
+                   ui::palette::button_remove, "-fg", ui::palette::text_remove, "-activebackground",
+                   ui::palette::button_remove_active, "-activeforeground", "white", "-pady", 7});
   gui.call({"pack", paths::remove_button, "-fill", "x", "-padx", 14, "-pady", pair(0, 14)});
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -154,6 +155,13 @@ Fault Fault::huge_body(std::size_t bytes, int status) {
   return f;
 }
 
+Fault Fault::held(int gate, std::optional<FakeResponse> response) {
+  Fault f;
+  f.response = std::move(response);
+  f.gate = gate;
+  return f;
+}
+
 // ---- the service ---------------------------------------------------------------------------------------
 
 struct FakeService::Impl {
@@ -182,6 +190,9 @@ struct FakeService::Impl {
   std::map<std::string, Json> lot_overrides, sale_overrides;
   std::map<std::string, std::pair<FakeService::Shape, std::string>> shapes;
   double latency = 0;
+  int gates = 0;  // gates made so far; ids 1..gates
+  std::set<int> open_gates;
+  std::map<int, std::size_t> held;  // answers waiting at each gate
 
   core::Clock& clock() const { return options.clock ? *options.clock : core::system_clock(); }
 
@@ -189,6 +200,15 @@ struct FakeService::Impl {
   void pause(double seconds) {
     std::unique_lock l(lock);
     changed.wait_for(l, std::chrono::duration<double>(seconds), [this] { return stopping; });
+  }
+
+  // Waits until `gate` opens or the service stops.
+  void wait_at(int gate) {
+    std::unique_lock l(lock);
+    ++held[gate];
+    changed.notify_all();
+    changed.wait(l, [&] { return stopping || open_gates.contains(gate); });
+    --held[gate];
   }
 
   std::optional<Fault> take_fault(const std::string& key) {
@@ -293,6 +313,7 @@ struct FakeService::Impl {
     } else {
       answer = FakeResponse::json(Json{{"detail", "Not Found"}}, 404);
     }
+    if (fault && fault->gate) wait_at(*fault->gate);
     if (fault && fault->delay_before_headers > 0) pause(fault->delay_before_headers);
 
     res.status = answer.status;
@@ -451,6 +472,33 @@ void FakeService::clear_faults() {
   impl_->common_faults.clear();
   impl_->keyed_faults.clear();
   impl_->standing_faults.clear();
+}
+
+int FakeService::new_gate() {
+  std::lock_guard l(impl_->lock);
+  return ++impl_->gates;
+}
+
+void FakeService::open_gate(int gate) {
+  {
+    std::lock_guard l(impl_->lock);
+    impl_->open_gates.insert(gate);
+  }
+  impl_->changed.notify_all();
+}
+
+std::size_t FakeService::held_at(int gate) const {
+  std::lock_guard l(impl_->lock);
+  auto it = impl_->held.find(gate);
+  return it == impl_->held.end() ? 0 : it->second;
+}
+
+bool FakeService::wait_for_held(int gate, std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock l(impl_->lock);
+  return impl_->changed.wait_for(l, timeout, [&] {
+    auto it = impl_->held.find(gate);
+    return it != impl_->held.end() && it->second >= count;
+  });
 }
 
 void FakeService::add_route(const std::string& method, const std::string& path_pattern, Handler handler) {

@@ -7,6 +7,9 @@
 //   svc.push_fault("/RU/auction/gdj6/lots", test::Fault::too_many_requests("2.5"));
 //   ... requests to svc.base_url() + "/stalzone/proxy" ...
 //   svc.requests()[0].json()["params"]
+//   const int gate = svc.new_gate();               // answers in an order the test sets, at any speed:
+//   svc.push_fault("/RU/auction/a/history", test::Fault::held(gate));
+//   ... the other answers are used ...; svc.open_gate(gate);
 #pragma once
 
 #include <chrono>
@@ -66,6 +69,7 @@ struct Fault {
   enum class Body { whole, stall_midway, cut_midway, streamed } body = Body::whole;
   double stall_seconds = 0;        // for stall_midway: pause after half the body
   std::size_t streamed_bytes = 0;  // for streamed: length of the JSON list sent in place of the body
+  std::optional<int> gate{};       // the answer waits at this gate of the service until the test opens it
 
   // 429, with "Retry-After" when given (sent exactly as written), JSON body {"detail": detail} or {}.
   static Fault too_many_requests(std::optional<std::string> retry_after = {},
@@ -88,6 +92,8 @@ struct Fault {
   // `status` with a JSON list of zeros `bytes` long, sent in chunks without a Content-Length: an enormous
   // answer, sent as long as the client reads it.
   static Fault huge_body(std::size_t bytes, int status = 200);
+  // The normal answer (or `response`), held at `gate` (FakeService::new_gate) until the test opens it.
+  static Fault held(int gate, std::optional<FakeResponse> response = {});
 };
 
 struct FakeServiceOptions {
@@ -141,6 +147,16 @@ class FakeService {
   // A fault for every request of `key` that no queued fault takes, until removed (no value) or cleared.
   void set_standing_fault(const std::string& key, std::optional<Fault> fault);
   void clear_faults();
+
+  // ---- gates: answers held until the test opens them, so the order of answers is set by the test ----
+  // A new closed gate for Fault::gate.
+  int new_gate();
+  // Lets every answer held at `gate`, and every later one, go on.
+  void open_gate(int gate);
+  // Answers waiting at `gate` now.
+  std::size_t held_at(int gate) const;
+  // Waits (real time) until at least `count` answers are waiting at `gate`; false on time-out.
+  bool wait_for_held(int gate, std::size_t count, std::chrono::milliseconds timeout) const;
 
   // ---- routes: later routes win over earlier ones and over the built-in proxy ----
   // `path_pattern` is an ECMAScript regex matched against the whole path.
