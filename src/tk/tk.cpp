@@ -194,27 +194,14 @@ std::vector<unsigned char> program_icon_pixels(int size) {
   return {};
 }
 
-// Every window shows the program's icon (the executable's first icon group, the one the shell shows for the
-// file) in place of Tk's. Tk takes a window's icons from photos, its small one 16 and its large one 32 pixels
-// wide. A test program, which has no icon, keeps Tk's.
-void use_executable_icon(Tcl_Interp* interp) {
-  std::vector<Obj> words{Obj("wm"), Obj("iconphoto"), Obj("."), Obj("-default")};
-  for (const int size : {32, 16}) {
-    std::vector<unsigned char> pixels = program_icon_pixels(size);
-    if (pixels.empty()) return;
-    const Obj name("kr_program_icon_" + std::to_string(size));
-    Obj create[] = {Obj("image"), Obj("create"), Obj("photo"), name};
-    Tcl_Obj* create_objv[] = {create[0].get(), create[1].get(), create[2].get(), create[3].get()};
-    if (Tcl_EvalObjv(interp, 4, create_objv, TCL_EVAL_GLOBAL) != TCL_OK) return Tcl_ResetResult(interp);
-    Tk_PhotoHandle photo = Tk_FindPhoto(interp, Tcl_GetString(name.get()));
-    Tk_PhotoImageBlock block{pixels.data(), size, size, size * 4, 4, {0, 1, 2, 3}};
-    if (!photo || Tk_PhotoPutBlock(interp, photo, &block, 0, 0, size, size, TK_PHOTO_COMPOSITE_SET) != TCL_OK)
-      return Tcl_ResetResult(interp);
-    words.push_back(name);
-  }
-  std::vector<Tcl_Obj*> objv;
-  for (const Obj& word : words) objv.push_back(word.get());
-  if (Tcl_EvalObjv(interp, int(objv.size()), objv.data(), TCL_EVAL_GLOBAL) != TCL_OK) Tcl_ResetResult(interp);
+// A photo image `name` with the RGBA pixels of a square picture `size` wide.
+void make_photo(Tk& tk, Tcl_Interp* interp, const std::string& name, std::vector<unsigned char>& pixels,
+                int size) {
+  tk.call({"image", "create", "photo", name});
+  Tk_PhotoHandle photo = Tk_FindPhoto(interp, name.c_str());
+  Tk_PhotoImageBlock block{pixels.data(), size, size, size * 4, 4, {0, 1, 2, 3}};
+  if (!photo || Tk_PhotoPutBlock(interp, photo, &block, 0, 0, size, size, TK_PHOTO_COMPOSITE_SET) != TCL_OK)
+    throw detail::error_from(interp, TCL_ERROR);
 }
 #endif
 
@@ -246,7 +233,19 @@ Tk::Tk() : state_(std::make_unique<State>()) {
   // windows as a whole. Tk's point sizes (the fonts) are pinned to the same 96 DPI, so text and geometry
   // agree also where an unaware program is told the display's own resolution (wine does).
   call({"tk", "scaling", 96.0 / 72.0});
-  use_executable_icon(s.interp);
+  // Every window shows the program's icon (the executable's first icon group, the one the shell shows for the
+  // file) in place of Tk's: Tk takes the small one (16 pixels) and the large one (32) from photos. A test
+  // program, which has no icon, keeps Tk's.
+  std::vector<unsigned char> large = program_icon_pixels(32), small = program_icon_pixels(16);
+  if (!large.empty() && !small.empty()) {
+    try {
+      make_photo(*this, s.interp, "kr_program_icon_32", large, 32);
+      make_photo(*this, s.interp, "kr_program_icon_16", small, 16);
+      call({"wm", "iconphoto", ".", "-default", "kr_program_icon_32", "kr_program_icon_16"});
+    } catch (const TclError&) {
+      // Tk's icon then
+    }
+  }
 #endif
 
   s.posts = std::make_shared<detail::PostQueue>();
