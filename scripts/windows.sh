@@ -72,6 +72,9 @@ rm -rf "$FOLDER/lib/tk8.6/demos" "$FOLDER/lib/tk8.6/images"
 cp /etc/ssl/certs/ca-certificates.crt "$FOLDER/ca-bundle.pem"
 printf '%s\r\n' "[install]" "service_base_url = https://127.0.0.1:8443" "ca_bundle = ca-bundle.pem" \
   >"$FOLDER/install.ini"
+# ПРОЧТИ.txt: what the folder needs that the zip cannot bring (the service address, the game data), as
+# Notepad reads it everywhere: UTF-8 with a byte order mark, CRLF line ends.
+{ printf '\xef\xbb\xbf'; sed 's/$/\r/' resources/windows/readme_ru.txt; } >"$FOLDER/ПРОЧТИ.txt"
 (cd "$BUILD" && cmake -E tar cf KovraRadar.zip --format=zip KovraRadar)
 echo "Windows program folder: $FOLDER ($(du -sh "$FOLDER" | cut -f1)); zip: $BUILD/KovraRadar.zip"
 

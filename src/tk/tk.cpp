@@ -15,7 +15,11 @@
 #include "tk/utf8.hpp"
 
 #ifdef _WIN32
+#include <windows.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "core/utf16.hpp"
@@ -146,6 +150,59 @@ void use_library_scripts_beside_executable(Tcl_Interp* interp) {
     Tcl_ObjSetVar2(interp, name.get(), nullptr, value.get(), TCL_GLOBAL_ONLY);
   }
 }
+
+// The picture of `size` pixels of the executable's first icon group, as RGBA rows top down, when it holds one
+// as a 32-bit bitmap (as the program's icon does below 256 pixels); else nothing.
+std::vector<unsigned char> program_icon_pixels(int size) {
+  HMODULE program = GetModuleHandleW(nullptr);
+  auto resource = [program](const wchar_t* name, const wchar_t* type) -> std::string_view {
+    HRSRC found = FindResourceW(program, name, type);
+    HGLOBAL loaded = found ? LoadResource(program, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    return bytes ? std::string_view(static_cast<const char*>(bytes), SizeofResource(program, found)) : "";
+  };
+  auto u16 = [](std::string_view b, std::size_t at) {
+    return unsigned(std::uint8_t(b[at])) | unsigned(std::uint8_t(b[at + 1])) << 8;
+  };
+  auto u32 = [&](std::string_view b, std::size_t at) { return u16(b, at) | u16(b, at + 2) << 16; };
+  // The group: a 6-byte head (its count at 4), then 14 bytes per picture (width, height, ..., bits per
+  // pixel at 6, the picture's icon id at 12).
+  const std::string_view group = resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+  for (std::size_t i = 0; group.size() >= 6 && i < u16(group, 4) && group.size() >= 6 + 14 * (i + 1); ++i) {
+    const std::size_t entry = 6 + 14 * i;
+    if (std::uint8_t(group[entry]) != size || u16(group, entry + 6) != 32) continue;
+    const std::string_view dib =
+        resource(MAKEINTRESOURCEW(u16(group, entry + 12)), MAKEINTRESOURCEW(3));  // RT_ICON
+    // BITMAPINFOHEADER: its size, the width, twice the height (colour and mask), 32 bits, no compression.
+    const std::size_t row = std::size_t(size) * 4;
+    if (dib.size() < 40 + row * size || u32(dib, 0) != 40 || u32(dib, 4) != unsigned(size) ||
+        u32(dib, 8) != unsigned(size) * 2 || u16(dib, 14) != 32 || u32(dib, 16) != 0)
+      return {};
+    std::vector<unsigned char> pixels(row * size);
+    for (int y = 0; y < size; ++y) {  // the bitmap's rows are bottom up, its bytes blue, green, red, alpha
+      const char* from = dib.data() + 40 + row * (size - 1 - y);
+      for (int x = 0; x < size; ++x) {
+        unsigned char* to = &pixels[row * y + std::size_t(x) * 4];
+        to[0] = std::uint8_t(from[x * 4 + 2]);
+        to[1] = std::uint8_t(from[x * 4 + 1]);
+        to[2] = std::uint8_t(from[x * 4]);
+        to[3] = std::uint8_t(from[x * 4 + 3]);
+      }
+    }
+    return pixels;
+  }
+  return {};
+}
+
+// A photo image `name` with the RGBA pixels of a square picture `size` wide.
+void make_photo(Tk& tk, Tcl_Interp* interp, const std::string& name, std::vector<unsigned char>& pixels,
+                int size) {
+  tk.call({"image", "create", "photo", name});
+  Tk_PhotoHandle photo = Tk_FindPhoto(interp, name.c_str());
+  Tk_PhotoImageBlock block{pixels.data(), size, size, size * 4, 4, {0, 1, 2, 3}};
+  if (!photo || Tk_PhotoPutBlock(interp, photo, &block, 0, 0, size, size, TK_PHOTO_COMPOSITE_SET) != TCL_OK)
+    throw detail::error_from(interp, TCL_ERROR);
+}
 #endif
 
 }  // namespace
@@ -171,6 +228,25 @@ Tk::Tk() : state_(std::make_unique<State>()) {
   Tcl_CreateObjCommand(s.interp, "bgerror", background_error_command, &s, nullptr);
   call({"interp", "bgerror", "", "kr_background_error"});
   call({"ttk::style", "theme", "use", "clam"});
+#ifdef _WIN32
+  // The program gives its sizes in pixels at 96 DPI and is not DPI-aware (its manifest): Windows scales its
+  // windows as a whole. Tk's point sizes (the fonts) are pinned to the same 96 DPI, so text and geometry
+  // agree also where an unaware program is told the display's own resolution (wine does).
+  call({"tk", "scaling", 96.0 / 72.0});
+  // Every window shows the program's icon (the executable's first icon group, the one the shell shows for the
+  // file) in place of Tk's: Tk takes the small one (16 pixels) and the large one (32) from photos. A test
+  // program, which has no icon, keeps Tk's.
+  std::vector<unsigned char> large = program_icon_pixels(32), small = program_icon_pixels(16);
+  if (!large.empty() && !small.empty()) {
+    try {
+      make_photo(*this, s.interp, "kr_program_icon_32", large, 32);
+      make_photo(*this, s.interp, "kr_program_icon_16", small, 16);
+      call({"wm", "iconphoto", ".", "-default", "kr_program_icon_32", "kr_program_icon_16"});
+    } catch (const TclError&) {
+      // Tk's icon then
+    }
+  }
+#endif
 
   s.posts = std::make_shared<detail::PostQueue>();
   s.posts->wake.watch(detail::run_posts, &s);

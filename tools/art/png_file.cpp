@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -104,7 +105,91 @@ void write(png_image& image, const std::filesystem::path& path, const void* pixe
     throw std::runtime_error("cannot write " + path.string() + ": " + image.message);
 }
 
+// Little-endian fields of the icon file.
+void put16(std::vector<std::uint8_t>& out, unsigned v) {
+  out.push_back(std::uint8_t(v));
+  out.push_back(std::uint8_t(v >> 8));
+}
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  put16(out, v & 0xffff);
+  put16(out, v >> 16);
+}
+
+std::vector<std::uint8_t> png_bytes(const Picture& pic) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = png_uint_32(pic.width);
+  image.height = png_uint_32(pic.height);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pic.pixels.data(), 0, nullptr))
+    throw std::runtime_error(std::string("cannot encode the icon: ") + image.message);
+  std::vector<std::uint8_t> bytes(size);
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pic.pixels.data(), 0, nullptr))
+    throw std::runtime_error(std::string("cannot encode the icon: ") + image.message);
+  bytes.resize(size);
+  return bytes;
+}
+
+// BITMAPINFOHEADER (twice the height: colour and mask), BGRA rows bottom up, then the 1-bit mask (set where
+// fully transparent), its rows padded to 32 bits.
+std::vector<std::uint8_t> dib_bytes(const Picture& pic) {
+  const int w = pic.width, h = pic.height;
+  const std::size_t mask_row = std::size_t((w + 31) / 32) * 4;
+  std::vector<std::uint8_t> out;
+  put32(out, 40);
+  put32(out, std::uint32_t(w));
+  put32(out, std::uint32_t(h * 2));
+  put16(out, 1);   // planes
+  put16(out, 32);  // bits per pixel
+  put32(out, 0);   // BI_RGB
+  put32(out, std::uint32_t(std::size_t(w) * h * 4 + mask_row * h));
+  for (int i = 0; i < 4; ++i) put32(out, 0);
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = &pic.pixels[(std::size_t(y) * w + x) * 4];
+      out.insert(out.end(), {p[2], p[1], p[0], p[3]});
+    }
+  for (int y = h - 1; y >= 0; --y) {
+    std::vector<std::uint8_t> row(mask_row, 0);
+    for (int x = 0; x < w; ++x)
+      if (pic.pixels[(std::size_t(y) * w + x) * 4 + 3] == 0)
+        row[std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
 }  // namespace
+
+void write_ico(const std::vector<Picture>& pictures, const std::filesystem::path& path) {
+  std::vector<std::vector<std::uint8_t>> images;
+  for (const Picture& pic : pictures) {
+    if (pic.channels != 4 || pic.width != pic.height || pic.width < 1 || pic.width > 256)
+      throw std::runtime_error("an icon picture must be square RGBA of 1 to 256 pixels");
+    images.push_back(pic.width == 256 ? png_bytes(pic) : dib_bytes(pic));
+  }
+  std::vector<std::uint8_t> out;
+  put16(out, 0);
+  put16(out, 1);  // an icon, not a cursor
+  put16(out, unsigned(pictures.size()));
+  std::uint32_t offset = std::uint32_t(6 + 16 * pictures.size());
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    out.push_back(std::uint8_t(pictures[i].width & 0xff));  // 0 means 256
+    out.push_back(std::uint8_t(pictures[i].height & 0xff));
+    out.push_back(0);  // no palette
+    out.push_back(0);
+    put16(out, 1);   // planes
+    put16(out, 32);  // bits per pixel
+    put32(out, std::uint32_t(images[i].size()));
+    put32(out, offset);
+    offset += std::uint32_t(images[i].size());
+  }
+  for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+  if (!file.flush()) throw std::runtime_error("cannot write " + path.string());
+}
 
 void write_png(const Picture& pic, const std::filesystem::path& path, PngKind kind) {
   png_image image{};
