@@ -226,6 +226,11 @@ NativeFile create_new(const fs::path& path, NewFile, const fs::path& shown) {
   if (!file.is_open()) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return file;
+    // A folder of that name may be told as "access denied": taken, too.
+    const DWORD there = GetFileAttributesW(path.c_str());
+    if (error == ERROR_ACCESS_DENIED && there != INVALID_FILE_ATTRIBUTES &&
+        (there & FILE_ATTRIBUTE_DIRECTORY))
+      return file;
     throw windows_error(error, quoted(shown));
   }
   check_regular(file, shown);
