@@ -10,7 +10,6 @@
 #include <optional>
 #include <system_error>
 
-#include "core/failure.hpp"
 #include "core/json.hpp"
 #include "core/user_file.hpp"
 #include "core/utf16.hpp"
@@ -102,11 +101,10 @@ std::string file_name(const std::filesystem::path& path) {
   return core::path_utf8(path.filename());
 }
 
-// The Telegram settings' words for a link that is gone.
+// The Telegram settings' words for a link that is gone: short enough for the dialog's hint (three lines).
 std::string lost_link_text(const std::string& what, bool stored) {
-  std::string text = what + " Привязка потеряна: привяжите Telegram заново.";
-  if (!stored) text += " Новую привязку сохранить не удалось, она продержится до закрытия программы.";
-  return text;
+  return what + " Привязка потеряна: нажмите «ПРИВЯЗАТЬ TELEGRAM», чтобы привязать заново" +
+         (stored ? "." : " (до закрытия программы).");
 }
 }  // namespace
 
@@ -134,27 +132,24 @@ LoadedSecret load_installation_secret(const std::filesystem::path& file) {
     if (whole.status == core::FileRead::Status::read) read = std::move(whole);
   }
   LoadedSecret loaded{InstallationSecret::generate(), std::nullopt};
-  const std::string name = "Файл привязки Telegram " + file_name(file);
+  const std::string name = "Файл привязки " + file_name(file);
   switch (read.status) {
     case core::FileRead::Status::missing:
       store(file, loaded.secret);
       break;
     case core::FileRead::Status::failed:
       // Never replaced unseen: the file stays for the user to look at.
-      loaded.lost_link =
-          lost_link_text(name + " не прочитан и оставлен как есть: " + read.failure + ".", false);
+      loaded.lost_link = lost_link_text(name + " не читается и оставлен как есть.", false);
       break;
     case core::FileRead::Status::read:
       try {
         const std::filesystem::path copy = core::keep_numbered_copy(file, read.bytes);
         loaded.lost_link =
-            lost_link_text(name + " был повреждён, его копия сохранена рядом: " + file_name(copy) + ".",
+            lost_link_text(name + " был повреждён, его копия сохранена как " + file_name(copy) + ".",
                            store(file, loaded.secret));
-      } catch (const std::exception& e) {
+      } catch (const std::exception&) {
         loaded.lost_link =
-            lost_link_text(name + " повреждён, а его копию сохранить не удалось: " + core::message_of(e) +
-                               ". Файл оставлен как есть.",
-                           false);
+            lost_link_text(name + " повреждён, а копию сохранить не удалось: он оставлен как есть.", false);
       }
       break;
   }

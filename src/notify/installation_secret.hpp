@@ -41,9 +41,9 @@ class InstallationSecret {
 // What the start found of the installation's identity.
 struct LoadedSecret {
   InstallationSecret secret;
-  // Why a link made with an earlier secret is gone, in words for the Telegram settings: the file was
-  // damaged (and kept as a copy) or could not be read. No value when the stored secret was read, or when
-  // there was no file yet.
+  // Why a link made with an earlier secret is gone and how to make a new one, in words for the Telegram
+  // settings: the file was damaged (and kept as a copy) or could not be read. No value when the stored
+  // secret was read, or when there was no file yet.
   std::optional<std::string> lost_link;
 };
 

@@ -64,7 +64,7 @@ void TelegramDialogModel::show_status(const TelegramStatus& status) {
   } else {
     display_.status = "● Telegram не подключён";
     display_.status_colour = palette::text_idle;
-    display_.hint = lost_link_ ? *lost_link_ + "\n\n" + kNotLinkedHint : kNotLinkedHint;
+    display_.hint = lost_link_.value_or(kNotLinkedHint);
     display_.link_text = kLinkText;
     display_.link_enabled = true;
     display_.link_action = LinkAction::create_link;

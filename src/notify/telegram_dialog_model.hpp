@@ -55,7 +55,7 @@ class TelegramDialogModel {
 
   TelegramDialogModel();  // the checking display
 
-  // Why the link of an earlier secret is gone: said above the not-linked hint until a link is seen.
+  // Why the link of an earlier secret is gone: said in place of the not-linked hint until a link is seen.
   void set_lost_link(std::optional<std::string> why) { lost_link_ = std::move(why); }
 
   const DialogDisplay& display() const noexcept { return display_; }

@@ -110,9 +110,11 @@ TEST(InstallationSecret, ADamagedFileIsKeptAsACopyThenGetsANewSecret) {
     }
     EXPECT_EQ(testing_files::read_file(copy), c.bytes) << "what the file held, kept before it is replaced";
     EXPECT_EQ(mode_of(copy), 0600);
-    EXPECT_EQ(loaded.lost_link,
-              "Файл привязки Telegram telegram_identity.json был повреждён, его копия сохранена рядом: "
-              "telegram_identity.json.damaged. Привязка потеряна: привяжите Telegram заново.");
+    EXPECT_EQ(
+        loaded.lost_link,
+        "Файл привязки telegram_identity.json был повреждён, его копия сохранена как "
+        "telegram_identity.json.damaged. Привязка потеряна: нажмите «ПРИВЯЗАТЬ TELEGRAM», чтобы привязать "
+        "заново.");
   }
 }
 
@@ -129,7 +131,7 @@ TEST(InstallationSecret, CopiesAreNumberedAndAnOversizedFileIsKeptWhole) {
   EXPECT_EQ(testing_files::read_file(dir.path() / "telegram_identity.json.damaged"), "first damage");
   EXPECT_EQ(testing_files::read_file(dir.path() / "telegram_identity.json.damaged.2"), oversized);
   ASSERT_TRUE(loaded.lost_link);
-  EXPECT_NE(loaded.lost_link->find("telegram_identity.json.damaged.2."), std::string::npos)
+  EXPECT_NE(loaded.lost_link->find("сохранена как telegram_identity.json.damaged.2."), std::string::npos)
       << *loaded.lost_link;
   EXPECT_EQ(load_installation_secret(file).secret, loaded.secret) << "the new secret was stored";
 }
@@ -171,15 +173,10 @@ TEST(InstallationSecret, AFileThatCannotBeReadIsLeftAsItIsAndTheUserIsTold) {
     EXPECT_EQ(loaded.secret.hex().size(), 64u);
     EXPECT_EQ(testing_files::snapshot(file), before);
     ASSERT_TRUE(loaded.lost_link);
-    EXPECT_TRUE(
-        loaded.lost_link->starts_with("Файл привязки Telegram telegram_identity.json не прочитан и "
-                                      "оставлен как есть: "))
-        << *loaded.lost_link;
-    EXPECT_TRUE(
-        loaded.lost_link->ends_with("Привязка потеряна: привяжите Telegram заново. Новую привязку сохранить "
-                                    "не удалось, она продержится до "
-                                    "закрытия программы."))
-        << *loaded.lost_link;
+    EXPECT_EQ(
+        *loaded.lost_link,
+        "Файл привязки telegram_identity.json не читается и оставлен как есть. Привязка потеряна: нажмите "
+        "«ПРИВЯЗАТЬ TELEGRAM», чтобы привязать заново (до закрытия программы).");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no copy beside it";
   }
 }

@@ -98,10 +98,11 @@ TEST_F(TelegramDialogTest, ADamagedSecretAsksForANewLinkUntilOneIsMade) {
   EXPECT_EQ(read_data("telegram_identity.json.damaged"), damaged);
   const std::string top = open_dialog(w);
   EXPECT_EQ(text(top, tp::status), "● Telegram не подключён");
-  EXPECT_EQ(text(top, tp::hint),
-            "Файл привязки Telegram telegram_identity.json был повреждён, его копия сохранена рядом: "
-            "telegram_identity.json.damaged. Привязка потеряна: привяжите Telegram заново.\n\n"
-            "Нажмите «ПРИВЯЗАТЬ TELEGRAM». Программа откроет бота с одноразовым кодом.");
+  EXPECT_EQ(
+      text(top, tp::hint),
+      "Файл привязки telegram_identity.json был повреждён, его копия сохранена как "
+      "telegram_identity.json.damaged. Привязка потеряна: нажмите «ПРИВЯЗАТЬ TELEGRAM», чтобы привязать "
+      "заново.");
   picture(top, "link_lost");
 
   click(top, tp::link_btn);

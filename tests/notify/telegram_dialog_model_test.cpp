@@ -153,17 +153,16 @@ TEST(TelegramDialogModel, UnlinkThenANewLinkAsksForANewCode) {
   EXPECT_TRUE(model.display().test_enabled) << "a test that ends enables its button whatever the state";
 }
 
-// A link lost with a damaged secret is said over the not-linked hint, a poll without the link keeps it, and
-// the first link seen ends it: a later unlink shows the plain not-linked display.
+// A link lost with a damaged secret is said in place of the not-linked hint, a poll without the link keeps
+// it, and the first link seen ends it: a later unlink shows the plain not-linked display.
 TEST(TelegramDialogModel, ALostLinkIsSaidUntilALinkIsSeen) {
-  const std::string why =
-      "Файл привязки Telegram был повреждён. Привязка потеряна: привяжите Telegram заново.";
+  const std::string why = "Файл привязки был повреждён. Привязка потеряна: нажмите «ПРИВЯЗАТЬ TELEGRAM».";
   TelegramDialogModel model;
   model.set_lost_link(why);
   EXPECT_EQ(model.display(), kChecking);
   model.show_status({});
   DialogDisplay told = kNotLinked;
-  told.hint = why + "\n\n" + kNotLinkedHint;
+  told.hint = why;
   EXPECT_EQ(model.display(), told);
   model.link_created(Json::parse(R"({"code": "KR-1", "bot_url": "https://t.me/bot?start=KR-1"})"));
   EXPECT_EQ(model.poll_answered(TelegramStatus{}, 60), Next::again);
