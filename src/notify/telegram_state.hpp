@@ -20,7 +20,7 @@ struct TelegramState {
   InstallationSecret installation_secret;  // loaded at start-up; never shown or logged
   // Why the link of an earlier secret is gone (LoadedSecret::lost_link), until a link is seen again.
   std::optional<std::string> lost_link;
-  int dialogs_opened = 0;                  // numbers the settings dialogs' toplevels
+  int dialogs_opened = 0;  // numbers the settings dialogs' toplevels
 };
 
 }  // namespace kr::notify
