@@ -1,7 +1,7 @@
 // The start block of Kovra Auction Radar: folders, installation settings, CA bundle and the legacy copy
 // (app/startup), then Tk, the main window and its event loop. Any start-up failure ends the program with
-// exit status 1, before a window is shown; only a refused certificate-authority bundle is told, on standard
-// error and in a dialog when there is a display. When the window is closed the process ends at once:
+// exit status 1, before a window is shown; a refused install.ini or certificate-authority bundle is told, on
+// standard error and in a dialog when there is a display. When the window is closed the process ends at once:
 // worker threads are daemon threads and nothing is saved at closing.
 #include <cstdio>
 #include <cstdlib>

@@ -78,7 +78,9 @@ void KovraAuctionRadar::run_startup_sequence() {
   make_ui();
   refresh_watchlist_ui();
 
-  // 11-12: the Telegram link state and the silent update check.
+  // 11-12: the Telegram link state and the silent update check. A link lost with a damaged secret is
+  // said at once, before any answer of the relay.
+  if (telegram.lost_link) _set_telegram_state(false, "", "");
   after(kTelegramStatusDelayMs, [this] { refresh_telegram_status_async(); });
   after(kUpdateCheckDelayMs, [this] { check_for_updates_async(true); });
 

@@ -49,7 +49,12 @@ StartupResult prepare_start(const StartupEnvironment& env) {
     }
     result.paths = AppPaths::from(env.app_dir, *data_dir);
 
-    result.settings = load_install_settings(env.app_dir);
+    try {
+      result.settings = load_install_settings(env.app_dir);
+    } catch (const std::exception&) {
+      result.install_settings_refused = true;
+      throw;
+    }
     std::string ca_pem;
     try {
       ca_pem = net::read_ca_bundle(result.settings.ca_bundle_file);
@@ -71,7 +76,11 @@ StartupResult prepare_start(const StartupEnvironment& env) {
 }
 
 std::optional<std::string> start_failure_message(const StartupResult& result) {
-  if (result.setup || !result.ca_bundle_refused) return std::nullopt;
+  if (result.setup) return std::nullopt;
+  if (result.install_settings_refused)
+    return std::string("Не удалось прочитать настройки установки ") + INSTALL_SETTINGS_FILE_NAME +
+           ", программа не может запуститься.\n\n" + result.failure;
+  if (!result.ca_bundle_refused) return std::nullopt;
   return "Набор корневых сертификатов не принят, программа не может безопасно связаться с сервером.\n\n" +
          result.failure;
 }

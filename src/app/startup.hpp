@@ -1,8 +1,8 @@
 // The start-up steps before the main window: program and data folders (the latter created), data-file
 // paths, installation settings, the certificate-authority bundle (read and checked once), the clearing of
 // temporary files that killed saves left, and the copy of legacy data files. Any failure means: end with exit
-// status 1, showing nothing, except a refused certificate-authority bundle, which start_failure_message()
-// words for standard error and a dialog.
+// status 1, showing nothing, except a refused install.ini or certificate-authority bundle, which
+// start_failure_message() words for standard error and a dialog.
 //
 //   int main() {
 //     auto start = kr::app::prepare_start();
@@ -33,17 +33,18 @@ struct StartupEnvironment {
 StartupEnvironment real_startup_environment();
 
 struct StartupResult {
-  std::optional<WindowSetup> setup;  // no value: end with exit status 1, no window
-  std::string failure;               // why not, as "<kind>: <message>" (for tests and diagnostics)
-  bool ca_bundle_refused = false;    // the failure is the certificate-authority bundle's
-  AppPaths paths;                    // filled as far as start-up came
+  std::optional<WindowSetup> setup;       // no value: end with exit status 1, no window
+  std::string failure;                    // why not, as "<kind>: <message>" (for tests and diagnostics)
+  bool install_settings_refused = false;  // the failure is install.ini's (unreadable or not valid)
+  bool ca_bundle_refused = false;         // the failure is the certificate-authority bundle's
+  AppPaths paths;                         // filled as far as start-up came
   InstallSettings settings;
 
   int exit_status() const { return setup ? 0 : 1; }
 };
 
 // What to tell the user about a failed start, or no value where nothing is shown (every failure but a
-// refused bundle): the bundle's file, why it was refused, and that the program cannot go on without it.
+// refused install.ini or bundle): the file, why it was refused, and that the program cannot go on without it.
 std::optional<std::string> start_failure_message(const StartupResult& result);
 
 // Removes what saves that a killed process never finished left of every data file written through a

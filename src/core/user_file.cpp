@@ -280,6 +280,38 @@ std::size_t remove_stale_temporaries(const fs::path& path) {
   return removed;
 }
 
+struct FreshFile::Open {
+  NativeFile file;
+};
+
+FreshFile::FreshFile(fs::path path) : path_(std::move(path)), open_(std::make_unique<Open>()) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    open_->file = file_os::create_new(path_, file_os::NewFile::like_others, path_);
+    if (open_->file.is_open()) return;
+    // The name is taken: only a file that an unfinished write left goes; anything else stays as it is.
+    file_os::remove_leftover(path_);
+  }
+  throw os_error(EEXIST, quoted(path_));
+}
+
+FreshFile::~FreshFile() {
+  open_->file.reset();
+  // The file itself: should another entry have taken the name meanwhile, it is left as it is.
+  if (!placed_) file_os::remove_if_unused(path_);
+}
+
+void FreshFile::append(std::string_view bytes) {
+  open_->file.write_all(bytes, path_);
+}
+
+void FreshFile::put_in_place(const fs::path& to) {
+  open_->file.flush(path_);
+  file_os::replace(open_->file, path_, to, to);
+  placed_ = true;
+  open_->file.reset();
+  file_os::sync_folder(folder_of(to));
+}
+
 UserFile::UserFile(fs::path path, std::size_t bound) : path_(std::move(path)), bound_(bound) {}
 
 FileRead UserFile::read() {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +83,31 @@ std::filesystem::path keep_numbered_copy(const std::filesystem::path& path, std:
 // those of that name in the folder of the file (of a symbolic link's target) that no running save holds.
 // Returns how many were removed; failures are passed over.
 std::size_t remove_stale_temporaries(const std::filesystem::path& path);
+
+// A file that this process makes anew and writes from its start, then either puts in the place of
+// another file or drops, such as a download: created exclusively at `path`, where a symbolic link is never
+// followed and a named pipe, a device or a folder is refused as it is, without waiting; a regular file that
+// an earlier, unfinished write left under that name is removed first. Unless put in place, the file is
+// removed when it goes. Throws Failure("OSError", ...).
+class FreshFile {
+ public:
+  explicit FreshFile(std::filesystem::path path);
+  ~FreshFile();
+  FreshFile(const FreshFile&) = delete;
+  FreshFile& operator=(const FreshFile&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  void append(std::string_view bytes);
+  // The bytes on the disk, then the file renamed to `to`, replacing a file there; failures of the
+  // rename name `to`.
+  void put_in_place(const std::filesystem::path& to);
+
+ private:
+  struct Open;
+  std::filesystem::path path_;
+  std::unique_ptr<Open> open_;
+  bool placed_ = false;
+};
 
 // A file of the user's that the program reads once and then writes whole after every change, and that it
 // never replaces unseen: once a read has failed (unreadable, not a regular file, too large) or a damaged

@@ -102,9 +102,15 @@ enum class NewFile {
 };
 
 // Creates the file `path` that must not exist yet and holds it so that remove_if_unused leaves it alone
-// while it is open (a lock; on Windows a handle that shares nothing but its deletion). Not open when the
-// name is taken; throws for anything else.
+// while it is open (a lock; on Windows a handle that shares nothing but its deletion). Whatever has the
+// name already, a link (even to nothing) or a named pipe included, is neither followed nor opened, and
+// nothing waits. Not open when the name is taken; throws for anything else.
 NativeFile create_new(const fs::path& path, NewFile rights, const fs::path& shown);
+
+// Removes the regular file that an earlier writer left at `path` (the entry itself: see remove_if_unused).
+// Throws, leaving it as it is, for what is no regular file there: a link (never followed), a named pipe, a
+// device, a folder. True when the name is free now; false when the file is held or changed meanwhile.
+bool remove_leftover(const fs::path& path);
 
 // Gives the new file what the replaced one had, where the system allows it.
 void take_over(NativeFile& file, const Kept& kept, const fs::path& shown);

@@ -145,12 +145,16 @@ std::optional<Kept> check_replaceable(const fs::path& target, const fs::path& sh
 }
 
 NativeFile create_new(const fs::path& path, NewFile rights, const fs::path& shown) {
-  NativeFile file =
-      open_fd(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, rights == NewFile::owner_only ? 0600 : 0666);
+  // O_EXCL: a name that exists fails at once, whatever it is; a link there is not followed.
+  NativeFile file = open_fd(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK,
+                            rights == NewFile::owner_only ? 0600 : 0666);
   if (!file.is_open()) {
     if (errno == EEXIST) return file;
     throw os_error(errno, quoted(shown));
   }
+  struct stat made {};
+  if (::fstat(fd_of(file), &made) != 0) throw os_error(errno, quoted(shown));
+  check_regular(made, shown);
   // Where the file system has no locks the temporary file is simply never taken for a stale one.
   ::flock(fd_of(file), LOCK_EX | LOCK_NB);
   return file;
@@ -203,6 +207,17 @@ bool remove_if_unused(const fs::path& path) noexcept {
   if (::lstat(path.c_str(), &named) != 0 || named.st_ino != opened.st_ino || named.st_dev != opened.st_dev)
     return false;
   return ::unlink(path.c_str()) == 0;
+}
+
+bool remove_leftover(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;  // gone meanwhile
+    throw os_error(errno, quoted(path));
+  }
+  if (S_ISLNK(st.st_mode)) throw not_regular("a symbolic link", path);
+  check_regular(st, path);
+  return remove_if_unused(path);
 }
 
 OpenedFile open_for_writing(const fs::path& target, Writes writes, const fs::path& shown) {

@@ -219,12 +219,21 @@ std::optional<Kept> check_replaceable(const fs::path& target, const fs::path& sh
 NativeFile create_new(const fs::path& path, NewFile, const fs::path& shown) {
   // While it is open, remove_if_unused (which shares nothing) cannot take it; shared with everything
   // else: its own rename, ReplaceFileW and the readers of the name it gets. DELETE: renamed by its handle.
-  NativeFile file = open_handle(path, GENERIC_WRITE | DELETE, kShareAll, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+  // CREATE_NEW fails for any name that exists; FILE_FLAG_OPEN_REPARSE_POINT: a link there (even to
+  // nothing) is the name itself, never followed to create its target.
+  NativeFile file = open_handle(path, GENERIC_WRITE | DELETE, kShareAll, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
   if (!file.is_open()) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return file;
+    // A folder of that name may be told as "access denied": taken, too.
+    const DWORD there = GetFileAttributesW(path.c_str());
+    if (error == ERROR_ACCESS_DENIED && there != INVALID_FILE_ATTRIBUTES &&
+        (there & FILE_ATTRIBUTE_DIRECTORY))
+      return file;
     throw windows_error(error, quoted(shown));
   }
+  check_regular(file, shown);
   return file;
 }
 
@@ -287,6 +296,19 @@ bool remove_if_unused(const fs::path& path) noexcept {
   FILE_DISPOSITION_INFO gone{};
   gone.DeleteFile = TRUE;
   return SetFileInformationByHandle(handle_of(file), FileDispositionInfo, &gone, sizeof gone) != 0;
+}
+
+bool remove_leftover(const fs::path& path) {
+  const std::optional<DWORD> attributes = attributes_of(path, path);
+  if (!attributes) return true;  // gone meanwhile
+  if (*attributes & FILE_ATTRIBUTE_REPARSE_POINT) throw not_regular("a link", path);
+  refuse_folder(*attributes, path);
+  // What the attributes do not tell (a device) shows in what is opened, without reading or waiting.
+  NativeFile file =
+      open_handle(path, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (file.is_open()) check_regular(file, path);
+  file.reset();
+  return remove_if_unused(path);
 }
 
 OpenedFile open_for_writing(const fs::path& target, Writes writes, const fs::path& shown) {

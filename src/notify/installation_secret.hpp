@@ -38,10 +38,22 @@ class InstallationSecret {
   std::string hex_;
 };
 
-// The secret stored in `file`. A missing or damaged file gets a new secret, written through a temporary
-// file with mode 0600 (the user links again); a file that others may read is narrowed to 0600. When the new
-// secret cannot be stored it still serves this run. Throws core::Failure only when no random bytes can be
+// What the start found of the installation's identity.
+struct LoadedSecret {
+  InstallationSecret secret;
+  // Why a link made with an earlier secret is gone and how to make a new one, in words for the Telegram
+  // settings: the file was damaged (and kept as a copy) or could not be read. No value when the stored
+  // secret was read, or when there was no file yet.
+  std::optional<std::string> lost_link;
+};
+
+// The secret stored in `file`. A missing file gets a new secret, written through a temporary file with
+// mode 0600. A damaged one (or one over its bound that can still be read whole) is kept first as a numbered
+// copy beside it ("telegram_identity.json.damaged", ".damaged.2", ...), then gets a new secret: the user
+// links again. A file that cannot be read, or whose copy cannot be kept, is left as it is and a new secret
+// serves this run only; so does a new secret that cannot be stored. The mode of a kept file only loses its
+// group and other bits (0644 -> 0600, 0444 -> 0400). Throws core::Failure only when no random bytes can be
 // had.
-InstallationSecret load_installation_secret(const std::filesystem::path& file);
+LoadedSecret load_installation_secret(const std::filesystem::path& file);
 
 }  // namespace kr::notify

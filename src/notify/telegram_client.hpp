@@ -73,7 +73,8 @@ struct LabelLook {
   std::string colour;
 };
 // "● Telegram: подключён (@trader)" in ui::palette::cyan, or "● Telegram: не подключён" in
-// ui::palette::text_idle.
-LabelLook telegram_state_label(bool bound, const std::string& username);
+// ui::palette::text_idle; when not linked because the link of an earlier secret was lost,
+// "● Telegram: привяжите заново" in ui::palette::yellow.
+LabelLook telegram_state_label(bool bound, const std::string& username, bool link_lost = false);
 
 }  // namespace kr::notify

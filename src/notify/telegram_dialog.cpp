@@ -57,7 +57,9 @@ TelegramDialog::TelegramDialog(tk::Tk& gui, std::string top, TelegramDialogServi
       top_(std::move(top)),
       services_(std::move(services)),
       boxes_(services_.dialogs->owned_by(top_)),
-      scope_(gui_, "telegram", make_toplevel()) {}
+      scope_(gui_, "telegram", make_toplevel()) {
+  model_.set_lost_link(services_.lost_link);
+}
 
 TelegramDialog::~TelegramDialog() {
   scope_.close();

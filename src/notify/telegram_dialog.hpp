@@ -47,6 +47,7 @@ struct TelegramDialogServices {
   tk::ScopePoster main_post;
   core::Dialogs* dialogs = nullptr;  // the main window's; shown over the dialog
   int poll_delay_ms = TELEGRAM_POLL_DELAY_MS;
+  std::optional<std::string> lost_link;  // why an earlier link is gone: the hint while not linked
 };
 
 class TelegramDialog : public std::enable_shared_from_this<TelegramDialog> {

@@ -60,10 +60,11 @@ void TelegramDialogModel::show_status(const TelegramStatus& status) {
     display_.link_enabled = false;
     display_.link_action = LinkAction::create_link;  // disabled; the next not-linked display asks anew
     display_.test_enabled = display_.unlink_enabled = true;
+    lost_link_.reset();
   } else {
     display_.status = "● Telegram не подключён";
     display_.status_colour = palette::text_idle;
-    display_.hint = kNotLinkedHint;
+    display_.hint = lost_link_.value_or(kNotLinkedHint);
     display_.link_text = kLinkText;
     display_.link_enabled = true;
     display_.link_action = LinkAction::create_link;

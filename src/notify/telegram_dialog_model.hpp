@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/json.hpp"
 #include "notify/telegram_client.hpp"
@@ -54,6 +55,9 @@ class TelegramDialogModel {
 
   TelegramDialogModel();  // the checking display
 
+  // Why the link of an earlier secret is gone: said in place of the not-linked hint until a link is seen.
+  void set_lost_link(std::optional<std::string> why) { lost_link_ = std::move(why); }
+
   const DialogDisplay& display() const noexcept { return display_; }
   // bot_url of the last code created in this dialog.
   const std::string& bot_url() const noexcept { return bot_url_; }
@@ -78,6 +82,7 @@ class TelegramDialogModel {
  private:
   DialogDisplay display_;
   std::string bot_url_;
+  std::optional<std::string> lost_link_;
 };
 
 }  // namespace kr::notify

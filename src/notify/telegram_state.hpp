@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "notify/installation_secret.hpp"
@@ -17,7 +18,9 @@ struct TelegramState {
   std::string telegram_username;
   std::string telegram_bound_at;
   InstallationSecret installation_secret;  // loaded at start-up; never shown or logged
-  int dialogs_opened = 0;                  // numbers the settings dialogs' toplevels
+  // Why the link of an earlier secret is gone (LoadedSecret::lost_link), until a link is seen again.
+  std::optional<std::string> lost_link;
+  int dialogs_opened = 0;  // numbers the settings dialogs' toplevels
 };
 
 }  // namespace kr::notify

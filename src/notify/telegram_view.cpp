@@ -12,8 +12,10 @@ namespace kr {
 namespace paths = ui::paths;
 
 void KovraAuctionRadar::_init_telegram() {
-  telegram.installation_secret =
+  notify::LoadedSecret loaded =
       notify::load_installation_secret(setup.app_data_dir / notify::INSTALLATION_SECRET_FILE);
+  telegram.installation_secret = std::move(loaded.secret);
+  telegram.lost_link = std::move(loaded.lost_link);
   // The queue's timer and sender threads get copies and the shared flag, never the window.
   telegram_deals = notify::DealQueue::make(
       [linked = telegram.telegram_enabled] { return linked->load(); }, notify::thread_timer(),
@@ -57,8 +59,10 @@ void KovraAuctionRadar::_set_telegram_state(bool bound, const std::string& usern
   telegram.telegram_enabled->store(bound);
   telegram.telegram_username = username;
   telegram.telegram_bound_at = bound_at;
+  if (bound) telegram.lost_link.reset();
   if (!ui_built) return;
-  const notify::LabelLook look = notify::telegram_state_label(bound, telegram.telegram_username);
+  const notify::LabelLook look =
+      notify::telegram_state_label(bound, telegram.telegram_username, telegram.lost_link.has_value());
   set_label(paths::ui_telegram_state, look.text, look.colour);
 }
 
@@ -88,6 +92,7 @@ void KovraAuctionRadar::open_telegram_settings() {
   services.main_post = scope.poster();
   services.dialogs = &dialogs;
   services.poll_delay_ms = telegram_poll_delay_ms;
+  services.lost_link = telegram.lost_link;
   const std::string top =
       std::string(notify::telegram_paths::prefix) + std::to_string(++telegram.dialogs_opened);
   telegram_dialogs.push_back(notify::TelegramDialog::open(gui, top, std::move(services)));

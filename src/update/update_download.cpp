@@ -1,12 +1,11 @@
 #include "update/update_download.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <system_error>
 #include <utility>
 
 #include "core/failure.hpp"
+#include "core/user_file.hpp"
 #include "core/utf16.hpp"
 #include "domain/constants.hpp"
 #include "net/redirects.hpp"
@@ -31,49 +30,6 @@ void check_address(const std::string& url, const std::string& update_host) {
 std::string quoted(const std::filesystem::path& path) {
   return "'" + core::path_utf8(path) + "'";
 }
-
-std::FILE* open_for_writing(const std::filesystem::path& path) {
-#ifdef _WIN32
-  return _wfopen(path.c_str(), L"wbN");  // N: not inherited by the installer or any other child
-#else
-  return std::fopen(path.c_str(), "wbe");  // e: O_CLOEXEC
-#endif
-}
-
-// The temporary file, written as raw bytes; closed by its destructor when a failure ends the loop.
-class PartFile {
- public:
-  explicit PartFile(const std::filesystem::path& path) : path_(path), file_(open_for_writing(path)) {
-    if (!file_) throw core::os_error(errno, quoted(path));
-  }
-  ~PartFile() {
-    if (file_) std::fclose(file_);
-  }
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-
-  void append(std::string_view piece) {
-    if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size())
-      throw core::os_error(errno, quoted(path_));
-  }
-  void close() {
-    std::FILE* file = std::exchange(file_, nullptr);
-    if (std::fclose(file) != 0) throw core::os_error(errno, quoted(path_));
-  }
-
- private:
-  std::filesystem::path path_;
-  std::FILE* file_;
-};
-
-// Deletes the temporary file as the last act of the download, whatever its outcome; errors are ignored.
-struct RemoveOnExit {
-  std::filesystem::path path;
-  ~RemoveOnExit() {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-  }
-};
 
 }  // namespace
 
@@ -110,8 +66,9 @@ std::filesystem::path download_verified_update(const UpdateEndpoint& endpoint, c
 
   std::int64_t total = 0;
   Sha256 digest;
-  RemoveOnExit remove_part{part};  // declared first: runs after the file is closed
-  std::optional<PartFile> file;
+  // Made anew by the file layer (a link or a pipe left under its name is refused as it is) and removed
+  // when it goes, as the last act of the download, unless it became the installer.
+  std::optional<core::FreshFile> file;
   open_update_url(
       endpoint, manifest.url, std::chrono::seconds(DOWNLOAD_TIMEOUT_SECONDS), [&] { file.emplace(part); },
       [&](std::string_view chunk) {
@@ -126,10 +83,8 @@ std::filesystem::path download_verified_update(const UpdateEndpoint& endpoint, c
         }
       });
   if (!file) file.emplace(part);  // an answer without a head cannot reach here; keeps the loop's invariant
-  file->close();
   if (total != manifest.size || digest.hex() != manifest.sha256) throw core::runtime_error(kDigestMismatch);
-  std::filesystem::rename(part, target, ec);
-  if (ec) throw core::os_error(ec, quoted(target));
+  file->put_in_place(target);
   return target;
 }
 

@@ -39,9 +39,11 @@ struct UpdateEndpoint {
 void open_update_url(const UpdateEndpoint& endpoint, const std::string& url, std::chrono::seconds timeout,
                      const std::function<void()>& on_open, const net::BodySink& on_piece);
 
-// Streams the installer of `manifest` to `updates_dir`/<filename>.part (created with its parents; the file
-// emptied when it exists), then renames it to `updates_dir`/<filename>, replacing a file of that name;
-// returns that path. Throws core::Failure "Размер загруженного установщика не совпадает с ожидаемым." as soon
+// Streams the installer of `manifest` to `updates_dir`/<filename>.part (the folder created with its parents;
+// the file made anew as core::FreshFile makes it: a regular file left under that name is removed first, and
+// a symbolic link, a named pipe or anything else there fails the download with the file layer's reason and
+// stays as it is), then renames it to `updates_dir`/<filename>, replacing a file of that name; returns that
+// path. Throws core::Failure "Размер загруженного установщика не совпадает с ожидаемым." as soon
 // as the body passes the manifest's size (that piece neither hashed nor written), "Контрольная сумма
 // установщика не совпадает. Обновление отменено." for a short body or another digest, or the failure of
 // open_update_url or of the file system. The ".part" file is deleted as the last act on every way out from

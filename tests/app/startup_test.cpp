@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/user_file.hpp"
 #include "core/utf16.hpp"
 #include "domain/constants.hpp"
 #include "net/pem_fixture.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_folder.hpp"
+#include "support/unprivileged.hpp"
 
 namespace kr::app {
 namespace {
@@ -85,7 +88,7 @@ TEST_F(Startup, FailuresEndWithStatusOne) {
   struct Case {
     const char* name;
     std::function<void(StartupEnvironment&)> spoil;
-    bool told = false;  // a refused bundle is the one failure the user is told about
+    const char* told = nullptr;  // the file a refused install.ini or bundle is told with
   } cases[] = {
       {"data folder blocked by a file",
        [&](StartupEnvironment& e) {
@@ -97,21 +100,23 @@ TEST_F(Startup, FailuresEndWithStatusOne) {
          e.local_app_data.reset();
          e.home_dir.reset();
        }},
-      {"CA bundle missing", [](StartupEnvironment& e) { fs::remove(e.app_dir / "ca-bundle.pem"); }, true},
+      {"CA bundle missing", [](StartupEnvironment& e) { fs::remove(e.app_dir / "ca-bundle.pem"); },
+       "ca-bundle.pem"},
       {"CA bundle not PEM", [](StartupEnvironment& e) { write_file(e.app_dir / "ca-bundle.pem", "garbage"); },
-       true},
+       "ca-bundle.pem"},
       {"CA bundle of trusted-certificate blocks",
        [](StartupEnvironment& e) {
          write_file(e.app_dir / "ca-bundle.pem",
                     testing_pem::self_signed_pem("Root", testing_pem::PemBlock::trusted_certificate));
        },
-       true},
+       "ca-bundle.pem"},
       {"service address not https",
        [](StartupEnvironment& e) {
          write_file(e.app_dir / "install.ini", "[install]\nservice_base_url = http://radar.example.net\n");
-       }},
+       },
+       "install.ini"},
       {"install.ini unreadable",
-       [](StartupEnvironment& e) { write_file(e.app_dir / "install.ini", "x = 1\n"); }},
+       [](StartupEnvironment& e) { write_file(e.app_dir / "install.ini", "x = 1\n"); }, "install.ini"},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -123,10 +128,54 @@ TEST_F(Startup, FailuresEndWithStatusOne) {
     EXPECT_EQ(r.exit_status(), 1) << c.name;
     EXPECT_FALSE(r.failure.empty()) << c.name;
     const auto message = start_failure_message(r);
-    EXPECT_EQ(message.has_value(), c.told) << c.name;
-    if (message) {
-      EXPECT_NE(message->find("ca-bundle.pem"), std::string::npos) << *message;
+    EXPECT_EQ(message.has_value(), c.told != nullptr) << c.name;
+    if (message && c.told) {
+      EXPECT_NE(message->find(c.told), std::string::npos) << *message;
     }
+  }
+}
+
+// An install.ini that cannot be read ends the start as well, and says why: the user sees the file and the
+// reason, never a program that silently does not start.
+TEST_F(Startup, AnInstallIniThatCannotBeReadIsToldWithItsReason) {
+  using testing_files::Special;
+  struct Case {
+    const char* name;
+    std::optional<Special> kind;  // planted; no value: `bytes` written
+    std::string bytes;
+    std::string reason;  // the failure, 'P' for the file's path
+  };
+  const Case cases[] = {
+      {"unreadable", Special::unreadable, "", "OSError: [Errno 13] Permission denied: 'P'"},
+      {"a named pipe", Special::fifo, "", "OSError: Not a regular file (a named pipe): 'P'"},
+      {"a folder", Special::directory, "", "OSError: [Errno 21] Is a directory: 'P'"},
+      {"over its bound", Special::huge, "", "OSError: [Errno 27] File too large: 'P'"},
+      {"not UTF-8", std::nullopt, "[install]\nsupport_contact_url = \xff\n", "UnicodeDecodeError: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.kind && !testing_files::plantable(*c.kind)) continue;  // a kind of POSIX only
+    TempFolder root;
+    StartupEnvironment env{root.path() / "program", (root.path() / "local").string(), root.path() / "home",
+                           root.path()};
+    write_file(env.app_dir / "ca-bundle.pem", testing_pem::self_signed_pem("Startup Test Root"));
+    const fs::path file = env.app_dir / "install.ini";
+    if (c.kind)
+      ASSERT_TRUE(testing_files::plant(file, *c.kind, "[install]\n", core::SETTINGS_FILE_BOUND));
+    else
+      write_file(file, c.bytes);
+    testing_files::give_to_unprivileged_user(root.path());
+    const std::string told = testing_files::run_unprivileged([&] {
+      const StartupResult r = prepare_start(env);
+      if (r.setup || r.exit_status() != 1) return std::string("started");
+      return start_failure_message(r).value_or("nothing told");
+    });
+    std::string reason = c.reason;
+    if (const auto at = reason.find("'P'"); at != std::string::npos)
+      reason.replace(at, 3, "'" + core::path_utf8(file) + "'");
+    const std::string intro =
+        "Не удалось прочитать настройки установки install.ini, программа не может запуститься.\n\n";
+    EXPECT_EQ(told.substr(0, intro.size() + reason.size()), intro + reason);
   }
 }
 

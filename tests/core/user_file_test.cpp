@@ -189,6 +189,58 @@ TEST_F(UserFiles, WriteInPlaceRewritesTheFileItselfButNoPipeOrDevice) {
   }
 }
 
+// A fresh file is its one writer's: what has its name already is never written through, opened or waited
+// on, and only a regular file that an unfinished write left is taken away; it goes unless put in place.
+TEST_F(UserFiles, AFreshFileIsMadeAnewAndNeverThroughWhatHasItsName) {
+  struct Case {
+    Special kind;
+    std::string failure;  // P for the file's path
+  };
+  const Case cases[] = {
+      {Special::symlink, "Not a regular file (a symbolic link): 'P'"},
+      {Special::dangling_link, "Not a regular file (a symbolic link): 'P'"},
+      {Special::device, "Not a regular file (a symbolic link): 'P'"},
+      {Special::fifo, "Not a regular file (a named pipe): 'P'"},
+      {Special::directory, "[Errno 21] Is a directory: 'P'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing_files::special_name(c.kind));
+    const fs::path path = folder(std::string("fresh-") + testing_files::special_name(c.kind)) / "x.exe.part";
+    if (!plant(path, c.kind, "the user's own file", 16)) continue;  // a kind of POSIX only
+    const std::string before = snapshot(path);
+    try {
+      FreshFile file(path);
+      file.append("installer");
+      ADD_FAILURE() << "made";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.kind(), "OSError");
+      EXPECT_EQ(f.message(), with_path(c.failure, path));
+    }
+    EXPECT_EQ(snapshot(path), before);
+  }
+
+  const fs::path dir = folder("fresh");
+  const fs::path part = dir / "x.exe.part";
+  testing_files::write_bytes(part, "left by a write that did not end");
+  fs::create_hard_link(part, dir / "second name");
+  testing_files::write_bytes(dir / "x.exe", "an older one");
+  {
+    FreshFile file(part);
+    file.append("new ");
+    file.append("installer");
+    file.put_in_place(dir / "x.exe");
+  }
+  EXPECT_EQ(content(dir / "x.exe"), "new installer");
+  EXPECT_EQ(content(dir / "second name"), "left by a write that did not end") << "removed, not emptied";
+  EXPECT_FALSE(fs::exists(part));
+  {
+    FreshFile dropped(part);
+    dropped.append("half");
+  }
+  EXPECT_FALSE(fs::exists(part)) << "a file not put in place goes with its object";
+  EXPECT_EQ(content(dir / "x.exe"), "new installer");
+}
+
 TEST_F(UserFiles, DamagedCopiesAreNumberedAndNeverOverwritten) {
   const fs::path dir = folder("copies");
   const fs::path file = dir / "watchlist.json";

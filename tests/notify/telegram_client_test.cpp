@@ -48,6 +48,10 @@ TEST(TelegramStatus, LabelTexts) {
   EXPECT_EQ(telegram_state_label(true, "@x").text, "● Telegram: подключён (@@x)");
   EXPECT_EQ(telegram_state_label(false, "trader").text, "● Telegram: не подключён");
   EXPECT_EQ(telegram_state_label(false, "").colour, "#91a4b5");
+  // The link of a damaged secret is gone: the strip asks for a new one until a link is seen.
+  EXPECT_EQ(telegram_state_label(false, "", true).text, "● Telegram: привяжите заново");
+  EXPECT_EQ(telegram_state_label(false, "", true).colour, "#e6c75c");
+  EXPECT_EQ(telegram_state_label(true, "trader", true).text, "● Telegram: подключён (@trader)");
 }
 
 // A relay connection to `service` with a fixed secret.

@@ -85,6 +85,32 @@ class TelegramDialogTest : public WindowTest {
   std::optional<StandInBrowser> browser_;
 };
 
+// The secret's file found damaged at the start: kept as a copy, and the status strip and the dialog ask
+// for a new link until one is made with the new secret.
+TEST_F(TelegramDialogTest, ADamagedSecretAsksForANewLinkUntilOneIsMade) {
+  FakeRelay relay(service_, {.bind_after_polls = 1});
+  const std::string damaged = "{\"installation_secret\": \"3f9c";
+  write_data("telegram_identity.json", damaged);
+  KovraAuctionRadar& w = open();
+  const std::string strip(ui::paths::ui_telegram_state);
+  EXPECT_EQ(cget(strip, "-text"), "● Telegram: привяжите заново");
+  EXPECT_EQ(cget(strip, "-fg"), "#e6c75c");
+  EXPECT_EQ(read_data("telegram_identity.json.damaged"), damaged);
+  const std::string top = open_dialog(w);
+  EXPECT_EQ(text(top, tp::status), "● Telegram не подключён");
+  EXPECT_EQ(
+      text(top, tp::hint),
+      "Файл привязки telegram_identity.json был повреждён, его копия сохранена как "
+      "telegram_identity.json.damaged. Привязка потеряна: нажмите «ПРИВЯЗАТЬ TELEGRAM», чтобы привязать "
+      "заново.");
+  picture(top, "link_lost");
+
+  click(top, tp::link_btn);
+  ASSERT_TRUE(pump_until([&] { return text(top, tp::status) == "● Telegram подключён — @trader"; }));
+  EXPECT_EQ(cget(strip, "-text"), "● Telegram: подключён (@trader)");
+  EXPECT_FALSE(w.telegram.lost_link.has_value());
+}
+
 TEST_F(TelegramDialogTest, LinkTestDealAndUnlinkAgainstTheRelay) {
   FakeRelay relay(service_, {.bind_after_polls = 3});
   KovraAuctionRadar& w = open();

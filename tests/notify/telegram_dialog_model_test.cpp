@@ -153,6 +153,25 @@ TEST(TelegramDialogModel, UnlinkThenANewLinkAsksForANewCode) {
   EXPECT_TRUE(model.display().test_enabled) << "a test that ends enables its button whatever the state";
 }
 
+// A link lost with a damaged secret is said in place of the not-linked hint, a poll without the link keeps
+// it, and the first link seen ends it: a later unlink shows the plain not-linked display.
+TEST(TelegramDialogModel, ALostLinkIsSaidUntilALinkIsSeen) {
+  const std::string why = "Файл привязки был повреждён. Привязка потеряна: нажмите «ПРИВЯЗАТЬ TELEGRAM».";
+  TelegramDialogModel model;
+  model.set_lost_link(why);
+  EXPECT_EQ(model.display(), kChecking);
+  model.show_status({});
+  DialogDisplay told = kNotLinked;
+  told.hint = why;
+  EXPECT_EQ(model.display(), told);
+  model.link_created(Json::parse(R"({"code": "KR-1", "bot_url": "https://t.me/bot?start=KR-1"})"));
+  EXPECT_EQ(model.poll_answered(TelegramStatus{}, 60), Next::again);
+  EXPECT_EQ(model.poll_answered(bound(), 59), Next::linked);
+  EXPECT_EQ(model.display(), linked("● Telegram подключён — @trader"));
+  model.show_status({});  // unlinked later
+  EXPECT_EQ(model.display(), kNotLinked);
+}
+
 TEST(BotLink, OnlyAbsoluteHttpsLinksWithoutBlanksOrControlsOpen) {
   struct Case {
     const char* link;

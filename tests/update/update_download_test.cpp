@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "support/hang_guard.hpp"
+#include "support/special_files.hpp"
 #include "update/update_fixture.hpp"
 
 namespace kr::update {
@@ -90,6 +92,54 @@ TEST_F(Download, LeftoversOfThisVersionAreReplacedAndOthersStay) {
   EXPECT_EQ(download(InstallerVariant::flipped_byte), kDigestText);
   EXPECT_FALSE(std::filesystem::exists(folder_ / (name + ".part")));
   EXPECT_EQ(read(folder_ / name), test::FakeUpdateHost::installer_bytes(0, kInstallerBytes));
+}
+
+// What a careless user or another program may leave under the temporary file's name: the download never
+// writes through it or waits on it, fails with the reason, and leaves it (and what a link points to) as it
+// was; no installer appears.
+TEST_F(Download, AnEntryThatIsNoRegularFileInThePartsPlaceIsRefusedAndLeftAsItWas) {
+  using testing_files::Special;
+  struct Case {
+    Special kind;
+    std::string failure;  // 'P' for the temporary file's path
+  };
+  const Case cases[] = {
+      {Special::symlink, "Not a regular file (a symbolic link): 'P'"},
+      {Special::dangling_link, "Not a regular file (a symbolic link): 'P'"},
+      {Special::device, "Not a regular file (a symbolic link): 'P'"},
+      {Special::fifo, "Not a regular file (a named pipe): 'P'"},
+      {Special::directory, "[Errno 21] Is a directory: 'P'"},
+  };
+  const std::string name = host_.file_name();
+  const std::filesystem::path part = folder_ / (name + ".part");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing_files::special_name(c.kind));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    // The user's own file that a link points to: not to be touched.
+    if (!testing_files::plant(part, c.kind, "the user's own notes", 1 << 20)) continue;
+    const std::string before = testing_files::snapshot(part);
+    testing_files::HangGuard guard;
+    std::string expected = c.failure;
+    expected.replace(expected.find("'P'"), 3, "'" + part.string() + "'");
+    EXPECT_EQ(download(InstallerVariant::exact), expected);
+    EXPECT_EQ(testing_files::snapshot(part), before);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder_ / name)));
+  }
+}
+
+// A file an interrupted download left is replaced by a fresh one: a second name of it (a hard link) keeps
+// its old content.
+TEST_F(Download, ALeftoverPartIsRemovedNotWrittenThrough) {
+  const std::string name = host_.file_name();
+  const std::filesystem::path part = folder_ / (name + ".part");
+  const std::filesystem::path other = folder_.parent_path() / "other name";
+  write(part, "left by an interrupted download");
+  std::filesystem::create_hard_link(part, other);
+  EXPECT_EQ(download(InstallerVariant::exact), "no failure");
+  EXPECT_EQ(read(folder_ / name), test::FakeUpdateHost::installer_bytes(0, kInstallerBytes));
+  EXPECT_EQ(read(other), "left by an interrupted download");
+  EXPECT_FALSE(std::filesystem::exists(part));
 }
 
 TEST_F(Download, AFolderThatCannotBeMadeFailsWithTheSystemsText) {

@@ -143,6 +143,30 @@ TEST_F(UpdateCheck, AFailedDownloadShowsItsTextAloneAndEnablesTheButtonAgain) {
   EXPECT_TRUE(std::filesystem::is_empty(updates_dir()));
 }
 
+// A link that another program left under the temporary file's name: the download fails with the reason
+// in the dialog, and neither the link nor the user's file it points to is touched.
+TEST_F(UpdateCheck, ALinkInThePartsPlaceFailsTheDownloadAndIsLeftAsItWas) {
+  FakeUpdateHost host(service_, "0.24.0", kInstallerBytes);
+  dialogs_.script_yes_no(true);
+  const auto part = updates_dir() / "KovraAuctionRadar_Setup_v0.24.0.exe.part";
+  std::filesystem::create_directories(updates_dir());
+  write_data("notes.txt", "the user's own notes");
+  std::filesystem::create_symlink(data_dir_ / "notes.txt", part);
+  KovraAuctionRadar& w = open();
+  w.check_for_updates_async();
+  ASSERT_TRUE(pump_until([&] { return other_dialogs().size() == 2; }, 8000));
+  const auto shown = other_dialogs();
+  EXPECT_EQ(shown[1].kind, Kind::error);
+  EXPECT_EQ(shown[1].title, "Обновление");
+  EXPECT_EQ(shown[1].message, "Not a regular file (a symbolic link): '" + part.string() + "'");
+  EXPECT_EQ(update_label(), "Обновление: ошибка загрузки");
+  EXPECT_EQ(button_state(), "normal");
+  EXPECT_TRUE(launches_.empty());
+  EXPECT_EQ(std::filesystem::read_symlink(part), data_dir_ / "notes.txt");
+  EXPECT_EQ(read_data("notes.txt"), "the user's own notes");
+  EXPECT_FALSE(std::filesystem::exists(updates_dir() / "KovraAuctionRadar_Setup_v0.24.0.exe"));
+}
+
 // The real start on Linux: a downloaded ".exe" is no program here, and the system says why.
 TEST_F(UpdateCheck, OnLinuxTheInstallersStartFailsWithTheSystemsReason) {
   FakeUpdateHost host(service_, "0.24.0", 1000);
