@@ -18,6 +18,8 @@ namespace kr::catalogue {
 namespace {
 
 constexpr std::size_t FILES_PER_CLAIM = 8;
+// The item files of the game data are up to about 40 KB; a reader grows for a larger one.
+constexpr std::size_t USUAL_FILE_BYTES = 64 * 1024;
 
 struct ParsedFile {
   std::optional<ItemRecord> record;
@@ -37,18 +39,24 @@ class ParallelBuild {
   }
 
   std::vector<ParsedFile> run(unsigned threads, const ProgressFn& progress, std::size_t& found) {
-    std::vector<std::jthread> helpers;  // joined on every way out
-    helpers.reserve(threads - 1);
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back([this] { work_all(); });
-    try {
-      ItemFileReader reader;
-      while (step(reader)) {
-        if (order_known()) report(progress, found);
+    // Every reader made here, sized for a usual item file: their large buffers then come from this
+    // thread's allocator arena, once, and go back to it, instead of growing in each parsing thread's own
+    // arena, which would keep the pages after the threads end.
+    std::vector<std::unique_ptr<ItemFileReader>> readers;
+    for (unsigned t = 0; t < threads; ++t) readers.push_back(std::make_unique<ItemFileReader>(USUAL_FILE_BYTES));
+    {
+      std::vector<std::jthread> helpers;  // joined on every way out
+      helpers.reserve(threads - 1);
+      for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back([this, reader = readers[t].get()] { work_all(*reader); });
+      try {
+        while (step(*readers[0])) {
+          if (order_known()) report(progress, found);
+        }
+      } catch (...) {
+        keep_failure(std::current_exception());
       }
-    } catch (...) {
-      keep_failure(std::current_exception());
     }
-    for (std::jthread& helper : helpers) helper.join();
     if (failure_) std::rethrow_exception(failure_);
     order_known();
     report(progress, found);
@@ -75,9 +83,8 @@ class ParallelBuild {
     const std::atomic<bool>* done;
   };
 
-  void work_all() {
+  void work_all(ItemFileReader& reader) {
     try {
-      ItemFileReader reader;
       while (step(reader)) {
       }
     } catch (...) {

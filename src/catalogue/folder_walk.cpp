@@ -49,7 +49,7 @@ void list_folder(WalkFolder& folder) {
     if (!is_item_file_name(file_name)) continue;
     // From the listing's own entry type (d_type) where there is one; a stat only where there is none.
     const bool regular = !entry.is_symlink(type_ec) && entry.is_regular_file(type_ec);
-    folder.files.push_back({entry.path(), std::move(file_name), category, regular});
+    folder.files.push_back({entry.path().native(), std::move(file_name), category, regular});
   }
   if (ec) {
     folder.files.clear();

@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
 
 #ifndef _WIN32
@@ -219,9 +220,11 @@ struct ItemFileReader::Impl {
 
   // simdjson's depth limit (1024 unless told) made ours, so that it refuses what core::parse_json refuses;
   // the limit stays with the parser when it grows for larger files.
-  Impl() {
-    if (parser.allocate(simdjson::SIMDJSON_PADDING, MAX_ITEM_FILE_DEPTH) != simdjson::SUCCESS)
+  explicit Impl(std::size_t expected_bytes) {
+    if (parser.allocate(std::max(expected_bytes, simdjson::SIMDJSON_PADDING), MAX_ITEM_FILE_DEPTH) !=
+        simdjson::SUCCESS)
       throw std::bad_alloc();
+    if (expected_bytes > 0) reserve(expected_bytes);
   }
 
   // The whole file into `buffer` (with simdjson's padding after it); no value when it cannot be read. The
@@ -249,7 +252,7 @@ struct ItemFileReader::Impl {
   // file within the bound is read; anything else (the name became a link or something else since the
   // listing, a file too large, a failed call) gives no value, and the file layer then judges the path as
   // it judges any file.
-  std::optional<std::size_t> read_listed_regular(const std::filesystem::path& path) {
+  std::optional<std::size_t> read_listed_regular(const std::filesystem::path::string_type& path) {
 #ifdef _WIN32
     (void)path;
     return std::nullopt;
@@ -286,7 +289,7 @@ struct ItemFileReader::Impl {
   }
 };
 
-ItemFileReader::ItemFileReader() : impl_(std::make_unique<Impl>()) {}
+ItemFileReader::ItemFileReader(std::size_t expected_bytes) : impl_(std::make_unique<Impl>(expected_bytes)) {}
 ItemFileReader::~ItemFileReader() = default;
 
 std::optional<ItemRecord> ItemFileReader::read(const ItemFile& file, ParseMode mode) {
