@@ -1,13 +1,20 @@
 // kr_bench_catalogue [--path <program folder>] [--runs N]
 //
+// (--one-build FOLDER CACHE: the child run that builds once and prints its milliseconds.)
+//
 // Without --path it generates a game-data folder of the real catalogue's size (9,802 files, 200 MB, 2,300
 // distinct ids) once into the temporary folder and reuses it on later runs. It reads every file once so
 // the build measures parsing with the files in the page cache, then prints min / median / max of: the
-// first build on all hardware threads (walk, parse, merge, sort, publish, write the items cache) against
-// its goal of 30 ms, beside the floor of the same run (walking the folder and reading every file on all
+// first build on all hardware threads (walk, parse, merge, sort, publish, write the items cache), each in a
+// new process as at a first start, against its goal of 30 ms, then the same build again in one process,
+// beside the floor of the same run (walking the folder and reading every file on all
 // threads, parsing nothing), the parts of the build, the build on one thread, and the load from the items
 // cache against its goal.
 #include <unistd.h>
+#ifndef _WIN32
+#include <spawn.h>
+#include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +38,10 @@
 #include "core/utf16.hpp"
 #include "platform/memory.hpp"
 #include "game_data/game_data.hpp"
+
+#ifndef _WIN32
+extern char** environ;
+#endif
 
 namespace {
 
@@ -115,9 +126,48 @@ fs::path prepared_program_folder() {
   return folder;
 }
 
+#ifndef _WIN32
+// The first build as the program does it: once, in a new process. Runs this benchmark again with
+// --one-build, which builds once and prints its milliseconds.
+double build_in_new_process(const char* self, const CatalogueFiles& files) {
+  int out[2];
+  if (::pipe(out) != 0) std::abort();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::string folder = files.database_folder.string(), cache = files.items_cache_file.string();
+  std::string flag = "--one-build";
+  char* argv[] = {const_cast<char*>(self), flag.data(), folder.data(), cache.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self, &actions, nullptr, argv, environ) != 0) std::abort();
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string text;
+  char chunk[64];
+  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  return std::strtod(text.c_str(), nullptr) / 1e3;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--one-build") {
+    kr::platform::limit_allocator_arenas();
+    const CatalogueFiles files{argv[2], argv[3]};
+    fs::remove(files.items_cache_file);
+    CatalogueState state;
+    const double s = seconds_of([&] {
+      if (!kr::catalogue::build_database_cache(files, state, {})) std::abort();
+    });
+    std::printf("%.3f\n", s * 1e3);
+    return 0;
+  }
   kr::platform::limit_allocator_arenas();  // as the program does
   fs::path program_folder;
   int runs = 21;
@@ -155,7 +205,14 @@ int main(int argc, char** argv) {
     };
   };
   std::printf("%-46s %10s %11s %11s  %4s\n", "", "min", "median", "max", "runs");
+#ifndef _WIN32
+  std::vector<double> first_builds;  // as the new process measured it: without its start and end
+  for (int i = 0; i < runs; ++i) first_builds.push_back(build_in_new_process(argv[0], files));
+  bool met = report("first build, in a new process as at a start", first_builds, 30);
+  report("build again in the same process", repeat(runs, build({})));
+#else
   bool met = report("first build, all threads", repeat(runs, build({})), 30);
+#endif
   report("  floor: walk and read every file, no parse", repeat(runs, [&] { read_all_files(files.items_folder()); }));
   report("  of which walk + parse + merge + sort",
          repeat(runs, [&] { (void)kr::catalogue::scan_items_folder(files.items_folder()); }));
