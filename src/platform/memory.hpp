@@ -17,7 +17,7 @@ void release_free_memory() noexcept;
 // heap after its thread has ended (malloc_trim hands back only the main arena's): a megabyte each. A few
 // arenas shared by all threads keep the memory of a first start close to that of a start on the items
 // cache, and a build in a new process is no slower for it (fewer new pages to touch).
-inline constexpr int ALLOCATOR_ARENAS = 4;
+inline constexpr int ALLOCATOR_ARENAS = 2;
 
 // Bounds the allocator's arenas to ALLOCATOR_ARENAS. For the start of main(), before any thread. Does
 // nothing where the C library has no such setting.
