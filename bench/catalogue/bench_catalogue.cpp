@@ -36,8 +36,8 @@
 #include "catalogue/items_cache.hpp"
 #include "core/user_file.hpp"
 #include "core/utf16.hpp"
-#include "platform/memory.hpp"
 #include "game_data/game_data.hpp"
+#include "platform/memory.hpp"
 
 #ifndef _WIN32
 extern char** environ;
@@ -145,7 +145,8 @@ double build_in_new_process(const char* self, const CatalogueFiles& files) {
   ::close(out[1]);
   std::string text;
   char chunk[64];
-  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;)
+    text.append(chunk, static_cast<std::size_t>(n));
   ::close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -213,7 +214,8 @@ int main(int argc, char** argv) {
 #else
   bool met = report("first build, all threads", repeat(runs, build({})), 30);
 #endif
-  report("  floor: walk and read every file, no parse", repeat(runs, [&] { read_all_files(files.items_folder()); }));
+  report("  floor: walk and read every file, no parse",
+         repeat(runs, [&] { read_all_files(files.items_folder()); }));
   report("  of which walk + parse + merge + sort",
          repeat(runs, [&] { (void)kr::catalogue::scan_items_folder(files.items_folder()); }));
   report("  of which a walk alone (folders in parallel)", repeat(runs, [&] {
@@ -236,11 +238,13 @@ int main(int argc, char** argv) {
   kr::catalogue::build_database_cache(files, built, {});
   std::printf("items cache: %.1f KB, %zu records\n",
               static_cast<double>(fs::file_size(files.items_cache_file)) / 1e3, built.catalogue().size());
-  met = report("load from the items cache", repeat(runs * 3, [&] {
-                 CatalogueState state;
-                 kr::catalogue::load_item_database(files, state, {});
-                 if (!state.database_ready()) std::abort();
-               }),
+  met = report("load from the items cache",
+               repeat(runs * 3,
+                      [&] {
+                        CatalogueState state;
+                        kr::catalogue::load_item_database(files, state, {});
+                        if (!state.database_ready()) std::abort();
+                      }),
                30) &&
         met;
   fs::remove_all(scratch);

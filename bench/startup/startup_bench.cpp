@@ -213,8 +213,8 @@ fs::path stage_program_folder(const fs::path& program) {
   write_file(stage / "install.ini",
              "[install]\nservice_base_url = https://127.0.0.1:9\nca_bundle = ca-bundle.pem\n");
   write_file(stage / "ca-bundle.pem", kr::test::TestCa::make().cert_pem());
-  const kr::game_data::Summary made =
-      kr::game_data::make_bench_database(stage / kr::game_data::DATABASE_FOLDER_NAME, kr::game_data::BenchShape{});
+  const kr::game_data::Summary made = kr::game_data::make_bench_database(
+      stage / kr::game_data::DATABASE_FOLDER_NAME, kr::game_data::BenchShape{});
   std::printf("game data: %zu files, %zu distinct ids, %.1f MB\n", made.files, made.ids,
               static_cast<double>(made.bytes) / 1e6);
   fs::create_directories(stage / "userdata");
@@ -241,7 +241,8 @@ bool print_settled(const char* what, const Settled& s, double goal_mb = 0) {
   for (const auto& [name, count] : s.thread_names)
     names += (names.empty() ? "" : ", ") + name + (count > 1 ? " x" + std::to_string(count) : "");
   const bool met = goal_mb <= 0 || s.rss_mb <= goal_mb;
-  const std::string goal = goal_mb > 0 ? "<= " + std::to_string(static_cast<int>(goal_mb)) + " MB " + verdict(met) : "";
+  const std::string goal =
+      goal_mb > 0 ? "<= " + std::to_string(static_cast<int>(goal_mb)) + " MB " + verdict(met) : "";
   std::printf("%-34s %6.1f MB  %-12s %2d thread(s): %s\n", what, s.rss_mb, goal.c_str(), s.threads,
               names.c_str());
   return met;

@@ -32,9 +32,8 @@ struct ParsedFile {
 // the walk order is known, reports progress in that order as the results before it complete.
 class ParallelBuild {
  public:
-  ParallelBuild(const std::filesystem::path& items_folder, ParseMode mode) : mode_(mode) {
-    root_.path = items_folder;
-    root_.relative = ".";
+  ParallelBuild(const std::filesystem::path& items_folder, ParseMode mode)
+      : mode_(mode), root_{items_folder, std::string(1, '.'), {}, {}} {
     folders_.push_back(&root_);
   }
 
@@ -43,7 +42,8 @@ class ParallelBuild {
     // thread's allocator arena, once, and go back to it, instead of growing in each parsing thread's own
     // arena, which would keep the pages after the threads end.
     std::vector<std::unique_ptr<ItemFileReader>> readers;
-    for (unsigned t = 0; t < threads; ++t) readers.push_back(std::make_unique<ItemFileReader>(USUAL_FILE_BYTES));
+    for (unsigned t = 0; t < threads; ++t)
+      readers.push_back(std::make_unique<ItemFileReader>(USUAL_FILE_BYTES));
     {
       std::vector<std::jthread> helpers;  // joined on every way out
       helpers.reserve(threads - 1);
@@ -95,7 +95,8 @@ class ParallelBuild {
   // Lists one folder or parses one chunk of files; false when nothing is left to do.
   bool step(ItemFileReader& reader) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return stopped_ || !folders_.empty() || !chunks_.empty() || listing_ == 0; });
+    changed_.wait(lock,
+                  [this] { return stopped_ || !folders_.empty() || !chunks_.empty() || listing_ == 0; });
     if (stopped_) return false;
     if (!folders_.empty()) {
       WalkFolder* folder = folders_.back();

@@ -105,7 +105,8 @@ TEST_F(ItemFileRead, RefusesDamageAfterTheKeysItReads) {
   const std::string head = R"({"id": "a1", "name": {"lines": {"ru": "Бинт"}}, "category": "medicine", )";
   std::string body = R"("infoBlocks": [)";
   for (int i = 0; i < 200; ++i)
-    body += R"({"type": "text", "text": {"lines": {"ru": "Описание", "en": "Text"}}, "v": [1, 2.5, -3e2, true, false, null]}, )";
+    body +=
+        R"({"type": "text", "text": {"lines": {"ru": "Описание", "en": "Text"}}, "v": [1, 2.5, -3e2, true, false, null]}, )";
   body += R"({"last": "x"}])";
   const std::string good = head + body + "}";
   ASSERT_EQ(read_both(good), (ItemRecord{"a1", "Бинт", "medicine"}));
