@@ -10,6 +10,7 @@
 #include "app/kovra_auction_radar.hpp"
 #include "app/startup.hpp"
 #include "net/https_client.hpp"
+#include "platform/memory.hpp"
 #include "tk/tk.hpp"
 #include "tk/tk_dialogs.hpp"
 
@@ -34,6 +35,7 @@ void tell_start_failure(const std::string& message) {
 }  // namespace
 
 int main() {
+  kr::platform::limit_allocator_arenas();  // before any thread
   const kr::app::StartupResult start = kr::app::prepare_start();
   if (!start.setup) {
     if (const auto message = kr::app::start_failure_message(start)) tell_start_failure(*message);

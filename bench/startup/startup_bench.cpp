@@ -3,16 +3,16 @@
 // a 1500x860 window with a 200-row treeview and a 1500x250 photo), and what it keeps once it has settled.
 //
 // The program runs from a staged program folder in the temporary folder: a copy of the executable, a
-// generated catalogue of 2,300 items and its items cache, a CA bundle of a fresh test CA and an
-// install.ini that points at a service address where nothing listens. The two programs run in turn
-// (program, floor, program, floor ...) after one warm-up run each; a round ends with SIGTERM as soon as the
-// window is mapped. Then each is left running for the settle time and its resident memory and threads are
-// read from /proc: the floor, the program on its items cache, and the program on a first start that builds
-// the catalogue from the game-data folder. Needs an X display (Xvfb).
+// generated game-data folder of the real catalogue's size (9,802 files, 200 MB, 2,300 distinct ids) and its
+// items cache, a CA bundle of a fresh test CA and an install.ini that points at a service address where
+// nothing listens. The program on its items cache, the program on a first start (no items cache: it builds
+// the catalogue from the game-data folder) and the floor run in turn after one warm-up run each; a round
+// ends with SIGTERM as soon as the window is mapped. Then each is left running for the settle time and its
+// resident memory and threads are read from /proc. Needs an X display (Xvfb).
 //
-// Targets: median ratio program / floor at most 1.3; resident memory 5 s after a start on the items cache at
-// most 35 MB (the first start is shown beside it); when idle no more threads than the floor (the main thread
-// and Tcl's notifier thread): workers end with their work.
+// Goals: median ratio program / floor at most 1.3, for both starts; resident memory after the settle time
+// at most 35 MB, for both starts; when idle no more threads than the floor (the main thread and Tcl's
+// notifier thread): workers end with their work.
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -213,11 +213,10 @@ fs::path stage_program_folder(const fs::path& program) {
   write_file(stage / "install.ini",
              "[install]\nservice_base_url = https://127.0.0.1:9\nca_bundle = ca-bundle.pem\n");
   write_file(stage / "ca-bundle.pem", kr::test::TestCa::make().cert_pem());
-  kr::game_data::BenchShape shape;
-  shape.files = 2300;
-  shape.ids = 2300;
-  shape.average_bytes = 8000;
-  kr::game_data::make_bench_database(stage / kr::game_data::DATABASE_FOLDER_NAME, shape);
+  const kr::game_data::Summary made = kr::game_data::make_bench_database(
+      stage / kr::game_data::DATABASE_FOLDER_NAME, kr::game_data::BenchShape{});
+  std::printf("game data: %zu files, %zu distinct ids, %.1f MB\n", made.files, made.ids,
+              static_cast<double>(made.bytes) / 1e6);
   fs::create_directories(stage / "userdata");
   return stage;
 }
@@ -232,11 +231,36 @@ void write_items_cache(const fs::path& stage) {
     throw std::runtime_error("the staged catalogue did not build");
 }
 
-void print_settled(const char* what, const Settled& s) {
+const char* verdict(bool met) {
+  return met ? "\u2714" : "\u2718";
+}
+
+// With a memory goal: the verdict beside the figure. Returns whether the goal is met.
+bool print_settled(const char* what, const Settled& s, double goal_mb = 0) {
   std::string names;
   for (const auto& [name, count] : s.thread_names)
     names += (names.empty() ? "" : ", ") + name + (count > 1 ? " x" + std::to_string(count) : "");
-  std::printf("%-34s %6.1f MB   %2d thread(s): %s\n", what, s.rss_mb, s.threads, names.c_str());
+  const bool met = goal_mb <= 0 || s.rss_mb <= goal_mb;
+  const std::string goal =
+      goal_mb > 0 ? "<= " + std::to_string(static_cast<int>(goal_mb)) + " MB " + verdict(met) : "";
+  std::printf("%-34s %6.1f MB  %-12s %2d thread(s): %s\n", what, s.rss_mb, goal.c_str(), s.threads,
+              names.c_str());
+  return met;
+}
+
+constexpr double MEMORY_GOAL_MB = 35;
+constexpr double RATIO_GOAL = 1.3;
+
+void print_times(const char* what, const Stats& s) {
+  std::printf("  %-36s %8.1f ms %8.1f ms %8.1f ms\n", what, s.min, s.median, s.max);
+}
+
+// Pair by pair against the floor; returns whether the median meets the goal.
+bool print_ratio(const char* what, const Stats& s) {
+  const bool met = s.median <= RATIO_GOAL;
+  std::printf("  %-36s %8.2f    %8.2f    %8.2f      goal: median <= %.2f %s\n", what, s.min, s.median, s.max,
+              RATIO_GOAL, verdict(met));
+  return met;
 }
 
 }  // namespace
@@ -261,44 +285,54 @@ int main(int argc, char** argv) {
     MapWatcher watcher;
     const fs::path stage = stage_program_folder(program_file);
     write_items_cache(stage);
+    const fs::path cache = catalogue_files(stage).items_cache_file;
+    const fs::path kept_cache = stage / "items_cache.kept";
+    fs::copy_file(cache, kept_cache);
+    // A start on the items cache gets the whole cache back (a first start ended at its window may have left
+    // it cut short); a first start finds none.
+    const auto with_cache = [&] { fs::copy_file(kept_cache, cache, fs::copy_options::overwrite_existing); };
+    const auto without_cache = [&] { fs::remove(cache); };
     const fs::path log = stage / "runs.log";
     const Program program{
         "program", stage / "kovra_radar", {"LOCALAPPDATA=" + (stage / "userdata").string()}};
     const Program floor{"floor", KR_FLOOR_PATH, {}};
     std::printf("stage: %s\n", stage.c_str());
 
+    with_cache();
     time_to_map(watcher, program, log);  // warm-up: page cache, first data files
+    without_cache();
+    time_to_map(watcher, program, log);
     time_to_map(watcher, floor, log);
-    std::vector<double> a, b, ratio;
+    std::vector<double> cached, first, bare, cached_ratio, first_ratio;
     for (int r = 0; r < rounds; ++r) {
-      a.push_back(time_to_map(watcher, program, log));
-      b.push_back(time_to_map(watcher, floor, log));
-      ratio.push_back(a.back() / b.back());
+      with_cache();
+      cached.push_back(time_to_map(watcher, program, log));
+      without_cache();
+      first.push_back(time_to_map(watcher, program, log));
+      bare.push_back(time_to_map(watcher, floor, log));
+      cached_ratio.push_back(cached.back() / bare.back());
+      first_ratio.push_back(first.back() / bare.back());
     }
-    const Stats sa = stats(a), sb = stats(b), sr = stats(ratio);
-    std::printf("start to mapped window (%d rounds, in turn)     min        median     max\n", rounds);
-    std::printf("  program                               %8.1f ms %8.1f ms %8.1f ms\n", sa.min, sa.median,
-                sa.max);
-    std::printf("  bare-Tk floor                         %8.1f ms %8.1f ms %8.1f ms\n", sb.min, sb.median,
-                sb.max);
-    std::printf(
-        "  ratio program / floor (pair by pair)  %8.2f    %8.2f    %8.2f      target: median <= 1.30\n",
-        sr.min, sr.median, sr.max);
-    bool ok = sr.median <= 1.3;
+    std::printf("start to mapped window (%d rounds, in turn)  min        median     max\n", rounds);
+    print_times("program, items cache", stats(cached));
+    print_times("program, first start (builds)", stats(first));
+    print_times("bare-Tk floor", stats(bare));
+    bool ok = print_ratio("ratio items cache / floor", stats(cached_ratio));
+    ok = print_ratio("ratio first start / floor", stats(first_ratio)) && ok;
 
     if (settle_seconds > 0) {
-      std::printf("after %d s (resident memory, threads)    target: items cache <= 35 MB, threads as floor\n",
-                  settle_seconds);
+      std::printf("after %d s (resident memory, threads)    goal: <= %.0f MB, threads as the floor\n",
+                  settle_seconds, MEMORY_GOAL_MB);
       const Settled f = settle(watcher, floor, log, settle_seconds);
       print_settled("  bare-Tk floor", f);
+      with_cache();
       const Settled warm = settle(watcher, program, log, settle_seconds);
-      print_settled("  program, items cache", warm);
-      fs::remove(catalogue_files(stage).items_cache_file);
-      const Settled first = settle(watcher, program, log, settle_seconds);
-      print_settled("  program, first start (builds)", first);
-      // The memory target is the start on the items cache; the first start shows the build's memory handed
-      // back (it was 60 MB while the parse arenas kept theirs).
-      ok = ok && warm.rss_mb <= 35 && warm.threads <= f.threads && first.threads <= f.threads;
+      ok = print_settled("  program, items cache", warm, MEMORY_GOAL_MB) && ok;
+      without_cache();
+      const Settled built = settle(watcher, program, log, settle_seconds);
+      ok = print_settled("  program, first start (builds)", built, MEMORY_GOAL_MB) && ok;
+      if (!fs::exists(cache)) throw std::runtime_error("the first start wrote no items cache");
+      ok = ok && warm.threads <= f.threads && built.threads <= f.threads;
     }
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     std::error_code ec;

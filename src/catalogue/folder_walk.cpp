@@ -15,23 +15,15 @@
 namespace kr::catalogue {
 namespace {
 
-// One folder of the tree: its item files and its sub-folders, both in listing order.
-struct Folder {
-  std::filesystem::path path;
-  std::string relative;  // "." for the items folder itself
-  std::vector<ItemFile> files;
-  std::vector<std::unique_ptr<Folder>> sub_folders;
-};
-
 // A file name as UTF-8 text. On POSIX names are bytes: one that is not UTF-8 is kept readable rather than
 // carried into the catalogue's text as broken bytes (on Windows the UTF-16 name converts as it is).
 std::string name_text(const std::filesystem::path& name) {
   return core::replace_invalid_utf8(core::path_utf8(name));
 }
 
-// Lists one folder (not its sub-folders). A folder that cannot be listed, also one whose listing fails
-// part-way, stays empty: neither its files nor its sub-folders are walked.
-void list_folder(Folder& folder) {
+}  // namespace
+
+void list_folder(WalkFolder& folder) {
   std::error_code ec;
   std::filesystem::directory_iterator it(folder.path, ec);
   if (ec) return;
@@ -46,7 +38,7 @@ void list_folder(Folder& folder) {
     if (entry.is_directory(type_ec)) {
       if (!entry.is_symlink(type_ec)) {
         std::string name = name_text(entry.path().filename());
-        auto sub = std::make_unique<Folder>();
+        auto sub = std::make_unique<WalkFolder>();
         sub->path = entry.path();
         sub->relative = folder.relative == "." ? std::move(name) : folder.relative + "/" + name;
         folder.sub_folders.push_back(std::move(sub));
@@ -55,7 +47,9 @@ void list_folder(Folder& folder) {
     }
     std::string file_name = name_text(entry.path().filename());
     if (!is_item_file_name(file_name)) continue;
-    folder.files.push_back({entry.path(), std::move(file_name), category});
+    // From the listing's own entry type (d_type) where there is one; a stat only where there is none.
+    const bool regular = !entry.is_symlink(type_ec) && entry.is_regular_file(type_ec);
+    folder.files.push_back({entry.path().native(), std::move(file_name), category, regular});
   }
   if (ec) {
     folder.files.clear();
@@ -63,11 +57,25 @@ void list_folder(Folder& folder) {
   }
 }
 
+void visit_in_walk_order(WalkFolder& root, const std::function<void(WalkFolder&)>& visit) {
+  // An explicit stack, deepest last.
+  std::vector<WalkFolder*> stack{&root};
+  while (!stack.empty()) {
+    WalkFolder* folder = stack.back();
+    stack.pop_back();
+    visit(*folder);
+    for (auto sub = folder->sub_folders.rbegin(); sub != folder->sub_folders.rend(); ++sub)
+      stack.push_back(sub->get());
+  }
+}
+
+namespace {
+
 // Lists every folder of the tree below `root`, several at a time. Listing one folder does not depend on
 // when the others are listed, so the tree is the same as a listing on one thread.
 class ParallelListing {
  public:
-  void run(Folder& root, unsigned threads) {
+  void run(WalkFolder& root, unsigned threads) {
     pending_.push_back(&root);
     outstanding_ = 1;
     std::vector<std::jthread> helpers;
@@ -83,7 +91,7 @@ class ParallelListing {
     for (;;) {
       changed_.wait(lock, [this] { return !pending_.empty() || outstanding_ == 0; });
       if (pending_.empty()) return;  // every folder is listed
-      Folder* folder = pending_.back();
+      WalkFolder* folder = pending_.back();
       pending_.pop_back();
       lock.unlock();
       try {
@@ -103,7 +111,7 @@ class ParallelListing {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<Folder*> pending_;
+  std::vector<WalkFolder*> pending_;
   std::size_t outstanding_ = 0;  // folders queued or being listed
   std::mutex failure_mutex_;
   std::exception_ptr failure_;
@@ -112,19 +120,12 @@ class ParallelListing {
 }  // namespace
 
 std::vector<ItemFile> list_item_files(const std::filesystem::path& items_folder, unsigned threads) {
-  Folder root{items_folder, std::string(1, '.'), {}, {}};
+  WalkFolder root{items_folder, std::string(1, '.'), {}, {}};
   ParallelListing().run(root, std::max(threads, 1u));
-
-  // Walk order: a folder's files, then each sub-folder the same way (an explicit stack, deepest last).
   std::vector<ItemFile> files;
-  std::vector<Folder*> stack{&root};
-  while (!stack.empty()) {
-    Folder* folder = stack.back();
-    stack.pop_back();
-    std::move(folder->files.begin(), folder->files.end(), std::back_inserter(files));
-    for (auto sub = folder->sub_folders.rbegin(); sub != folder->sub_folders.rend(); ++sub)
-      stack.push_back(sub->get());
-  }
+  visit_in_walk_order(root, [&files](WalkFolder& folder) {
+    std::move(folder.files.begin(), folder.files.end(), std::back_inserter(files));
+  });
   return files;
 }
 

@@ -2,7 +2,16 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 #include "catalogue/item_fields.hpp"
 #include "core/failure.hpp"
@@ -211,26 +220,65 @@ struct ItemFileReader::Impl {
 
   // simdjson's depth limit (1024 unless told) made ours, so that it refuses what core::parse_json refuses;
   // the limit stays with the parser when it grows for larger files.
-  Impl() {
-    if (parser.allocate(simdjson::SIMDJSON_PADDING, MAX_ITEM_FILE_DEPTH) != simdjson::SUCCESS)
+  explicit Impl(std::size_t expected_bytes) {
+    if (parser.allocate(std::max(expected_bytes, simdjson::SIMDJSON_PADDING), MAX_ITEM_FILE_DEPTH) !=
+        simdjson::SUCCESS)
       throw std::bad_alloc();
+    if (expected_bytes > 0) reserve(expected_bytes);
   }
 
   // The whole file into `buffer` (with simdjson's padding after it); no value when it cannot be read. The
   // file layer never waits on a named pipe that happens to carry a ".json" name and takes regular files of
   // at most core::ITEM_FILE_BOUND bytes only.
-  std::optional<std::string_view> read_bytes(const std::filesystem::path& path) {
-    std::size_t length = 0;
-    try {
-      length = core::read_file_into(path, core::ITEM_FILE_BOUND, [this](std::size_t size) {
-        reserve(size);
-        return buffer.get();
-      });
-    } catch (const core::Failure&) {
-      return std::nullopt;
+  std::optional<std::string_view> read_bytes(const ItemFile& file) {
+    std::optional<std::size_t> length;
+    if (file.listed_regular) length = read_listed_regular(file.path);
+    if (!length) {
+      try {
+        length = core::read_file_into(file.path, core::ITEM_FILE_BOUND, [this](std::size_t size) {
+          reserve(size);
+          return buffer.get();
+        });
+      } catch (const core::Failure&) {
+        return std::nullopt;
+      }
     }
-    std::memset(buffer.get() + length, 0, simdjson::SIMDJSON_PADDING);
-    return std::string_view(buffer.get(), length);
+    std::memset(buffer.get() + *length, 0, simdjson::SIMDJSON_PADDING);
+    return std::string_view(buffer.get(), *length);
+  }
+
+  // A file that the listing showed as a regular file: one open (not following a link, never waiting) and
+  // one fstat of what was opened, where the file layer stats the path before it opens it. Only a regular
+  // file within the bound is read; anything else (the name became a link or something else since the
+  // listing, a file too large, a failed call) gives no value, and the file layer then judges the path as
+  // it judges any file.
+  std::optional<std::size_t> read_listed_regular(const std::filesystem::path::string_type& path) {
+#ifdef _WIN32
+    (void)path;
+    return std::nullopt;
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::size_t> length;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+        static_cast<std::uint64_t>(st.st_size) <= core::ITEM_FILE_BOUND) {
+      const auto size = static_cast<std::size_t>(st.st_size);
+      reserve(size);
+      std::size_t got = 0;
+      bool failed = false;
+      while (got < size) {  // a file that grows while it is read is cut at its size when opened
+        const ssize_t n = ::read(fd, buffer.get() + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        failed = n < 0;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      if (!failed) length = got;  // a failed read is left to the file layer, which reports it as ever
+    }
+    ::close(fd);
+    return length;
+#endif
   }
 
   void reserve(std::size_t size) {
@@ -241,11 +289,11 @@ struct ItemFileReader::Impl {
   }
 };
 
-ItemFileReader::ItemFileReader() : impl_(std::make_unique<Impl>()) {}
+ItemFileReader::ItemFileReader(std::size_t expected_bytes) : impl_(std::make_unique<Impl>(expected_bytes)) {}
 ItemFileReader::~ItemFileReader() = default;
 
 std::optional<ItemRecord> ItemFileReader::read(const ItemFile& file, ParseMode mode) {
-  const std::optional<std::string_view> bytes = impl_->read_bytes(file.path);
+  const std::optional<std::string_view> bytes = impl_->read_bytes(file);
   if (!bytes) return std::nullopt;
   if (mode == ParseMode::reference) return reference_record(*bytes, file);
   if (starts_with_bom(*bytes)) return std::nullopt;

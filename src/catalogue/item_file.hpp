@@ -3,6 +3,7 @@
 // (core::parse_json), so both paths accept exactly the same files. One reader per thread.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -23,7 +24,8 @@ inline constexpr int MAX_ITEM_FILE_DEPTH = core::MAX_JSON_DEPTH;
 
 class ItemFileReader {
  public:
-  ItemFileReader();
+  // Ready for files of up to `expected_bytes` without growing its buffers.
+  explicit ItemFileReader(std::size_t expected_bytes = 0);
   ~ItemFileReader();
   ItemFileReader(const ItemFileReader&) = delete;
   ItemFileReader& operator=(const ItemFileReader&) = delete;

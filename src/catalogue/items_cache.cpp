@@ -33,19 +33,40 @@ std::optional<std::vector<ItemRecord>> load_database_cache(const std::filesystem
   return add_known_market_items(std::move(records));
 }
 
+namespace {
+
+// `text` as a JSON string, escaped as core::dump_pretty escapes it.
+void append_json_text(std::string& out, const std::string& text) {
+  out += core::dump_line(core::Json(text));
+}
+
+}  // namespace
+
 void write_items_cache(const std::filesystem::path& items_cache_file,
                        const std::vector<ItemRecord>& records) {
-  core::Json array = core::Json::array();
-  for (const ItemRecord& r : records) {
-    core::Json object = core::Json::object();
-    object["id"] = r.id;
-    object["name"] = r.name;
-    object["category"] = r.category;
-    array.push_back(std::move(object));
+  // The text core::dump_pretty gives for the array of {"id", "name", "category"} objects, written straight
+  // from the records rather than through a tree of thousands of JSON objects.
+  std::string text;
+  if (records.empty()) {
+    text = "[]";
+  } else {
+    text.reserve(records.size() * 128);
+    text += '[';
+    for (const ItemRecord& r : records) {
+      if (&r != &records.front()) text += ',';
+      text += "\n  {\n    \"id\": ";
+      append_json_text(text, r.id);
+      text += ",\n    \"name\": ";
+      append_json_text(text, r.name);
+      text += ",\n    \"category\": ";
+      append_json_text(text, r.category);
+      text += "\n  }";
+    }
+    text += "\n]";
   }
   // Written over the old file itself: a write cut short leaves a file without its closing bracket, which
   // the next start does not use.
-  core::write_file_in_place(items_cache_file, core::dump_pretty(array));
+  core::write_file_in_place(items_cache_file, text);
 }
 
 }  // namespace kr::catalogue

@@ -24,6 +24,12 @@ void release_free_memory() noexcept {
 #endif
 }
 
+void limit_allocator_arenas() noexcept {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, ALLOCATOR_ARENAS);
+#endif
+}
+
 #ifdef _WIN32
 ResidentMemory resident_memory() noexcept {
   PROCESS_MEMORY_COUNTERS counters{};

@@ -7,6 +7,7 @@
 #include "catalogue/items_cache.hpp"
 #include "catalogue_fixture.hpp"
 #include "core/user_file.hpp"
+#include "game_data/game_data.hpp"
 #include "support/hang_guard.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_folder.hpp"
@@ -45,6 +46,34 @@ TEST_F(DatabaseLoader, BuildsFromTheFolderPublishesWritesTheCacheAndSearchesAgai
   ASSERT_NE(catalogue.find("b1"), nullptr);
   EXPECT_EQ(catalogue.find("b1"), &catalogue.item_database()[2]);  // the same record, not a copy
   EXPECT_EQ(load_database_cache(files_.items_cache_file), catalogue.item_database());
+}
+
+// The items cache that a build writes is a file later starts and other builds of the program read: the same
+// folder gives the same bytes, whichever way the build gets there. The figures are those of the cache that
+// the build with the folder walk before the parse and the full document parse wrote for this folder (they
+// change when the generator's content does: GENERATOR_VERSION).
+TEST_F(DatabaseLoader, TheItemsCacheOfAFolderIsByteForByteTheOneOfEarlierBuilds) {
+  game_data::make_bench_database(files_.database_folder,
+                                 {.files = 600, .ids = 150, .average_bytes = 2000, .seed = 11});
+  write_item("weapon/pistol/broken.json", "{\"id\": \"zz01\", \"name\": ");
+  write_item("medicine/fromfile.json", R"({"id": 0, "name": " Из \"имени\" файла\t", "category": " "})");
+  write_item("medicine/escaped.json",
+             R"({"id": "zz04", "name": "\u0001 Ёлка \\ \/ \ud83d\ude00", "category": "a\\b"})");
+  write_item("Медицина/big.json", R"({"id": 123456789012345678901234567890, "name": "Большое число"})");
+  write_item("medicine/pre.json", R"({"id": "pre001", "name": "Протоартефакт"})");
+  ASSERT_TRUE(build_database_cache(files_, state_, {}));
+  const std::string written = read_file(files_.items_cache_file);
+  std::uint64_t fnv = 14695981039346656037ull;  // FNV-1a, 64 bits
+  for (const unsigned char c : written) fnv = (fnv ^ c) * 1099511628211ull;
+  EXPECT_EQ(state_.catalogue().size(), 153u);
+  EXPECT_EQ(written.size(), 16154u);
+  EXPECT_EQ(fnv, 0xf14c9e4e267e3099ull);
+  // The same bytes from the program's own JSON parser on one thread.
+  CatalogueState reference;
+  const fs::path reference_cache = root_ / "reference_cache.json";
+  ASSERT_TRUE(build_database_cache({files_.database_folder, reference_cache}, reference, {},
+                                   {.threads = 1, .mode = ParseMode::reference}));
+  EXPECT_EQ(read_file(reference_cache), written);
 }
 
 TEST_F(DatabaseLoader, UsableCacheWinsOverTheFolderWithoutSearchingAgain) {

@@ -37,6 +37,12 @@ TEST_F(FolderWalkPosix, TakesOnlyJsonNamesAndDoesNotFollowFolderLinks) {
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{".|B.Json", ".|a.json", ".|broken.json", ".|file_link.json",
                                            "real|e.json"}));
+  // Only the plain files are marked as such; a link is judged by the reader through its path.
+  std::vector<std::string> regular;
+  for (const ItemFile& f : list_item_files(items()))
+    if (f.listed_regular) regular.push_back(f.file_name);
+  std::sort(regular.begin(), regular.end());
+  EXPECT_EQ(regular, (std::vector<std::string>{"B.Json", "a.json", "e.json"}));
 }
 
 // The walk as an unprivileged user sees it: root lists every folder whatever its permissions, so as root

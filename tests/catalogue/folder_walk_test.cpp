@@ -61,7 +61,7 @@ void expected_walk(const fs::path& folder, const std::string& relative, std::vec
 std::vector<std::string> walked(const fs::path& items, unsigned threads = 1) {
   std::vector<std::string> out;
   for (const ItemFile& f : list_item_files(items, threads)) {
-    EXPECT_EQ(core::path_utf8(f.path.filename()), f.file_name);
+    EXPECT_EQ(core::path_utf8(fs::path(f.path).filename()), f.file_name);
     out.push_back(f.folder + "|" + f.file_name);
   }
   return out;

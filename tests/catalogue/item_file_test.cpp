@@ -14,13 +14,17 @@ namespace fs = std::filesystem;
 
 class ItemFileRead : public TempProgramFolder {
  protected:
-  // The record of `bytes` written as medicine/<file>, read in both modes; they must agree.
+  // The record of `bytes` written as medicine/<file>, read in both modes, and in the fast mode also as a
+  // file that the listing showed as regular (opened without a stat first); all must agree.
   std::optional<ItemRecord> read_both(const std::string& bytes, const std::string& file = "k1.json") {
-    const ItemFile item{write_item(fs::path("medicine") / file, bytes), file, "medicine"};
+    ItemFile item{write_item(fs::path("medicine") / file, bytes), file, "medicine"};
     ItemFileReader reader;
     std::optional<ItemRecord> fast = reader.read(item, ParseMode::fast);
     std::optional<ItemRecord> reference = reader.read(item, ParseMode::reference);
-    EXPECT_EQ(fast, reference) << "the two parse modes disagree on: " << bytes;
+    item.listed_regular = true;
+    std::optional<ItemRecord> listed = reader.read(item, ParseMode::fast);
+    EXPECT_EQ(fast, reference) << "the two parse modes disagree on: " << bytes.substr(0, 300);
+    EXPECT_EQ(listed, fast) << "a listed regular file reads otherwise: " << bytes.substr(0, 300);
     return fast;
   }
 };
@@ -95,6 +99,59 @@ TEST_F(ItemFileRead, ReadsWhatTheRulesAccept) {
   for (const Case& c : cases) EXPECT_EQ(read_both(c.bytes), c.expected) << c.name;
 }
 
+// Damage after the keys that the record is made of (id, name and category first, as in the game data, and a
+// long body after them): the file is still refused as a whole, however little of it the record needs.
+TEST_F(ItemFileRead, RefusesDamageAfterTheKeysItReads) {
+  const std::string head = R"({"id": "a1", "name": {"lines": {"ru": "Бинт"}}, "category": "medicine", )";
+  std::string body = R"("infoBlocks": [)";
+  for (int i = 0; i < 200; ++i)
+    body +=
+        R"({"type": "text", "text": {"lines": {"ru": "Описание", "en": "Text"}}, "v": [1, 2.5, -3e2, true, false, null]}, )";
+  body += R"({"last": "x"}])";
+  const std::string good = head + body + "}";
+  ASSERT_EQ(read_both(good), (ItemRecord{"a1", "Бинт", "medicine"}));
+  const std::string deep = std::string(MAX_ITEM_FILE_DEPTH, '[') + std::string(MAX_ITEM_FILE_DEPTH, ']');
+  const std::string late = head + body;  // the last member of the object follows
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"cut after the needed keys", head},
+      {"cut inside the body", head + body.substr(0, body.size() / 2)},
+      {"cut inside a late string", late + R"(, "z": "abc)"},
+      {"cut before the last brace", late},
+      {"invalid UTF-8 late in a value", late + ", \"z\": \"ab\xFF\"}"},
+      {"invalid UTF-8 late in a key", late + ", \"\xC3\": 1}"},
+      {"overlong UTF-8 late", late + ", \"z\": \"\xC0\xAF\"}"},
+      {"trailing garbage", good + " x"},
+      {"a second value after the object", good + " {}"},
+      {"a stray closing brace", good + "}"},
+      {"a stray comma", good + ","},
+      {"mismatched brackets late", late + R"(, "z": [1, 2}})"},
+      {"a late object closed as an array", late + R"(, "z": {"a": 1]})"},
+      {"a bad literal late", late + R"(, "z": tru})"},
+      {"a capitalised literal late", late + R"(, "z": True})"},
+      {"a bad number late", late + R"(, "z": 1.})"},
+      {"a leading zero late", late + R"(, "z": 012})"},
+      {"a bare minus late", late + R"(, "z": -})"},
+      {"an exponent without digits late", late + R"(, "z": 1e})"},
+      {"a bad escape late", late + R"(, "z": "\x41"})"},
+      {"a bad unicode escape late", late + R"(, "z": "\u12G4"})"},
+      {"a lone surrogate late", late + R"(, "z": "\udc00"})"},
+      {"a raw control character late", late + ", \"z\": \"a\tb\"}"},
+      {"a missing colon late", late + R"(, "z" 1})"},
+      {"a missing comma late", late + R"(, "z": [1 2]})"},
+      {"a trailing comma in a late array", late + R"(, "z": [1, 2,]})"},
+      {"a trailing comma in the object", late + ", }"},
+      {"a key that is not a string late", late + R"(, 5: 1})"},
+      {"nested too deeply late", late + R"(, "z": )" + deep + "}"},
+      {"a later name without usable text", late + R"(, "name": {"lines": {"ru": " "}}})"},
+      {"a later name that is a number", late + R"(, "name": 5})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_both(c.bytes), std::nullopt) << c.name;
+}
+
 TEST_F(ItemFileRead, ReadsLargeFilesWhole) {
   std::string big = R"({"name": "Большой", "pad": ")" + std::string(3'000'000, 'x') + R"("})";
   EXPECT_EQ(read_both(big), (ItemRecord{"k1", "Большой", "medicine"}));
@@ -111,7 +168,16 @@ TEST_F(ItemFileRead, SkipsWhatCannotBeRead) {
   const fs::path pipe = items() / "pipe.json";
   if (testing_files::plant(pipe, testing_files::Special::fifo, "", core::ITEM_FILE_BOUND)) {
     EXPECT_EQ(reader.read({pipe, "pipe.json", "."}), std::nullopt);
+    // Also when the listing saw a regular file that a pipe has replaced since.
+    EXPECT_EQ(reader.read({pipe, "pipe.json", ".", true}), std::nullopt);
   }
+#ifndef _WIN32
+  // A link put in place of a listed regular file is judged through its path: followed to its file.
+  const fs::path target = write_item("target.json", R"({"name": "Цель"})");
+  fs::create_symlink(target, items() / "swapped.json");
+  EXPECT_EQ(reader.read({items() / "swapped.json", "swapped.json", ".", true}),
+            (ItemRecord{"swapped", "Цель", "."}));
+#endif
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "catalogue_fixture.hpp"
+#include "core/json.hpp"
 
 namespace kr::catalogue {
 namespace {
@@ -37,6 +38,30 @@ TEST_F(ItemsCache, WritesPythonsIndentedFormAndReadsItBack) {
             "  }\n"
             "]");
   EXPECT_EQ(load_database_cache(files_.items_cache_file), records);
+}
+
+// The file is the program's pretty-printed JSON of the array of records, whatever the texts hold.
+TEST_F(ItemsCache, WritesTheTextOfThePrettyPrintedArray) {
+  const auto pretty = [](const std::vector<ItemRecord>& records) {
+    core::Json array = core::Json::array();
+    for (const ItemRecord& r : records) {
+      core::Json object = core::Json::object();
+      object["id"] = r.id;
+      object["name"] = r.name;
+      object["category"] = r.category;
+      array.push_back(std::move(object));
+    }
+    return core::dump_pretty(array);
+  };
+  const std::vector<std::vector<ItemRecord>> cases{
+      {},
+      {{"a1", "Аптечка", "medicine"}},
+      {{"", "", ""}, {"q\"\\/", "\n\r\t\b\f\x01\x1F\x7F", "ё 😀"}, {"bad", "\xD0 \xFF\xFE", "a/b"}},
+  };
+  for (const auto& records : cases) {
+    write_items_cache(files_.items_cache_file, records);
+    EXPECT_EQ(read_file(files_.items_cache_file), pretty(records)) << records.size() << " records";
+  }
 }
 
 TEST_F(ItemsCache, DamagedOrUnusableCacheIsNotUsed) {

@@ -1,7 +1,8 @@
 // Writes game-data folders of the shape the catalogue reads: <database folder>/ru/items/<category>/...
 // one JSON object per item file, with the name under name.lines.ru among other languages and long
-// unrelated content. Two sizes: "bench" (about 10,000 files of 20 KB on average, about 2,300 distinct ids,
-// the rest variant files of the same ids in nested sub-folders) and "demo" (a few dozen named items).
+// unrelated content. Two sizes: "bench", by default the size of the real game catalogue (9,802 files of
+// 20.4 KB on average, 200 MB, 2,300 distinct ids, the rest variant files of the same ids in nested
+// sub-folders; BenchShape sets other sizes) and "demo" (a few dozen named items).
 // The content is invented and deterministic for a given shape and seed.
 #pragma once
 
@@ -14,9 +15,9 @@
 namespace kr::game_data {
 
 struct BenchShape {
-  std::size_t files = 10000;          // item files in all
+  std::size_t files = 9802;           // item files in all
   std::size_t ids = 2300;             // distinct ids; the other files are variants of them
-  std::size_t average_bytes = 20000;  // mean file size
+  std::size_t average_bytes = 19700;  // mean file size asked for (written: about 3 % more)
   std::uint64_t seed = 20240611;
 };
 
