@@ -3,7 +3,6 @@
 #include "app/kovra_auction_radar.hpp"
 #include "calculator/calculator_icons.hpp"
 #include "core/failure.hpp"
-#include "journal/journal_file.hpp"
 
 namespace kr {
 

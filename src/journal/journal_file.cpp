@@ -3,7 +3,7 @@
 #include <ctime>
 #include <system_error>
 
-#include "calculator/calculator_number.hpp"
+#include "core/calculator_number.hpp"
 #include "core/clock.hpp"
 #include "core/failure.hpp"
 
@@ -65,7 +65,7 @@ Json make_journal_entry(const std::string& id, const std::string& date, const st
 
 std::optional<core::Decimal> stored_decimal(const Json& value) {
   if (!value.is_string() && !(value.is_number() && !value.is_boolean())) return std::nullopt;
-  const auto read = calculator::read_decimal_text(core::text_form(value));
+  const auto read = core::read_decimal_text(core::text_form(value));
   if (!read || !read->is_finite()) return std::nullopt;
   return read;
 }
