@@ -1,6 +1,6 @@
 #include "calculator/calculator_file.hpp"
 
-#include "core/failure.hpp"
+#include "core/json_array_file.hpp"
 #include "core/text.hpp"
 
 namespace kr::calculator {
@@ -42,24 +42,11 @@ std::string json_text(const Json& value) {
 }
 
 CalculatorRead read_calculator_file(core::UserFile& file) {
+  core::JsonArrayRead array = core::read_json_array_file(file);
   CalculatorRead read;
-  const core::FileRead bytes = file.read();
-  if (bytes.status == core::FileRead::Status::missing) return read;
-  if (bytes.status == core::FileRead::Status::failed) {
-    read.failure = bytes.failure;
-    return read;
-  }
-  std::optional<Json> data;
-  try {
-    data = core::parse_json(bytes.bytes);
-  } catch (const std::exception&) {
-  }
-  if (!data || !data->is_array()) {
-    read.failure = file.keep_damaged_copy(bytes.bytes);
-    return read;
-  }
+  read.failure = std::move(array.failure);
   std::vector<CalculatorEntry>& entries = read.entries;
-  for (const Json& element : *data) {
+  for (const Json& element : array.elements) {
     if (!element.is_object() || !present_and_truthy(element, "id") || !present_and_truthy(element, "name")) {
       continue;
     }
@@ -84,9 +71,10 @@ CalculatorRead read_calculator_file(core::UserFile& file) {
 }
 
 void write_calculator_file(core::UserFile& file, const std::vector<CalculatorEntry>& entries) {
-  Json array = Json::array();
-  for (const auto& entry : entries) array.push_back(entry.to_json());
-  file.write(core::dump_pretty(array));
+  std::vector<Json> elements;
+  elements.reserve(entries.size());
+  for (const auto& entry : entries) elements.push_back(entry.to_json());
+  core::write_json_array_file(file, elements);
 }
 
 bool calculator_holds(const std::vector<CalculatorEntry>& entries, const std::string& id,

@@ -2,8 +2,7 @@
 // window, and opening the one calculator window.
 #include "app/kovra_auction_radar.hpp"
 #include "calculator/calculator_icons.hpp"
-#include "core/failure.hpp"
-#include "journal/journal_file.hpp"
+#include "core/json_array_file.hpp"
 
 namespace kr {
 
@@ -14,11 +13,9 @@ std::vector<calculator::CalculatorEntry> KovraAuctionRadar::load_calculator_item
 }
 
 void KovraAuctionRadar::save_calculator_items() {
-  try {
+  core::save_or_tell(dialogs, "Калькулятор", "Не удалось сохранить цены:\n", [this] {
     calculator::write_calculator_file(calculator_user_file, calculator.calculator_items);
-  } catch (const std::exception& e) {
-    dialogs.show_error("Калькулятор", "Не удалось сохранить цены:\n" + core::message_of(e));
-  }
+  });
 }
 
 void KovraAuctionRadar::add_current_to_calculator() {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "calculator/calculator_number.hpp"
 #include "calculator/calculator_paths.hpp"
 #include "calculator/calculator_search.hpp"
+#include "core/calculator_number.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
 #include "core/utf16.hpp"
@@ -324,8 +324,8 @@ void CalculatorWindow::qty_changed(long generation, std::size_t n) {
 void CalculatorWindow::recalculate() {
   core::Decimal total;
   for (const Line& line : lines_) {
-    const core::Decimal sum = calculator_number(gui_.get_var(line.price_var).str()) *
-                              calculator_number(gui_.get_var(line.qty_var).str());
+    const core::Decimal sum = core::calculator_number(gui_.get_var(line.price_var).str()) *
+                              core::calculator_number(gui_.get_var(line.qty_var).str());
     total += sum;
     gui_.call({line.sum_label, "configure", "-text", money(sum)});
   }

@@ -8,6 +8,9 @@ namespace kr::core {
 namespace {
 
 constexpr std::int64_t ETINY = Decimal::EMIN - (Decimal::PRECISION - 1);
+// An exponent read from a text stops growing here: beyond both read bounds, yet far within int64 with the
+// digits of any text added or taken away.
+constexpr std::int64_t kExponentCeiling = 4000000000000000000;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -174,10 +177,10 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     bool exp_negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) exp_negative = text[i++] == '-';
     if (i >= text.size()) return std::nullopt;
+    // Beyond kExponentCeiling the number is out of bounds whatever its digits: the exponent stops there.
     for (; i < text.size() && is_digit(text[i]); ++i) {
       const int digit = text[i] - '0';
-      if (exponent > (MAX_READ_EXPONENT - digit) / 10) return std::nullopt;
-      exponent = exponent * 10 + digit;
+      exponent = exponent > (kExponentCeiling - digit) / 10 ? kExponentCeiling : exponent * 10 + digit;
     }
     if (exp_negative) exponent = -exponent;
   }
@@ -186,6 +189,7 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
   d.negative_ = negative;
   d.digits_ = strip_leading_zeros(int_digits + frac_digits);
   d.exponent_ = exponent - static_cast<std::int64_t>(frac_digits.size());
+  if (d.exponent_ < READ_ETINY || adjusted(d.digits_, d.exponent_) > READ_EMAX) return std::nullopt;
   return d;
 }
 

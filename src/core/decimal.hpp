@@ -22,8 +22,11 @@ class Decimal {
   static constexpr int PRECISION = 28;          // significant digits of every arithmetic result
   static constexpr std::int64_t EMAX = 999999;  // largest adjusted exponent of a result
   static constexpr std::int64_t EMIN = -999999;
-  // Exponents beyond this size do not read (the standard's implementations have such a limit too).
-  static constexpr std::int64_t MAX_READ_EXPONENT = 999999999999999999;
+  // What reads: the standard's implementations read a text exactly into the widest context they have, and
+  // a text beyond it does not convert. The adjusted exponent (that of the first digit) at most READ_EMAX,
+  // the exponent of the last digit at least READ_ETINY; for a zero both bounds hold for its exponent.
+  static constexpr std::int64_t READ_EMAX = 999999999999999999;
+  static constexpr std::int64_t READ_ETINY = -1999999999999999997;
 
   enum class Kind { finite, infinity, nan };
 
@@ -32,7 +35,8 @@ class Decimal {
 
   // The standard's numeric-string syntax on ASCII text, nothing around it: an optional sign, digits with at
   // most one point (digits on at least one side), an optional exponent (e or E, optional sign, digits); or
-  // a sign and Infinity / Inf / NaN / sNaN (any case, NaN with optional digits). No value for anything else.
+  // a sign and Infinity / Inf / NaN / sNaN (any case, NaN with optional digits). No value for anything else,
+  // nor for a number outside READ_EMAX and READ_ETINY ("50e999999999999999999").
   static std::optional<Decimal> parse(std::string_view text);
 
   Kind kind() const noexcept { return kind_; }

@@ -1,6 +1,11 @@
 #include "core/json.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+#include <vector>
 
 #include "core/failure.hpp"
 #include "core/numbers.hpp"
@@ -82,6 +87,7 @@ void append_string(std::string& out, const std::string& s, Ascii ascii) {
 struct Layout {
   Ascii ascii;
   int indent;  // < 0: one line with ", " and ": "
+  HugeNumbers huge = HugeNumbers::refused;
 };
 
 void append_newline(std::string& out, const Layout& layout, int depth) {
@@ -105,6 +111,10 @@ void append_value(std::string& out, const Json& v, const Layout& layout, int dep
       return;
     case Json::value_t::number_float: {
       const double d = v.get<double>();
+      if (std::isinf(d) && layout.huge == HugeNumbers::infinite) {
+        out += d < 0 ? "-1e400" : "1e400";
+        return;
+      }
       if (!std::isfinite(d))
         throw Failure("ValueError",
                       "Out of range float values are not JSON compliant: " + python_float_repr(d));
@@ -160,11 +170,183 @@ void append_value(std::string& out, const Json& v, const Layout& layout, int dep
   throw Failure("TypeError", "Object of type discarded is not JSON serializable");
 }
 
+bool is_number_byte(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// JSON's number grammar, the whole token: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool is_json_number(std::string_view t) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return i > start;
+  };
+  if (i < t.size() && t[i] == '-') ++i;
+  if (i < t.size() && t[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return false;
+  }
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == t.size();
+}
+
+// A number token too large for a double: the sign of the infinity it stands for, else 0. (A token too
+// small for one reads as zero or a subnormal, as the library reads it.)
+int overflow_sign(std::string_view token) {
+  double value = 0;
+  const std::from_chars_result read = std::from_chars(token.data(), token.data() + token.size(), value);
+  if (read.ec != std::errc::result_out_of_range) return std::isinf(value) ? (value < 0 ? -1 : 1) : 0;
+  // Out of range either way: too large when the first non-zero digit, shifted by the exponent, stands
+  // left of the point (the value is 1 or more).
+  std::size_t i = token.front() == '-' ? 1 : 0;
+  std::int64_t int_digits = 0;  // of the whole part, from its first non-zero digit
+  std::int64_t frac_zeros = 0;  // of the fraction, before its first non-zero digit
+  bool nonzero = false;
+  for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+    if (token[i] != '0') nonzero = true;
+    if (nonzero) ++int_digits;
+  }
+  if (i < token.size() && token[i] == '.') {
+    for (++i; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+      if (token[i] != '0') nonzero = true;
+      if (!nonzero) ++frac_zeros;
+    }
+  }
+  std::int64_t exponent = 0;
+  bool exponent_negative = false;
+  if (i < token.size()) {  // e or E
+    ++i;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) exponent_negative = token[i++] == '-';
+    for (; i < token.size(); ++i)
+      if (exponent < 1000000) exponent = exponent * 10 + (token[i] - '0');
+  }
+  if (!nonzero) return 0;
+  const std::int64_t place = int_digits > 0 ? int_digits - 1 : -(frac_zeros + 1);
+  if (place + (exponent_negative ? -exponent : exponent) < 0) return 0;
+  return token.front() == '-' ? -1 : 1;
+}
+
+// The number tokens of `text` outside strings in their order, with the sign of the infinity each one too
+// large for a double stands for (0 for the others); `zeroed` is the text with those tokens read as 0.
+// Returns false when there is none, leaving `zeroed` empty.
+bool find_huge_numbers(std::string_view text, std::vector<int>& signs, std::string& zeroed) {
+  bool any = false;
+  bool in_string = false;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) continue;
+    std::size_t end = i;
+    while (end < text.size() && is_number_byte(text[end])) ++end;
+    const std::string_view token = text.substr(i, end - i);
+    const int sign = is_json_number(token) ? overflow_sign(token) : 0;
+    signs.push_back(sign);
+    if (sign != 0) {
+      zeroed.append(text.substr(copied, i - copied));
+      zeroed += '0';
+      copied = end;
+      any = true;
+    }
+    i = end - 1;
+  }
+  if (!any) return false;
+  zeroed.append(text.substr(copied));
+  return true;
+}
+
+// Builds the document as the library's own parser does, putting an infinity in place of each number that
+// find_huge_numbers marked (the events come in the text's order).
+class HugeNumberReader {
+ public:
+  HugeNumberReader(Json& root, const std::vector<int>& signs) : root_(root), signs_(signs) {}
+
+  bool null() { return put(Json(nullptr)); }
+  bool boolean(bool value) { return put(Json(value)); }
+  bool number_integer(Json::number_integer_t value) { return number(Json(value)); }
+  bool number_unsigned(Json::number_unsigned_t value) { return number(Json(value)); }
+  bool number_float(Json::number_float_t value, const std::string&) { return number(Json(value)); }
+  bool string(std::string& value) { return put(Json(std::move(value))); }
+  bool binary(Json::binary_t& value) { return put(Json::binary(std::move(value))); }
+  bool start_object(std::size_t) {
+    open(Json::object());
+    return true;
+  }
+  bool key(std::string& name) {
+    member_ = &(*stack_.back())[name];
+    return true;
+  }
+  bool end_object() {
+    stack_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    open(Json::array());
+    return true;
+  }
+  bool end_array() {
+    stack_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  bool number(Json value) {
+    const int sign = next_ < signs_.size() ? signs_[next_] : 0;
+    ++next_;
+    if (sign != 0) value = Json(sign * std::numeric_limits<double>::infinity());
+    return put(std::move(value));
+  }
+  Json* place(Json value) {
+    if (stack_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    if (stack_.back()->is_array()) {
+      stack_.back()->push_back(std::move(value));
+      return &stack_.back()->back();
+    }
+    *member_ = std::move(value);
+    return member_;
+  }
+  bool put(Json value) {
+    place(std::move(value));
+    return true;
+  }
+  void open(Json value) { stack_.push_back(place(std::move(value))); }
+
+  Json& root_;
+  const std::vector<int>& signs_;
+  std::size_t next_ = 0;
+  std::vector<Json*> stack_;
+  Json* member_ = nullptr;
+};
+
 }  // namespace
 
-std::string dump_pretty(const Json& value) {
+std::string dump_pretty(const Json& value, HugeNumbers huge) {
   std::string out;
-  append_value(out, value, {Ascii::keep, 2}, 0);
+  append_value(out, value, {Ascii::keep, 2, huge}, 0);
   return out;
 }
 
@@ -247,7 +429,7 @@ std::string text_or_empty(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-Json parse_json(std::string_view text) {
+Json parse_json(std::string_view text, HugeNumbers huge) {
   if (auto fault = first_utf8_fault(text))
     throw Failure("UnicodeDecodeError", describe_utf8_fault(text, *fault), fault->reason);
   // Python refuses a byte-order mark in JSON text; the library would skip it.
@@ -257,6 +439,14 @@ Json parse_json(std::string_view text) {
   if (nesting_depth(text) > MAX_JSON_DEPTH)
     throw Failure("RecursionError", "maximum recursion depth exceeded while decoding a JSON document");
   try {
+    std::vector<int> signs;
+    std::string zeroed;
+    if (huge == HugeNumbers::infinite && find_huge_numbers(text, signs, zeroed)) {
+      Json root;
+      HugeNumberReader reader(root, signs);
+      if (Json::sax_parse(zeroed, &reader)) return root;
+      // Bad JSON elsewhere too: the library's own account of the text as it is.
+    }
     return Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& e) {
     std::string msg = e.what();

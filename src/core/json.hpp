@@ -13,9 +13,14 @@ namespace kr::core {
 
 using Json = nlohmann::ordered_json;
 
+// What becomes of a number too large for a double. Answers of a server are refused as a whole, as bad JSON.
+// The user's own files read it as an infinity of its sign, so that one such number leaves the rest of the
+// file readable, and write that infinity back as 1e400 (-1e400), which reads the same way again.
+enum class HugeNumbers { refused, infinite };
+
 // Python json.dumps(value, ensure_ascii=False, indent=2). Floats as Python repr.
-// Throws Failure("ValueError", ...) for a value that is not finite.
-std::string dump_pretty(const Json& value);
+// Throws Failure("ValueError", ...) for a value that is not finite (only for NaN with HugeNumbers::infinite).
+std::string dump_pretty(const Json& value, HugeNumbers huge = HugeNumbers::refused);
 // Python json.dumps(value): separators ", " and ": ", every non-ASCII character escaped (\uXXXX, surrogate
 // pairs above the BMP). Throws Failure("ValueError", ...) for a value that is not finite.
 std::string dump_ascii(const Json& value);
@@ -27,10 +32,10 @@ std::string dump_line(const Json& value);
 // Deepest nesting of arrays and objects that parse_json accepts.
 inline constexpr int MAX_JSON_DEPTH = 1000;
 
-// Strict parse of UTF-8 JSON text. Throws Failure("JSONDecodeError", ...) on bad JSON,
-// Failure("UnicodeDecodeError", ..., reason) on bad UTF-8 and Failure("RecursionError", ...) for a document
-// nested deeper than MAX_JSON_DEPTH.
-Json parse_json(std::string_view text);
+// Strict parse of UTF-8 JSON text. Throws Failure("JSONDecodeError", ...) on bad JSON (a number too large
+// for a double included, unless `huge` reads it as an infinity), Failure("UnicodeDecodeError", ..., reason)
+// on bad UTF-8 and Failure("RecursionError", ...) for a document nested deeper than MAX_JSON_DEPTH.
+Json parse_json(std::string_view text, HugeNumbers huge = HugeNumbers::refused);
 
 // Deepest nesting of brackets outside strings ("[{}]" -> 2); a guard, not a validator. Counting stops
 // once the depth passes MAX_JSON_DEPTH, so anything deeper gives MAX_JSON_DEPTH + 1.

@@ -1,8 +1,11 @@
 #include "core/user_file.hpp"
 
 #include <cerrno>
+#include <compare>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <new>
 #include <random>
 #include <system_error>
@@ -162,6 +165,66 @@ std::size_t remove_stale_of(const fs::path& file) {
   return removed;
 }
 
+// The copies that keep_numbered_copy made in this run: a content is kept once per file and suffix, even
+// when its copy has gone since (the user moved it away) or another object of the same file asks again.
+class KeptCopies {
+ public:
+  struct Key {
+    std::string path;  // the file's absolute path, its text
+    std::string suffix;
+    std::size_t size;
+    std::size_t digest;
+    auto operator<=>(const Key&) const = default;
+  };
+  static Key key(const fs::path& path, std::string_view suffix, std::string_view bytes) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec) absolute = path;
+    return {path_utf8(absolute.lexically_normal()), std::string(suffix), bytes.size(),
+            std::hash<std::string_view>{}(bytes)};
+  }
+  std::optional<fs::path> find(const Key& key) {
+    const std::lock_guard lock(mutex_);
+    const auto it = copies_.find(key);
+    if (it == copies_.end()) return std::nullopt;
+    return it->second;
+  }
+  void add(Key key, fs::path copy) {
+    const std::lock_guard lock(mutex_);
+    copies_.emplace(std::move(key), std::move(copy));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<Key, fs::path> copies_;
+};
+
+KeptCopies& kept_copies() {
+  static KeptCopies copies;
+  return copies;
+}
+
+// A copy beside the file (named as keep_numbered_copy names them) that holds exactly `bytes`, if any.
+std::optional<fs::path> identical_copy(const fs::path& dir, const std::string& base, std::string_view bytes) {
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return std::nullopt;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    const std::string name = path_utf8(it->path().filename());
+    if (name != base) {
+      if (!name.starts_with(base + ".")) continue;
+      const std::string_view number = std::string_view(name).substr(base.size() + 1);
+      if (number.empty() || number.size() > 4 || number.front() == '0' ||
+          number.find_first_not_of("0123456789") != std::string_view::npos)
+        continue;
+    }
+    // A copy of another size is refused by the bound before anything of it is read.
+    const FileRead copy = read_file(it->path(), bytes.size());
+    if (copy.status == FileRead::Status::read && copy.bytes == bytes) return it->path();
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 FileRead read_file(const fs::path& path, std::size_t bound) {
@@ -247,10 +310,16 @@ void append_line(const fs::path& path, std::string_view line) {
 }
 
 fs::path keep_numbered_copy(const fs::path& path, std::string_view bytes, std::string_view suffix) {
-  Temporary temp(path, file_os::NewFile::owner_only, path);
-  temp.write(bytes);
+  KeptCopies::Key key = KeptCopies::key(path, suffix, bytes);
+  if (std::optional<fs::path> earlier = kept_copies().find(key)) return *earlier;
   const fs::path dir = folder_of(path);
   const std::string base = path_utf8(path.filename()) + std::string(suffix);
+  if (std::optional<fs::path> same = identical_copy(dir, base, bytes)) {
+    kept_copies().add(std::move(key), *same);
+    return *same;
+  }
+  Temporary temp(path, file_os::NewFile::owner_only, path);
+  temp.write(bytes);
   const auto numbered = [&](int number) {
     return dir / path_from_utf8(number == 1 ? base : base + "." + std::to_string(number));
   };
@@ -262,6 +331,7 @@ fs::path keep_numbered_copy(const fs::path& path, std::string_view bytes, std::s
         [[fallthrough]];
       case file_os::Moved::linked:  // the temporary name goes with `temp`
         file_os::sync_folder(dir);
+        kept_copies().add(std::move(key), copy);
         return copy;
       case file_os::Moved::taken:
         break;

@@ -75,7 +75,9 @@ void append_line(const std::filesystem::path& path, std::string_view line);
 
 // Keeps `bytes` (a file's content that is about to be replaced unread) as "<name><suffix>" beside `path`,
 // or as "<name><suffix>.2", ".3" ... when that exists: an older copy is never overwritten. The copy is
-// readable by its owner only. Returns the copy's path. Throws Failure("OSError", ...).
+// readable by its owner only. A content is kept once: when this run has kept it for the file already, or
+// one of the copies beside it holds exactly these bytes, nothing is written and that copy's path is
+// returned. Returns the copy's path. Throws Failure("OSError", ...). Safe to call from several threads.
 std::filesystem::path keep_numbered_copy(const std::filesystem::path& path, std::string_view bytes,
                                          std::string_view suffix = ".damaged");
 

@@ -1,11 +1,10 @@
 #include "journal/journal_file.hpp"
 
 #include <ctime>
-#include <system_error>
 
-#include "calculator/calculator_number.hpp"
+#include "core/calculator_number.hpp"
 #include "core/clock.hpp"
-#include "core/failure.hpp"
+#include "core/json_array_file.hpp"
 
 namespace kr::journal {
 
@@ -13,41 +12,22 @@ using core::Json;
 namespace fs = std::filesystem;
 
 JournalRead read_trade_journal(core::UserFile& file) {
+  core::JsonArrayRead array = core::read_json_array_file(file);
   JournalRead read;
-  const core::FileRead bytes = file.read();
-  if (bytes.status == core::FileRead::Status::missing) return read;
-  if (bytes.status == core::FileRead::Status::failed) {
-    read.failure = bytes.failure;
-    return read;
-  }
-  std::optional<Json> value;
-  try {
-    value = core::parse_json(bytes.bytes);
-  } catch (const std::exception&) {
-  }
-  if (!value || !value->is_array()) {
-    read.damaged = true;
-    read.failure = file.keep_damaged_copy(bytes.bytes);
-    return read;
-  }
-  for (auto& element : *value) read.rows.push_back(std::move(element));
+  read.rows = std::move(array.elements);
+  read.damaged = array.status == core::JsonArrayRead::Status::not_array ||
+                 array.status == core::JsonArrayRead::Status::damaged;
+  read.failure = std::move(array.failure);
   return read;
 }
 
 void write_trade_journal(core::UserFile& file, const std::vector<Json>& rows) {
-  Json array = Json::array();
-  for (const auto& row : rows) array.push_back(row);
-  file.write(core::dump_pretty(array));
+  core::write_json_array_file(file, rows);
 }
 
 bool save_trade_journal(core::UserFile& file, const std::vector<Json>& rows, core::Dialogs& dialogs) {
-  try {
-    write_trade_journal(file, rows);
-    return true;
-  } catch (const std::exception& e) {
-    dialogs.show_error("Журнал", "Не удалось сохранить журнал:\n" + core::message_of(e));
-    return false;
-  }
+  return core::save_or_tell(dialogs, "Журнал", "Не удалось сохранить журнал:\n",
+                            [&] { write_trade_journal(file, rows); });
 }
 
 Json make_journal_entry(const std::string& id, const std::string& date, const std::string& name,
@@ -65,7 +45,7 @@ Json make_journal_entry(const std::string& id, const std::string& date, const st
 
 std::optional<core::Decimal> stored_decimal(const Json& value) {
   if (!value.is_string() && !(value.is_number() && !value.is_boolean())) return std::nullopt;
-  const auto read = calculator::read_decimal_text(core::text_form(value));
+  const auto read = core::read_decimal_text(core::text_form(value));
   if (!read || !read->is_finite()) return std::nullopt;
   return read;
 }

@@ -1,6 +1,6 @@
 #include "journal/journal_table.hpp"
 
-#include "calculator/calculator_number.hpp"
+#include "core/calculator_number.hpp"
 #include "core/text.hpp"
 #include "domain/money.hpp"
 #include "journal/journal_file.hpp"
@@ -65,10 +65,10 @@ JournalTable journal_table(const std::vector<Json>& rows) {
 std::optional<JournalInput> read_journal_form(const JournalForm& form) {
   JournalInput input;
   input.name = core::strip(form.name);
-  input.qty = calculator::calculator_number(form.qty);
-  input.buy = calculator::calculator_number(form.buy);
+  input.qty = core::calculator_number(form.qty);
+  input.buy = core::calculator_number(form.buy);
   const std::string raw_sale = core::strip(form.sell);
-  if (!raw_sale.empty()) input.sell = calculator::calculator_number(raw_sale);
+  if (!raw_sale.empty()) input.sell = core::calculator_number(raw_sale);
   const Decimal zero;
   if (input.name.empty() || input.qty <= zero || input.buy <= zero || (input.sell && *input.sell <= zero))
     return std::nullopt;

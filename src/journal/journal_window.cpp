@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "calculator/calculator_number.hpp"
+#include "core/calculator_number.hpp"
 #include "journal/journal_file.hpp"
 #include "journal/journal_paths.hpp"
 #include "journal/journal_table.hpp"
@@ -221,7 +221,7 @@ void JournalWindow::set_sale() {
   if (!answer) return;
   // The prompt runs an event loop of its own: the window may have been closed meanwhile.
   if (!scope_.open() || *index >= rows_.size()) return;
-  const core::Decimal amount = calculator::calculator_number(std::string_view(*answer));
+  const core::Decimal amount = core::calculator_number(std::string_view(*answer));
   if (amount <= core::Decimal()) {
     dialogs_->show_info(kTitle, "Укажи положительную цену.");
     return;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/failure.hpp"
+#include "core/json_array_file.hpp"
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 
@@ -12,39 +13,38 @@ namespace kr::radar {
 using core::Json;
 
 WatchlistRead read_watchlist_file(core::UserFile& file) {
+  core::JsonArrayRead array = core::read_json_array_file(file);
   WatchlistRead read;
-  const core::FileRead bytes = file.read();
-  if (bytes.status == core::FileRead::Status::missing) return read;
-  if (bytes.status == core::FileRead::Status::failed) {
-    read.status = WatchlistRead::Status::unreadable;
-    read.failure = bytes.failure;
-    return read;
-  }
-  try {
-    Json value = core::parse_json(bytes.bytes);
-    if (value.is_array()) {
+  using Status = core::JsonArrayRead::Status;
+  switch (array.status) {
+    case Status::missing:
+      return read;
+    case Status::loaded:
       read.status = WatchlistRead::Status::loaded;
       // An element that is no record names no item: it is left out (the file itself stays as it is).
-      for (auto& element : value)
+      for (auto& element : array.elements)
         if (element.is_object()) read.items.push_back(std::move(element));
       return read;
-    }
-    read.status = WatchlistRead::Status::not_array;
-  } catch (const std::exception&) {
-    read.status = WatchlistRead::Status::damaged;
+    case Status::not_array:
+      read.status = WatchlistRead::Status::not_array;
+      break;
+    case Status::damaged:
+      read.status = WatchlistRead::Status::damaged;
+      break;
+    case Status::unreadable:
+      read.status = WatchlistRead::Status::unreadable;
+      break;
   }
-  // The start-up replaces what it could not use: keep what the file held first.
-  if (auto failure = file.keep_damaged_copy(bytes.bytes)) {
+  // No copy of the damaged content could be kept: the file is held like an unreadable one.
+  if (array.failure) {
     read.status = WatchlistRead::Status::unreadable;
-    read.failure = std::move(*failure);
+    read.failure = std::move(*array.failure);
   }
   return read;
 }
 
 void write_watchlist_file(core::UserFile& file, const std::vector<Json>& items) {
-  Json array = Json::array();
-  for (const auto& item : items) array.push_back(item);
-  file.write(core::dump_pretty(array));
+  core::write_json_array_file(file, items);
 }
 
 Json make_watch_item(const std::string& id, const std::string& name) {

@@ -29,8 +29,9 @@ struct WatchlistRead {
   std::string failure;
 };
 
-// Reads the file once at start-up; keeps a numbered copy of a file whose content the first save will
-// replace unread ("watchlist.json.damaged", then ".damaged.2" ...).
+// Reads the file once at start-up (core::read_json_array_file: a number too large for a double reads as
+// an infinity, which is no limit); keeps a numbered copy of a file whose content the first save will
+// replace unread ("watchlist.json.damaged", then ".damaged.2" ...), once for one content.
 WatchlistRead read_watchlist_file(core::UserFile& file);
 // The whole list as one JSON array (indent 2, UTF-8 as it is), through a temporary file, so a failed write
 // leaves the old file whole. Throws core::Failure, also for a file held since its read.

@@ -60,9 +60,9 @@ std::string deal_row_text(const RadarDeal& deal) {
     fields.push_back("лимит ≤ " + domain::money(*deal.custom_limit));
   }
   std::string row;
-  for (const auto& field : fields) {
-    if (!row.empty()) row += " | ";
-    row += field;
+  for (std::size_t n = 0; n < fields.size(); ++n) {
+    if (n > 0) row += " | ";  // after an empty name too
+    row += fields[n];
   }
   return row;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/kovra_auction_radar.hpp"
-#include "core/failure.hpp"
+#include "core/json_array_file.hpp"
 #include "core/numbers.hpp"
 #include "domain/constants.hpp"
 #include "radar/watchlist_file.hpp"
@@ -52,11 +52,8 @@ void KovraAuctionRadar::load_watchlist() {
 }
 
 void KovraAuctionRadar::save_watchlist() {
-  try {
-    radar::write_watchlist_file(watchlist_user_file, radar.watchlist);
-  } catch (const std::exception& e) {
-    dialogs.show_error("Ошибка", "Не удалось сохранить watchlist.json:\n\n" + core::message_of(e));
-  }
+  core::save_or_tell(dialogs, "Ошибка", "Не удалось сохранить watchlist.json:\n\n",
+                     [this] { radar::write_watchlist_file(watchlist_user_file, radar.watchlist); });
 }
 
 void KovraAuctionRadar::refresh_watchlist_ui() {

@@ -95,6 +95,15 @@ TEST_F(CalculatorFile, FilesThatCannotBeReadAreToldAndNeverReplaced) {
   }
 }
 
+TEST_F(CalculatorFile, AHugeNumberCostsNoOtherEntry) {
+  const auto entries =
+      read(R"([{"id": "x1", "name": "A", "price": 1e400}, {"id": "x2", "name": "B", "price": "5"}])");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].price, "inf");  // a price that reads as 0
+  EXPECT_EQ(entries[1].price, "5");
+  EXPECT_FALSE(fs::exists(dir_ / "calculator.json.damaged"));
+}
+
 TEST_F(CalculatorFile, KeepsOnlyRecordsWithIdAndName) {
   const auto entries = read(R"([{"id": "x1", "name": "A"}, 5, {"id": "", "name": "B"}, {"name": "C"},
                                 {"id": 0, "name": "D"}, {"id": "x2", "name": []}])");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace kr::core {
 namespace {
 
@@ -41,6 +43,38 @@ TEST(Decimal, RefusesWhatIsNoNumericString) {
   for (const char* text : {"", ".", "e5", "1e", "1.2.3", " 1", "1 ", "1,5", "--1", "0x10", "1e+", "infinit",
                            "NaNx", "1_000", "1e9999999999999999999"}) {
     EXPECT_FALSE(Decimal::parse(text).has_value()) << text;
+  }
+}
+
+// The widest context of the standard's implementations bounds what reads: the first digit's exponent at
+// most READ_EMAX, the last one's at least READ_ETINY; an exponent of any length is read before the bounds
+// are applied. (Expectations from Python's decimal: Decimal(text), or InvalidOperation.)
+TEST(Decimal, ReadsOnlyWithinTheExponentBoundsOfTheWidestContext) {
+  const std::pair<const char*, std::optional<const char*>> cases[] = {
+      {"50e999999999999999999", std::nullopt},
+      {"50e999999999999999998", "5.0E+999999999999999999"},
+      {"5e999999999999999999", "5E+999999999999999999"},
+      {"0.5e1000000000000000000", "5E+999999999999999999"},
+      {".05e1000000000000000000", "5E+999999999999999998"},
+      {"0e999999999999999999", "0E+999999999999999999"},
+      {"0e1000000000000000000", std::nullopt},
+      {"1e-1999999999999999997", "1E-1999999999999999997"},
+      {"1e-1999999999999999998", std::nullopt},
+      {"10e-1999999999999999998", std::nullopt},
+      {"0e-1999999999999999997", "0E-1999999999999999997"},
+      {"0e-1999999999999999998", std::nullopt},
+      {"0.1e-1999999999999999996", "1E-1999999999999999997"},
+      {"00000.00100e-1999999999999999995", std::nullopt},
+      {"5e9223372036854775808", std::nullopt},
+      {"5e-9223372036854775809", std::nullopt},
+      {"5e99999999999999999999999999", std::nullopt},
+      {"-5e99999999999999999999999999", std::nullopt},
+      {"5E+1000000", "5E+1000000"},  // beyond what arithmetic results hold, but it reads
+  };
+  for (const auto& [text, expected] : cases) {
+    const std::optional<Decimal> read = Decimal::parse(text);
+    ASSERT_EQ(read.has_value(), expected.has_value()) << text;
+    if (read) EXPECT_EQ(read->to_string(), *expected) << text;
   }
 }
 

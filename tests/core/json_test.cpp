@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "core/failure.hpp"
 #include "core/user_file.hpp"
@@ -104,6 +105,76 @@ TEST(ParseJson, KeepsOrderAndLastDuplicate) {
   const Json v = parse_json(R"({"b": 1, "a": 2, "b": 3})");
   EXPECT_EQ(dump_ascii(v), R"({"b": 3, "a": 2})");
   EXPECT_EQ(dump_ascii(parse_json("[1.0, -0, 1e2]")), "[1.0, 0, 100.0]");
+}
+
+// The pretty text on one line: "[\n  1,\n  2\n]" -> "[1,2]".
+std::string flat(std::string text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') {
+      out += text[i];
+      continue;
+    }
+    while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+  }
+  return out;
+}
+
+TEST(ParseJson, HugeNumbersOfTheUsersFilesReadAsInfinities) {
+  const std::string huge_integer = "1" + std::string(400, '0');
+  const std::pair<std::string, std::string> cases[] = {
+      {"[1e400]", "[1e400]"},
+      {"[-1e400, 1E+309, -0.5e310, 2e308, 1.7976931348623159e308]", "[-1e400,1e400,-1e400,1e400,1e400]"},
+      {"[" + huge_integer + ", -" + huge_integer + "]", "[1e400,-1e400]"},
+      // What fits, or is too small for a double, reads as the library reads it.
+      {"[1e-400, 0e999999, 1.7976931348623157e308, 5, -0, 1.5, 18446744073709551616]",
+       "[0.0,0.0,1.7976931348623157e+308,5,0,1.5,1.8446744073709552e+19]"},
+      {R"(["1e400", {"1e400": 1e400}, "a\"1e400", 1e400])", R"(["1e400",{"1e400": 1e400},"a\"1e400",1e400])"},
+      {R"({"a": 1e400, "b": 1, "a": 2})", R"({"a": 2,"b": 1})"},
+      {R"([[1e400, [2, 1e999]], {"x": [-1e400], "y": 3}, true, null])",
+       R"([[1e400,[2,1e400]],{"x": [-1e400],"y": 3},true,null])"},
+      {"1e400", "1e400"},
+  };
+  for (const auto& [text, expected] : cases) {
+    Json value;
+    ASSERT_NO_THROW(value = parse_json(text, HugeNumbers::infinite)) << text.substr(0, 60);
+    const std::string written = dump_pretty(value, HugeNumbers::infinite);
+    EXPECT_EQ(flat(written), expected) << text.substr(0, 60);
+    EXPECT_EQ(parse_json(written, HugeNumbers::infinite), value) << "written back, reads the same";
+  }
+  const Json limits = parse_json(R"([{"id": "x", "max_buy_price": 1e400}, {"max_buy_price": -1e400}])",
+                                 HugeNumbers::infinite);
+  EXPECT_TRUE(std::isinf(limits[0]["max_buy_price"].get<double>()));
+  EXPECT_GT(limits[0]["max_buy_price"].get<double>(), 0);
+  EXPECT_LT(limits[1]["max_buy_price"].get<double>(), 0);
+}
+
+TEST(ParseJson, HugeNumbersStillFailElsewhere) {
+  struct Case {
+    std::string text;
+    HugeNumbers huge;
+    const char* kind;
+  } cases[] = {
+      {"[1e400]", HugeNumbers::refused, "JSONDecodeError"},  // an answer of the server
+      {"[1e400", HugeNumbers::infinite, "JSONDecodeError"},
+      {"[1e400, x]", HugeNumbers::infinite, "JSONDecodeError"},
+      {"[01e400]", HugeNumbers::infinite, "JSONDecodeError"},
+      {"[1e400 1]", HugeNumbers::infinite, "JSONDecodeError"},
+      {"[1e400-1]", HugeNumbers::infinite, "JSONDecodeError"},
+      {"{1e400: 1}", HugeNumbers::infinite, "JSONDecodeError"},
+      {"[1e400, \"\xff\"]", HugeNumbers::infinite, "UnicodeDecodeError"},
+      {std::string(5000, '[') + "1e400", HugeNumbers::infinite, "RecursionError"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parse_json(c.text, c.huge);
+      ADD_FAILURE() << "parsed: " << c.text.substr(0, 20);
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.kind(), c.kind) << c.text.substr(0, 20);
+    }
+  }
+  EXPECT_THROW(dump_pretty(Json(std::numeric_limits<double>::infinity())), Failure);
+  EXPECT_THROW(dump_pretty(Json(std::nan("")), HugeNumbers::infinite), Failure);
 }
 
 TEST(NestingDepth, CountsBracketsOutsideStrings) {

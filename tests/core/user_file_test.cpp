@@ -259,6 +259,50 @@ TEST_F(UserFiles, DamagedCopiesAreNumberedAndNeverOverwritten) {
   EXPECT_TRUE(temporaries(dir).empty());
 }
 
+// A window opened again over the same damaged file, or a later start, finds its copy already there.
+TEST_F(UserFiles, ADamagedContentIsCopiedOnce) {
+  const fs::path dir = folder("once");
+  const fs::path file = dir / "trade_journal.json";
+  testing_files::write_bytes(file, "[{\"id\": ");
+  for (int opening = 0; opening < 3; ++opening) {
+    UserFile journal(file);  // each window has its own
+    const FileRead r = journal.read();
+    EXPECT_EQ(journal.keep_damaged_copy(r.bytes), std::nullopt);
+    EXPECT_EQ(journal.keep_damaged_copy(r.bytes), std::nullopt);
+  }
+  EXPECT_EQ(content(dir / "trade_journal.json.damaged"), "[{\"id\": ");
+  EXPECT_FALSE(fs::exists(dir / "trade_journal.json.damaged.2"));
+  // Gone since (moved away by the user): not made again in this run.
+  fs::remove(dir / "trade_journal.json.damaged");
+  EXPECT_EQ(keep_numbered_copy(file, "[{\"id\": "), dir / "trade_journal.json.damaged");
+  EXPECT_FALSE(fs::exists(dir / "trade_journal.json.damaged"));
+  // Another content gets a copy of its own; each suffix is its own series.
+  EXPECT_EQ(keep_numbered_copy(file, "{"), dir / "trade_journal.json.damaged");
+  EXPECT_EQ(keep_numbered_copy(file, "["), dir / "trade_journal.json.damaged.2");
+  EXPECT_EQ(keep_numbered_copy(file, "[", ".old"), dir / "trade_journal.json.old");
+  EXPECT_TRUE(temporaries(dir).empty());
+}
+
+// What an earlier start left: a copy with the same bytes under any number counts; a longer or shorter one,
+// another name or a folder of that name does not.
+TEST_F(UserFiles, ACopyWithTheSameBytesBesideTheFileIsKeptInsteadOfANewOne) {
+  const fs::path dir = folder("beside");
+  const fs::path file = dir / "calculator.json";
+  testing_files::write_bytes(dir / "calculator.json.damaged", "[{\"id\": 1");
+  testing_files::write_bytes(dir / "calculator.json.damaged.2", "[{\"id\"");
+  testing_files::write_bytes(dir / "calculator.json.damaged.7", "[{\"id\":");
+  testing_files::write_bytes(dir / "calculator.json.damaged.x", "[{\"id\": ");
+  testing_files::write_bytes(dir / "calculator.json.damaged.03", "[{\"id\": ");
+  fs::create_directories(dir / "calculator.json.damaged.4");
+  EXPECT_EQ(keep_numbered_copy(file, "[{\"id\":"), dir / "calculator.json.damaged.7");
+  EXPECT_EQ(keep_numbered_copy(file, "[{\"id\": "), dir / "calculator.json.damaged.3");
+  EXPECT_EQ(content(dir / "calculator.json.damaged.3"), "[{\"id\": ");
+  EXPECT_EQ(content(dir / "calculator.json.damaged"), "[{\"id\": 1");
+  EXPECT_EQ(content(dir / "calculator.json.damaged.2"), "[{\"id\"");
+  EXPECT_EQ(keep_numbered_copy(file, ""), dir / "calculator.json.damaged.5");
+  EXPECT_EQ(keep_numbered_copy(dir / "other.json", "[{\"id\":"), dir / "other.json.damaged");
+}
+
 TEST_F(UserFiles, StaleTemporariesOfTheFileAreRemovedAndNothingElse) {
   const fs::path dir = folder("stale");
   const fs::path file = dir / "watchlist.json";

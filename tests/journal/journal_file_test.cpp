@@ -72,6 +72,19 @@ TEST(JournalFile, ADamagedFileIsCopiedBesideItselfBeforeItIsReplaced) {
   EXPECT_EQ(read_file(path), "[]");
 }
 
+TEST(JournalFile, AHugeNumberCostsOnlyItsOwnEntry) {
+  TempFolder dir;
+  const fs::path path = dir.path() / "trade_journal.json";
+  write_file(path, R"([{"id": "a", "qty": "2", "buy": "5"}, {"id": "h", "qty": 1e400, "buy": "5"}])");
+  core::UserFile file(path);
+  const JournalRead read = read_trade_journal(file);
+  EXPECT_FALSE(read.damaged);
+  ASSERT_EQ(read.rows.size(), 2u);
+  EXPECT_EQ(stored_decimal(read.rows[1]["qty"]), std::nullopt) << "an infinity is no quantity";
+  EXPECT_EQ(stored_decimal(read.rows[0]["qty"]), dec("2"));
+  EXPECT_FALSE(fs::exists(dir.path() / "trade_journal.json.damaged"));
+}
+
 TEST(JournalFile, AFailedSaveShowsTheJournalBoxAndKeepsTheFile) {
   TempFolder dir;
   const fs::path path = dir.path() / "trade_journal.json";

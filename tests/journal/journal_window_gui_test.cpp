@@ -1,6 +1,9 @@
 // The trade journal window on real Tk, opened from the main window.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+
 #include "app/window_fixture.hpp"
 #include "journal/journal_paths.hpp"
 #include "support/unreplaceable_file.hpp"
@@ -8,6 +11,7 @@
 namespace kr::test {
 namespace {
 
+namespace fs = std::filesystem;
 namespace paths = journal::paths;
 using Kind = core::RecordingDialogs::Kind;
 
@@ -157,6 +161,39 @@ TEST_F(JournalWindowTest, ADamagedFileIsKeptAsideBeforeTheFirstWrite) {
   record("Аптечка", "1", "10", "");
   EXPECT_EQ(read_data("trade_journal.json.damaged"), "[{\"id\": \"a\", \"qty\": ");
   EXPECT_EQ(core::parse_json(read_data("trade_journal.json")).size(), 1u);
+}
+
+TEST_F(JournalWindowTest, ADamagedFileReopenedKeepsOneCopy) {
+  const std::string damaged = "[{\"id\": \"b\", \"qty\": ";
+  write_data("trade_journal.json", damaged);
+  for (int opening = 0; opening < 3; ++opening) {
+    open();
+    EXPECT_TRUE(table().empty());
+    gui.call({"destroy", paths::top});
+  }
+  EXPECT_EQ(read_data("trade_journal.json.damaged"), damaged);
+  EXPECT_FALSE(fs::exists(data_dir_ / "trade_journal.json.damaged.2"));
+  EXPECT_EQ(read_data("trade_journal.json"), damaged) << "nothing written yet";
+  EXPECT_TRUE(other_dialogs().empty());
+}
+
+// A number too large for a double costs its entry its row, nothing else: the other entries show, and a
+// save keeps the entry with a number that reads the same way again.
+TEST_F(JournalWindowTest, AHugeNumberCostsOnlyItsOwnEntry) {
+  write_data(
+      "trade_journal.json",
+      R"([{"id": "a", "date": "01.02.2025", "name": "Бинт", "qty": "2", "buy": "5", "sell": null},)"
+      R"( {"id": "h", "date": "01.02.2025", "name": "Огромное", "qty": 1e400, "buy": "5", "sell": null}])");
+  open();
+  ASSERT_EQ(table().size(), 1u);
+  EXPECT_EQ(table()[0][1], "Бинт");
+  record("Аптечка", "1", "10", "");
+  const core::Json stored = core::parse_json(read_data("trade_journal.json"), core::HugeNumbers::infinite);
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[1]["name"], "Огромное");
+  EXPECT_TRUE(std::isinf(stored[1]["qty"].get<double>()));
+  EXPECT_FALSE(fs::exists(data_dir_ / "trade_journal.json.damaged"));
+  EXPECT_TRUE(other_dialogs().empty());
 }
 
 TEST_F(JournalWindowTest, AFileThatCannotBeReplacedShowsTheErrorAndTheWindowKeepsTheChange) {

@@ -52,6 +52,9 @@ TEST_F(WatchlistFile, ReadsEachKindOfContent) {
       {"elements that are no records are left out",
        R"([{"id": "a", "name": "A"}, 5, "x", null, [1], {"name": "no id", "note": 1}])",
        WatchlistRead::Status::loaded, 2, false},
+      {"a limit too large for a double costs nothing else",
+       R"([{"id":"x","name":"A","max_buy_price":1e400}, {"id":"y","name":"B"}, {"id":"z","max_buy_price":-1E999}])",
+       WatchlistRead::Status::loaded, 3, false},
   };
   for (const auto& c : cases) {
     fs::remove(path_);
@@ -129,6 +132,32 @@ TEST_F(WatchlistFile, FilesThatCannotBeReadAreToldAndNeverReplaced) {
       EXPECT_EQ(read(folder / "watchlist.json.damaged"), good.substr(0, good.size() / 2));
     }
   }
+}
+
+TEST_F(WatchlistFile, AHugeLimitIsNoLimitAndIsWrittenBackAsItReads) {
+  write(
+      R"([{"id": "x", "name": "A", "max_buy_price": 1e400}, {"id": "y", "name": "B", "max_buy_price": 5.0}])");
+  core::UserFile file(path_);
+  const WatchlistRead read = read_watchlist_file(file);
+  ASSERT_EQ(read.items.size(), 2u);
+  EXPECT_EQ(watch_item_limit(read.items[0]), std::nullopt);
+  EXPECT_EQ(limit_entry_text(read.items[0]), "");
+  EXPECT_EQ(watch_item_limit(read.items[1]), 5.0);
+  write_watchlist_file(file, read.items);
+  EXPECT_NE(this->read(path_).find("\"max_buy_price\": 1e400"), std::string::npos) << this->read(path_);
+  core::UserFile again(path_);
+  EXPECT_EQ(read_watchlist_file(again).items, read.items);
+}
+
+// The same damaged content at every start: its one copy is there already.
+TEST_F(WatchlistFile, TheSameDamagedContentKeepsOneCopy) {
+  for (int start = 0; start < 3; ++start) {
+    write("[{\"id\": \"a\"");
+    core::UserFile file(path_);
+    EXPECT_EQ(read_watchlist_file(file).status, WatchlistRead::Status::damaged);
+  }
+  EXPECT_EQ(read(dir_ / "watchlist.json.damaged"), "[{\"id\": \"a\"");
+  EXPECT_FALSE(fs::exists(dir_ / "watchlist.json.damaged.2"));
 }
 
 TEST_F(WatchlistFile, EachDamagedStartKeepsACopyOfItsOwn) {

@@ -93,6 +93,9 @@ TEST(DealRows, JoinTheFieldsThatArePresent) {
   EXPECT_EQ(deal_row_text(bare), "A | —");
   RadarDeal fractional{.id = "a", .name = "A", .cheapest = 100, .median = 150, .amount = 2.7};
   EXPECT_EQ(deal_row_text(fractional), "A | 100 ₽ | разница 50 ₽/шт. | 2 шт. → 100 ₽");
+  RadarDeal nameless{.id = "a", .name = "", .cheapest = 100, .deviation = -20};
+  EXPECT_EQ(deal_row_text(nameless), " | 100 ₽ | -20.0%") << "an empty name is still the first field";
+  EXPECT_EQ(deal_row_text(RadarDeal{.id = "a"}), " | —");
 }
 
 TEST(DealRows, HintCountsTheDeals) {

@@ -121,6 +121,27 @@ TEST_F(WatchlistView, SelectingARowOpensItsItemAndShowsItsLimit) {
   EXPECT_EQ(limit_text(), "kept");
 }
 
+// A limit too large for a double is no limit; the list keeps every record, and a save writes it back as
+// a number that reads the same way.
+TEST_F(WatchlistView, AHugeLimitKeepsEveryRecord) {
+  KovraAuctionRadar& w = open_with(
+      R"([{"id": "a1", "name": "Аптечка", "max_buy_price": 1e400}, {"id": "b7", "name": "Бинт", "max_buy_price": 1500.75}])");
+  ASSERT_EQ(w.radar.watchlist.size(), 2u);
+  EXPECT_EQ(w.market.current_item_id, "a1");
+  EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)),
+            (std::vector<std::string>{"Аптечка", "Бинт  [лимит ≤ 1 501 ₽]"}));
+  select_row(0);
+  w.on_watchlist_select();
+  EXPECT_EQ(limit_text(), "");
+  select_row(1);
+  w.clear_custom_limit();
+  const std::string file = read_data("watchlist.json");
+  EXPECT_NE(file.find("\"max_buy_price\": 1e400"), std::string::npos) << file;
+  EXPECT_EQ(core::parse_json(file, core::HugeNumbers::infinite).size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(data_dir_ / "watchlist.json.damaged"));
+  EXPECT_TRUE(other_dialogs().empty());
+}
+
 TEST_F(WatchlistView, RemovingAsksFirstAndAnswerNoKeepsTheEntry) {
   KovraAuctionRadar& w = open_with(kTwo);
   select_row(1);

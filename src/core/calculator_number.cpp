@@ -1,21 +1,21 @@
-#include "calculator/calculator_number.hpp"
+#include "core/calculator_number.hpp"
 
 #include <unicode/uchar.h>
 
 #include "core/text.hpp"
 
-namespace kr::calculator {
+namespace kr::core {
 
 std::optional<core::Decimal> read_decimal_text(std::string_view text) {
   if (!core::is_valid_utf8(text)) return std::nullopt;
   std::u32string cleaned;
-  for (char32_t cp : core::to_u32(text)) {
+  for (char32_t cp : core::to_u32(core::strip(text))) {
     if (cp == U'_') continue;
     if (cp >= 0x80 && u_charType(static_cast<UChar32>(cp)) == U_DECIMAL_DIGIT_NUMBER)
       cp = static_cast<char32_t>(U'0' + u_charDigitValue(static_cast<UChar32>(cp)));
     cleaned.push_back(cp);
   }
-  return core::Decimal::parse(core::strip(core::to_utf8(cleaned)));
+  return core::Decimal::parse(core::to_utf8(cleaned));
 }
 
 core::Decimal calculator_number(std::string_view text) {
@@ -35,4 +35,4 @@ core::Decimal calculator_number_json(const core::Json& value) {
   return calculator_number(value.get_ref<const std::string&>());
 }
 
-}  // namespace kr::calculator
+}  // namespace kr::core

@@ -1,8 +1,8 @@
-#include "calculator/calculator_number.hpp"
+#include "core/calculator_number.hpp"
 
 #include <gtest/gtest.h>
 
-namespace kr::calculator {
+namespace kr::core {
 namespace {
 
 TEST(CalculatorNumber, ReadsTypedTextAsANonNegativeExactDecimal) {
@@ -40,6 +40,31 @@ TEST(CalculatorNumber, ReadsTypedTextAsANonNegativeExactDecimal) {
     EXPECT_EQ(calculator_number(typed).to_string(), expected) << typed;
 }
 
+// White space at the ends goes before the underscores do, so an underscore keeps a space of another kind
+// inside the number; and a number beyond the exponent bounds does not read. (Expectations from Python's
+// decimal, the same steps.)
+TEST(CalculatorNumber, TrimsBeforeUnderscoresAndBoundsTheExponent) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"5\u00a0_", "0"},
+      {"_\u00a05", "0"},
+      {"5\t_", "0"},
+      {"5\u2003_", "0"},
+      {"\n_\u00a05_", "0"},
+      {"5_\u00a0", "5"},
+      {"\u00a0_5", "5"},
+      {"5_\t", "5"},
+      {"\u00a05_\u00a0", "5"},
+      {"50e999999999999999999", "0"},
+      {"50e999999999999999998", "5.0E+999999999999999999"},
+      {"1,5e-1999999999999999998", "0"},
+      {"5e99999999999999999999999999", "0"},
+  };
+  for (const auto& [typed, expected] : cases)
+    EXPECT_EQ(calculator_number(typed).to_string(), expected) << typed;
+  EXPECT_FALSE(read_decimal_text("5\u00a0_").has_value());
+  EXPECT_EQ(read_decimal_text(" 5_ ").value_or(Decimal()).to_string(), "5");
+}
+
 TEST(CalculatorNumber, AValueThatIsNotTextGivesZero) {
   EXPECT_EQ(calculator_number_json(core::Json(5)).to_string(), "0");
   EXPECT_EQ(calculator_number_json(core::Json(nullptr)).to_string(), "0");
@@ -47,4 +72,4 @@ TEST(CalculatorNumber, AValueThatIsNotTextGivesZero) {
 }
 
 }  // namespace
-}  // namespace kr::calculator
+}  // namespace kr::core
