@@ -3,8 +3,10 @@
 # (POSIX threading model), into a prefix cached outside the clone:
 #   ${KR_WINDOWS_CACHE:-$HOME/.cache/kovra-radar-windows}/prefix-<key>
 # The key covers the version of each source package, the toolchain's version, RECIPE below and the list of ICU's
-# data items (scripts/windows/icu-data.txt), so a second run finds the prefix complete and does nothing. Each library is its own step with its own stamp: a failed run
-# resumes at the library that failed. Installs the toolchain and wine first (apt-get, as root).
+# data items (scripts/windows/icu-data.txt), so a second run finds the prefix complete and does nothing. Each
+# library is its own step with its own stamp: a failed run resumes at the library that failed. A change of the
+# ICU data list alone builds only ICU again (seed_from_prefix). Installs the toolchain and wine first (apt-get,
+# as root).
 #
 # Prints the prefix's path as its last line. Each step logs to <cache>/build-<key>/<step>.log while the prefix is
 # built, and those logs move to <prefix>/logs once it is complete (the build trees are then removed).
