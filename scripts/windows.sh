@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program, cross-built on Debian 12: installs mingw-w64 and wine and builds the libraries for
 # Windows (scripts/windows/deps.sh, cached outside the clone), cross-builds the program and its tests, runs
-# the headless tests under wine, and leaves the program folder and a zip of it in build-windows/.
+# every test under wine (on an Xvfb of its own when there is no X display), and leaves the program folder and
+# a zip of it in build-windows/.
 #
 #   ./scripts/windows.sh            all of the above
 #   ./scripts/windows.sh --no-tests the program folder and zip only
@@ -32,8 +33,20 @@ fi
 PREFIX=$(./scripts/windows/deps.sh | tail -n 1)
 [ -f "$PREFIX/READY" ] || { echo "windows.sh: the library prefix is not ready" >&2; exit 1; }
 BUILD=${WINDOWS_BUILD_DIR:-build-windows}
+# A build folder configured for another prefix starts with a fresh CMake cache: the cached library paths name
+# the old prefix. A wine folder chosen by hand (KR_WINEPREFIX other than the one beside the prefix) stays.
+keep=()
+cached_prefix=$(sed -n 's/^KR_WINDOWS_PREFIX:PATH=//p' "$BUILD/CMakeCache.txt" 2>/dev/null || true)
+if [ -n "$cached_prefix" ] && [ "$cached_prefix" != "$PREFIX" ]; then
+  cached_wineprefix=$(sed -n 's/^KR_WINEPREFIX:PATH=//p' "$BUILD/CMakeCache.txt")
+  if [ -n "$cached_wineprefix" ] && [ "$cached_wineprefix" != "$(dirname "$cached_prefix")/wineprefix" ]; then
+    keep=(-DKR_WINEPREFIX="$cached_wineprefix")
+  fi
+  echo "windows.sh: $BUILD was configured for $cached_prefix; configuring it afresh for $PREFIX" >&2
+  rm -rf "$BUILD/CMakeCache.txt" "$BUILD/CMakeFiles"
+fi
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/windows-toolchain.cmake -DKR_WINDOWS_PREFIX="$PREFIX" >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE=cmake/windows-toolchain.cmake -DKR_WINDOWS_PREFIX="$PREFIX" "${keep[@]}" >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
 
 export WINEPREFIX
@@ -42,21 +55,34 @@ WINE=$(sed -n 's/^KR_WINE64:FILEPATH=//p' "$BUILD/CMakeCache.txt")
 export WINEDEBUG=-all
 # One wine server for all the programs started below, with wine's own services started here: they outlive
 # the program that starts them, and would keep the output pipe of a test open (ctest waits for it to close).
+wine_up=0
 wineserver_up() {
   wineserver -p >/dev/null 2>&1 || true
   "$WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
+  wine_up=1
 }
-stop_wineserver() { wineserver -k >/dev/null 2>&1 || true; }
+stop_wineserver() {
+  if [ "$wine_up" = 1 ]; then wineserver -k >/dev/null 2>&1 || true; fi
+  wine_up=0
+}
+
+. scripts/xvfb.sh
+demo=0
+cleanup() {
+  if [ "$demo" = 1 ]; then stop_demo_service; fi
+  stop_wineserver
+  stop_xvfb
+}
+trap cleanup EXIT
 
 if [ "$tests" = 1 ]; then
+  # Every test runs under wine, the Tk binding's suite (labelled gui) too: without DISPLAY on an Xvfb of our
+  # own, started before the wine server so that wine's programs all see it.
+  start_xvfb
   wineserver_up
-  trap stop_wineserver EXIT
-  # The headless tests run under wine; with an X display the Tk binding's suite (labelled gui) runs too.
-  if [ -n "${DISPLAY:-}" ]; then
-    (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)")
-  else
-    (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" -LE gui)
-  fi
+  (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)")
+  stop_wineserver
+  stop_xvfb
 fi
 
 # The program folder: the executable, Tcl and Tk with their library scripts beside it, install.ini with the
@@ -90,11 +116,7 @@ mkdir -p "$STAGE"
 cp -r "$FOLDER" "$STAGE/KovraRadar"
 build/tools/game_data/kr_make_game_data --demo "$STAGE/KovraRadar" >/dev/null
 . scripts/demo_service.sh
-cleanup() {
-  stop_demo_service
-  stop_wineserver
-}
-trap cleanup EXIT
+demo=1
 trap 'exit 130' INT TERM
 start_demo_service build/tools/fake_service/kr_fake_service "$STAGE" "$STAGE/KovraRadar"
 printf '%s\r\n' "[install]" "service_base_url = $base_url" "ca_bundle = ca-bundle.pem" >"$STAGE/KovraRadar/install.ini"

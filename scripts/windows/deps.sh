@@ -2,9 +2,11 @@
 # Builds every library the Windows program needs, from Debian's own source packages, with Debian's mingw-w64
 # (POSIX threading model), into a prefix cached outside the clone:
 #   ${KR_WINDOWS_CACHE:-$HOME/.cache/kovra-radar-windows}/prefix-<key>
-# The key covers the version of each source package, the toolchain's version and RECIPE below, so a second run
-# finds the prefix complete and does nothing. Each library is its own step with its own stamp: a failed run
-# resumes at the library that failed. Installs the toolchain and wine first (apt-get, as root).
+# The key covers the version of each source package, the toolchain's version, RECIPE below and the list of ICU's
+# data items (scripts/windows/icu-data.txt), so a second run finds the prefix complete and does nothing. Each
+# library is its own step with its own stamp: a failed run resumes at the library that failed. A change of the
+# ICU data list alone builds only ICU again (seed_from_prefix). Installs the toolchain and wine first (apt-get,
+# as root).
 #
 # Prints the prefix's path as its last line. Each step logs to <cache>/build-<key>/<step>.log while the prefix is
 # built, and those logs move to <prefix>/logs once it is complete (the build trees are then removed).
@@ -20,6 +22,7 @@ RECIPE=1
 HOST=x86_64-w64-mingw32
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 TOOLCHAIN=$ROOT/cmake/windows-toolchain.cmake
+ICU_DATA_LIST=$ROOT/scripts/windows/icu-data.txt
 CACHE=${KR_WINDOWS_CACHE:-$HOME/.cache/kovra-radar-windows}
 JOBS=${KR_WINDOWS_JOBS:-$(nproc)}
 SRC=$CACHE/sources
@@ -32,6 +35,7 @@ PACKAGES=(
   wine wine64
   dpkg-dev xz-utils bzip2 ca-certificates
   build-essential cmake make pkg-config python3 perl
+  xvfb
   nlohmann-json3-dev
 )
 
@@ -130,6 +134,7 @@ resolve_sources() {
 
 toolchain_id() {
   echo "recipe $RECIPE"
+  echo "icu-data $(sha256sum <"$ICU_DATA_LIST" | cut -c1-16)"
   dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
     binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev nlohmann-json3-dev
 }
@@ -270,6 +275,17 @@ build_icu() {
       --disable-layoutex --enable-static --disable-shared
     env -u CC -u CXX -u AR -u RANLIB -u RC make -j"$JOBS"
   )
+  # The data library holds only the items of scripts/windows/icu-data.txt. ICU's data filter works on the data's
+  # sources, which Debian's source package does not have (only the prebuilt package, source/data/in/icudt*l.dat):
+  # the native icupkg makes a package of the listed items from the prebuilt one, and the cross build packages it.
+  local dat
+  dat=$(echo "$d"/src/source/data/in/icudt*l.dat)
+  [ -f "$dat" ] || die "icu: no prebuilt data package in source/data/in"
+  mkdir -p "$d/items"
+  "$d/native/bin/icupkg" -d "$d/items" -x '*' "$dat"
+  "$d/native/bin/icupkg" -tl -s "$d/items" -a "$ICU_DATA_LIST" new "$d/kept.dat"
+  mv -f "$d/kept.dat" "$dat"
+  echo "icu: the data package keeps $("$d/native/bin/icupkg" -l "$dat" | wc -l) items"
   cd "$d/cross"
   CPPFLAGS="-DU_STATIC_IMPLEMENTATION" CFLAGS="-O2" CXXFLAGS="-O2" \
     "$d/src/source/configure" --host=$HOST --with-cross-build="$d/native" --prefix="$PREFIX" \
@@ -335,6 +351,30 @@ wine_prefix() { # a wine folder for the test programs, made once
   touch "$wp/.kr-ready"
 }
 
+# A new prefix that differs from a complete one only in ICU's data items starts as a copy of it, with ICU's step
+# and the probe to run again: ICU installs the same files over the copy's (the same version), its data library
+# among them, and nothing built before ICU uses ICU. The copy's files that name the old prefix's path (pkg-config
+# and CMake files, Tcl's configuration, paths compiled into libraries) name the new one instead, and the new
+# build folder for the old one's: the paths differ only in the key, so a binary file keeps its layout.
+seed_from_prefix() {
+  local versions=$1 other
+  for other in "$CACHE"/prefix-*/; do
+    other=${other%/}
+    [ "$other" != "$PREFIX" ] && [ -f "$other/READY" ] || continue
+    cmp -s <(grep -v '^icu-data ' "$other/VERSIONS") <(grep -v '^icu-data ' <<<"$versions") || continue
+    log "starting from $other (it differs only in ICU's data)"
+    rm -rf "$PREFIX"
+    cp -a "$other" "$PREFIX"
+    rm -rf "$PREFIX/READY" "$PREFIX/.stamps/icu" "$PREFIX/.stamps/probe" "$PREFIX/logs/icu.log" \
+      "$PREFIX/logs/probe.log"
+    local other_build=$CACHE/build-${other##*/prefix-}
+    [ ${#other} -eq ${#PREFIX} ] || die "prefix paths of different lengths: $other, $PREFIX"
+    { grep -rlZF -e "$other" -e "$other_build" "$PREFIX" || [ $? -eq 1 ]; } |
+      xargs -0 -r sed -i -e "s|$other|$PREFIX|g" -e "s|$other_build|$BUILD|g"
+    return 0
+  done
+}
+
 main() {
   mkdir -p "$CACHE"
   # One run at a time per cache; a second one waits and then finds the prefix complete.
@@ -346,13 +386,15 @@ main() {
   local resolved pkg ver
   resolved=$(resolve_sources)
   while read -r pkg ver; do VERSION[$pkg]=$ver; done <<<"$resolved"
-  local key
-  key=$( { toolchain_id; echo "$resolved"; } | sha256sum | cut -c1-16)
+  local versions key
+  versions=$( { toolchain_id; echo "$resolved"; } )
+  key=$(sha256sum <<<"$versions" | cut -c1-16)
   PREFIX=$CACHE/prefix-$key
   BUILD=$CACHE/build-$key
   if [ ! -f "$PREFIX/READY" ]; then
+    [ -d "$PREFIX/.stamps" ] || seed_from_prefix "$versions"
     mkdir -p "$PREFIX"
-    { toolchain_id; echo "$resolved"; } >"$PREFIX/VERSIONS"
+    echo "$versions" >"$PREFIX/VERSIONS"
     for pkg in "${LIBRARIES[@]}"; do step "$pkg" "build_$pkg"; done
     step nlohmann-json install_nlohmann_json
     wine_prefix

@@ -39,6 +39,17 @@ class TkDialogsTest : public GuiTest {
         when_shown(window, act);
     });
   }
+  // Runs `act` once `window` has the keyboard focus, asking for it again until then.
+  void when_focused(const std::string& window, std::function<void()> act) {
+    gui.after(10, [this, window, act = std::move(act)] {
+      if (gui.call({"focus"}).str() == window) {
+        act();
+      } else {
+        gui.call({"focus", "-force", window});
+        when_focused(window, act);
+      }
+    });
+  }
   std::string prompt_part(std::string_view part) {
     return "."
            "kr_prompt1" +
@@ -167,13 +178,16 @@ TEST_F(TkDialogsTest, PromptReturnsEnterTextAndNothingWhenCancelled) {
   };
   for (const Row& row : rows) {
     when_shown(prompt_part(""), [&] {
+      // Keys go to the focus window only, and on Windows the focus arrives with the window system's events,
+      // after the call (on a busy machine well after the next update): the row acts once the entry has it.
       gui.call({"focus", "-force", entry});
-      gui.call({"update"});  // on Windows the focus arrives with the window system's events, after the call
-      // wm protocol with no command returns the command; run it as the window manager would
-      if (std::string(row.name) == "closing the window")
-        gui.call({gui.call({"wm", "protocol", prompt_part(""), "WM_DELETE_WINDOW"})});
-      else
-        row.act();
+      when_focused(entry, [&] {
+        // wm protocol with no command returns the command; run it as the window manager would
+        if (std::string(row.name) == "closing the window")
+          gui.call({gui.call({"wm", "protocol", prompt_part(""), "WM_DELETE_WINDOW"})});
+        else
+          row.act();
+      });
     });
     EXPECT_EQ(dialogs.ask_string("Свой предмет", "Название предмета:", "начало"), row.answer) << row.name;
     EXPECT_EQ(gui.call({"winfo", "exists", prompt_part("")}).as_int(), 0) << row.name;
