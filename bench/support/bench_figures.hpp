@@ -78,7 +78,7 @@ class Report {
     const Spread s = spread_of(samples);
     std::string line;
     char text[160];
-    std::snprintf(text, sizeof text, "%-36s ", name.c_str());
+    std::snprintf(text, sizeof text, "%-44s ", name.c_str());
     line += text;
     if (s.samples == 1)
       std::snprintf(text, sizeof text, "%15svalue  %-10.4g %15s%-4s", "", s.median, "", unit.c_str());
