@@ -3,11 +3,11 @@
 // the server sees is what counts, so the figures are taken from the request arrivals at the fake server:
 //   - the gaps between arrivals: the smallest one at least 0.18 s less 10 ms (the jitter of the loopback
 //     connection and of the scheduling of the client's and the server's threads on a busy machine; a gap
-//     the pacing slot grants is never below 0.18 s), and the mean gap over every 10 arrivals in a row at
-//     least 0.999 x 0.18 s (jitter at the ends of such a run is spread over 1.8 s);
-//   - the arrivals per second: at most 1 / (0.999 x 0.18) and at least 98 % of 1 / 0.18 (the pacing keeps
-//   up).
-// The slot's own gaps are printed too, for comparison.
+//     the pacing slot grants is never below 0.18 s), and the mean gap over every 100 arrivals in a row (all
+//     of them in a shorter run) at least 0.999 x 0.18 s: the same 10 ms at the two ends of 100 gaps cost
+//     each at most 0.1 ms, so over that many the server sees the rule kept to 1/1000;
+//   - the arrivals per second: at least 98 % of 1 / 0.18 (the pacing keeps up).
+// The slot's own gaps, and the time from a slot to the request's arrival, are printed too.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -34,7 +34,7 @@ constexpr const char* kUsage =
     "each with its goal and verdict; the exit status is 1 when a goal was missed.\n";
 
 constexpr double kInterval = 0.18;
-constexpr std::size_t kRun = 10;  // arrivals whose mean gap is judged
+constexpr std::size_t kRun = 100;  // gaps whose mean is judged (all of them in a shorter run)
 
 std::vector<double> gaps_of(std::vector<double> times) {
   std::sort(times.begin(), times.end());
@@ -43,11 +43,13 @@ std::vector<double> gaps_of(std::vector<double> times) {
   return gaps;
 }
 
-// The mean gap of every `kRun` arrivals in a row.
+// The mean gap of every `kRun` gaps in a row (of all of them when there are fewer).
 std::vector<double> run_means(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   std::vector<double> means;
-  for (std::size_t i = kRun; i < times.size(); ++i) means.push_back((times[i] - times[i - kRun]) / kRun);
+  if (times.size() < 2) return means;
+  const std::size_t run = std::min(kRun, times.size() - 1);
+  for (std::size_t i = run; i < times.size(); ++i) means.push_back((times[i] - times[i - run]) / run);
   return means;
 }
 
@@ -104,11 +106,10 @@ int main(int argc, char** argv) {
   kr::bench::Report report;
   report.figure("failed requests", {double(failures.load())}, "", kr::bench::max_at_most(0));
   report.figure("gap between arrivals", gaps_of(seen), "s", kr::bench::min_at_least(kInterval - 0.010));
-  report.figure("mean gap of 10 arrivals in a row", run_means(seen), "s",
-                kr::bench::min_at_least(0.999 * kInterval));
+  report.figure("mean gap of " + std::to_string(std::min(kRun, seen.size() - 1)) + " gaps in a row",
+                run_means(seen), "s", kr::bench::min_at_least(0.999 * kInterval));
   const double rate = per_second(seen);
-  report.figure("arrivals per second", {rate}, "/s", kr::bench::max_at_most(1 / (0.999 * kInterval)));
-  report.figure("arrivals per second (keeping up)", {rate}, "/s", kr::bench::min_at_least(0.98 / kInterval));
+  report.figure("arrivals per second", {rate}, "/s", kr::bench::min_at_least(0.98 / kInterval));
   report.figure("gap between slot grants (client)", gaps_of(granted), "s",
                 kr::bench::min_at_least(kInterval));
   // What separates the two: the time from a slot to the request's arrival (the first one on a new

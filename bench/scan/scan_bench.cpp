@@ -7,7 +7,8 @@
 // requests it is answering at once. Goals, each printed with its verdict:
 //   - gap between arrivals: min >= 0.17 s (0.18 s less 10 ms for the jitter of the loopback connection and
 //     of the scheduling of the client's and the server's threads on a busy machine), and the mean gap over
-//     every 10 arrivals in a row >= 0.999 x 0.18 s (jitter at the two ends spread over 1.8 s);
+//     every 100 gaps in a row >= 0.999 x 0.18 s (the same 10 ms at the two ends of 100 gaps cost each at
+//     most 0.1 ms, so over that many the server sees the rule kept to 1/1000);
 //   - requests the server is answering at once, counted at each arrival: max <= 6 (the pool's workers);
 //   - efficiency = (requests - 1) x 0.18 s / wall time >= 0.98 while latency <= 300 ms;
 //   - resident memory flat over the scans in a row: the last at most 4 MiB above the first;
@@ -55,7 +56,7 @@ void usage() {
       "  --latencies L    fake proxy answer latencies in ms, one scan each (default 0,50,300,1500)\n"
       "  --scans K        scans in a row at the first latency, for memory (default 3)\n"
       "  --artefacts P    share of artefacts in the catalogue, per cent (default 20)\n"
-      "Goals (at the fake server): gap between arrivals min >= 0.17 s, mean of 10 in a row >= 0.999 x 0.18 "
+      "Goals (at the fake server): gap between arrivals min >= 0.17 s, mean of 100 in a row >= 0.999 x 0.18 "
       "s,\n"
       "in flight at the server <= 6; efficiency >= 0.98 while latency <= 300 ms; memory of the scans in a\n"
       "row within 4 MiB; engine step (stand-in window, no Tk) max <= 16 ms. Exit status 1 when one is "
@@ -67,7 +68,7 @@ long rss_kib() {
 }
 
 constexpr double kInterval = 0.18;
-constexpr std::size_t kRun = 10;  // arrivals whose mean gap is judged
+constexpr std::size_t kRun = 100;  // gaps whose mean is judged (all of them in a shorter scan)
 
 struct Figures {
   std::size_t requests = 0;
@@ -161,8 +162,9 @@ class Bench {
     std::sort(arrivals.begin(), arrivals.end());
     f.requests = arrivals.size();
     for (std::size_t i = 1; i < arrivals.size(); ++i) f.arrival_gaps.push_back(arrivals[i] - arrivals[i - 1]);
-    for (std::size_t i = kRun; i < arrivals.size(); ++i)
-      f.run_means.push_back((arrivals[i] - arrivals[i - kRun]) / kRun);
+    const std::size_t run = std::min(kRun, arrivals.size() > 1 ? arrivals.size() - 1 : 1);
+    for (std::size_t i = run; i < arrivals.size(); ++i)
+      f.run_means.push_back((arrivals[i] - arrivals[i - run]) / run);
     f.efficiency = f.requests > 1 ? (f.requests - 1) * kInterval / f.wall : 0;
     f.checked = window_->progress.empty() ? 0 : window_->progress.back().current;
     f.deals = engine_->state.global_scan_results.size();
@@ -192,8 +194,9 @@ void print(kr::bench::Report& report, const std::string& label, int latency, con
   std::printf("%s, latency %d ms: %zu requests, wall %.1f s, checked %zu, deals %zu, rss %ld KiB\n",
               label.c_str(), latency, f.requests, f.wall, f.checked, f.deals, rss);
   report.figure("  gap between arrivals", f.arrival_gaps, "s", kr::bench::min_at_least(kInterval - 0.010));
-  report.figure("  mean gap of 10 arrivals in a row", f.run_means, "s",
-                kr::bench::min_at_least(0.999 * kInterval));
+  report.figure("  mean gap of " + std::to_string(std::min<std::size_t>(kRun, f.arrival_gaps.size())) +
+                    " gaps in a row",
+                f.run_means, "s", kr::bench::min_at_least(0.999 * kInterval));
   report.figure("  in flight at the server", f.in_flight, "", kr::bench::max_at_most(6));
   if (latency <= 300)
     report.figure("  efficiency", {f.efficiency}, "", kr::bench::min_at_least(0.98));

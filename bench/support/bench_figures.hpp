@@ -81,9 +81,9 @@ class Report {
     std::snprintf(text, sizeof text, "%-44s ", name.c_str());
     line += text;
     if (s.samples == 1)
-      std::snprintf(text, sizeof text, "%15svalue  %-10.4g %15s%-4s", "", s.median, "", unit.c_str());
+      std::snprintf(text, sizeof text, "%15svalue  %-10.5g %15s%-4s", "", s.median, "", unit.c_str());
     else
-      std::snprintf(text, sizeof text, "min %-10.4g median %-10.4g max %-10.4g %-4s (%zu)", s.min, s.median,
+      std::snprintf(text, sizeof text, "min %-10.5g median %-10.5g max %-10.5g %-4s (%zu)", s.min, s.median,
                     s.max, unit.c_str(), s.samples);
     line += text;
     bool met = true;
