@@ -4,8 +4,9 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config ninja-build
+  libtsan2  # ThreadSanitizer's run-time, for scripts/test.sh's third round
   tcl8.6-dev tk8.6-dev tk8.6
-  libcurl4-openssl-dev libssl-dev
+  libcurl4-openssl-dev libssl-dev openssl
   nlohmann-json3-dev libsimdjson-dev libicu-dev
   libpng-dev
   libgtest-dev libgmock-dev

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test (unit tests, then GUI tests under Xvfb), then
-# builds and runs them all again under AddressSanitizer and UndefinedBehaviorSanitizer (its own build folder).
-# Arguments go to both ctest runs. SANITIZE=0 skips the second round.
+# builds and runs them all again in two more rounds, each in its own build folder: under AddressSanitizer
+# and UndefinedBehaviorSanitizer (build-asan/), then under ThreadSanitizer (build-tsan/).
+# Arguments go to every ctest run. SANITIZE=0 skips both sanitizer rounds; ASAN=0 or TSAN=0 skips one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 BUILD=${BUILD_DIR:-build}
 ASAN_BUILD=${ASAN_BUILD_DIR:-build-asan}
+TSAN_BUILD=${TSAN_BUILD_DIR:-build-tsan}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
 
@@ -17,10 +19,29 @@ start_xvfb
 
 (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" "$@")
 
-if [ "${SANITIZE:-1}" != "0" ]; then
+if [ "${SANITIZE:-1}" != "0" ] && [ "${ASAN:-1}" != "0" ]; then
   cmake -S . -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKR_SANITIZE=ON >/dev/null
   cmake --build "$ASAN_BUILD" -j"$(nproc)"
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
-  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  (cd "$ASAN_BUILD" && ctest --output-on-failure -j"$(nproc)" "$@")
+  (
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    cd "$ASAN_BUILD" && ctest --output-on-failure -j"$(nproc)" "$@"
+  )
+fi
+
+if [ "${SANITIZE:-1}" != "0" ] && [ "${TSAN:-1}" != "0" ]; then
+  start=$SECONDS
+  cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKR_TSAN=ON >/dev/null
+  cmake --build "$TSAN_BUILD" -j"$(nproc)"
+  (
+    # Every report fails its test (exit code 66); the suppressions cover only the test server's library.
+    export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+    # The tests run without address randomisation where setarch can turn it off: ThreadSanitizer's
+    # run-time of GCC 12 stops with "unexpected memory mapping" on kernels that randomise mmap more widely
+    # than it expects.
+    no_aslr=()
+    setarch "$(uname -m)" -R true 2>/dev/null && no_aslr=(setarch "$(uname -m)" -R)
+    cd "$TSAN_BUILD" && "${no_aslr[@]}" ctest --output-on-failure -j"$(nproc)" "$@"
+  )
+  echo "ThreadSanitizer round: $((SECONDS - start)) s (build and tests)"
 fi

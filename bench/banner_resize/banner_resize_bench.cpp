@@ -1,12 +1,11 @@
-// kr_bench_banner_resize [--runs N]: median times (ms) of the banner's steps on this machine (and the
-// fastest run of a whole rescale):
+// kr_bench_banner_resize [--runs N]: min / median / max times (ms) of the banner's steps on this machine:
 //   decode      Base64 PNG -> 8-bit RGBA source (once per banner, on a worker thread)
 //   resample    Lanczos-3 from 2800x460 to the frame's size (every resize)
 //   put_block   RGBA into the Tk photo with Tk_PhotoPutBlock (every resize)
-//   rescale     resample + put_block: what one resize costs the GUI thread (target: at most 8 ms for a
-//               1500-pixel-wide frame)
+//   rescale     resample + put_block: what one resize costs the GUI thread (goal: at most 8 ms for a
+//               1500-pixel-wide frame, every run, so judged on the max)
 //   png_route   the alternative: encode the resampled picture as PNG (libpng) and let Tk decode it
-// Needs an X display (Xvfb).
+// Needs an X display (Xvfb). Exit status 1 when the goal is missed.
 #include <png.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "bench_args.hpp"
+#include "bench_figures.hpp"
 #include "tk/photo.hpp"
 #include "tk/tk.hpp"
 #include "ui/main/banner_image.hpp"
@@ -26,14 +26,11 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: kr_bench_banner_resize [--runs N]\n"
-    "  --runs N  timed runs of each step, the median printed (default 15, 1 to 1000)\n"
-    "Needs an X display. Prints the banner's decode, resample and hand-over times.\n";
+    "  --runs N  timed runs of each step (default 15, 1 to 1000)\n"
+    "Needs an X display. Prints the banner's decode, resample and hand-over times (min / median / max)\n"
+    "and the rescale's goal and verdict.\n";
 
-struct Times {
-  double median, min;
-};
-
-Times times_ms(int runs, const std::function<void()>& fn) {
+std::vector<double> times_ms(int runs, const std::function<void()>& fn) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     auto start = std::chrono::steady_clock::now();
@@ -41,12 +38,7 @@ Times times_ms(int runs, const std::function<void()>& fn) {
     times.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
-  std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], times.front()};
-}
-
-double median_ms(int runs, const std::function<void()>& fn) {
-  return times_ms(runs, fn).median;
+  return times;
 }
 
 std::string base64(const std::vector<std::uint8_t>& bytes) {
@@ -87,26 +79,31 @@ int main(int argc, char** argv) {
   using kr::ui::BannerSource;
   using kr::ui::PictureSize;
   kr::tk::Tk gui;
-  double decode = median_ms(runs, [] { BannerSource::from_base64(kr::ui::zone_banner_png()); });
+  kr::bench::Report report;
+  report.figure("decode 2800x460",
+                times_ms(runs, [] { BannerSource::from_base64(kr::ui::zone_banner_png()); }), "ms");
   BannerSource source = BannerSource::from_base64(kr::ui::zone_banner_png());
-  std::printf("decode 2800x460: %.1f ms\n", decode);
-  std::printf("%-10s %12s %12s %22s %12s\n", "size", "resample", "put_block", "rescale (min)", "png_route");
   for (PictureSize size : {PictureSize{650, 228}, PictureSize{1000, 164}, PictureSize{1010, 112},
                            PictureSize{1500, 228}, PictureSize{2800, 460}}) {
     kr::ui::RgbaPicture pic = source.resample(size);
     auto put = [&](const kr::ui::RgbaPicture& p) {
       kr::tk::make_photo(gui, "bench_photo", p.size.width, p.size.height, p.pixels);
     };
-    const double resample = median_ms(runs, [&] { source.resample(size); });
-    const double put_block = median_ms(runs, [&] { put(pic); });
-    const Times rescale = times_ms(runs, [&] { put(source.resample(size)); });
-    const double png = median_ms(runs, [&] {
-      gui.call({"image", "create", "photo", "bench_photo", "-format", "png", "-data", base64(png_of(pic))});
-    });
-    char label[32];
-    std::snprintf(label, sizeof label, "%dx%d", size.width, size.height);
-    std::printf("%-10s %9.1f ms %9.2f ms %9.1f ms (%5.1f ms) %9.1f ms\n", label, resample, put_block,
-                rescale.median, rescale.min, png);
+    const std::string label = std::to_string(size.width) + "x" + std::to_string(size.height);
+    report.figure(label + " resample", times_ms(runs, [&] { source.resample(size); }), "ms");
+    report.figure(label + " put_block", times_ms(runs, [&] { put(pic); }), "ms");
+    const auto rescale = times_ms(runs, [&] { put(source.resample(size)); });
+    if (size.width == 1500)
+      report.figure(label + " rescale", rescale, "ms", kr::bench::max_at_most(8));
+    else
+      report.figure(label + " rescale", rescale, "ms");
+    report.figure(label + " png_route",
+                  times_ms(runs,
+                           [&] {
+                             gui.call({"image", "create", "photo", "bench_photo", "-format", "png", "-data",
+                                       base64(png_of(pic))});
+                           }),
+                  "ms");
   }
-  return 0;
+  return report.finish();
 }

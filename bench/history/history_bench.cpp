@@ -2,7 +2,8 @@
 //   1. render + table fill (filters, rows, statistics line, 2,000 treeview rows), and a heading click;
 //   2. one drawing of the price graph (167 points after thinning) at 1050 x 620;
 //   3. one pointer move over the graph (nearest point, read-out of four items).
-// Targets: render + fill at most 50 ms; a drawing at most 20 ms; a pointer move at most 2 ms.
+// Goals (each run, so judged on the max): render + fill at most 50 ms, a heading click at most 50 ms; a
+// drawing at most 20 ms; a pointer move at most 2 ms. Exit status 1 when one is missed.
 //
 //   kr_bench_history [runs]     (default 30 runs of each)
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "auction/client/api_client.hpp"
+#include "bench_figures.hpp"
 #include "core/dialogs.hpp"
 #include "history/history_paths.hpp"
 #include "history/history_window.hpp"
@@ -28,7 +30,8 @@ namespace {
 const char* const USAGE =
     "usage: kr_bench_history [runs]\n"
     "  Opens a sales-history window on the in-process fake service, downloads 2,000 sales and prints\n"
-    "  min / median / max of: render + table fill, a heading click, a graph drawing and a pointer move.\n"
+    "  min / median / max of: render + table fill, a heading click, a graph drawing and a pointer move,\n"
+    "  each with its goal (on the max) and verdict.\n"
     "  runs: repetitions of each measurement (default 30). Needs an X display (DISPLAY).\n";
 
 double ms_since(Clock::time_point start) {
@@ -37,12 +40,6 @@ double ms_since(Clock::time_point start) {
 
 struct Figures {
   std::vector<double> ms;
-  void print(const char* what, double target) {
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-28s min %7.3f ms   median %7.3f ms   max %7.3f ms   target <= %g ms: %s  (%zu runs)\n",
-                what, ms.front(), ms[ms.size() / 2], ms.back(), target,
-                ms[ms.size() / 2] <= target ? "met" : "MISSED", ms.size());
-  }
 };
 
 }  // namespace
@@ -60,6 +57,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  int status = 0;
   try {
     kr::tk::Tk gui;
     kr::core::RecordingDialogs dialogs;
@@ -125,14 +123,16 @@ int main(int argc, char** argv) {
     std::printf("sales: %zu rows, graph: %zu points on a %dx%d canvas\n", h.state().rows.size(),
                 g.series().points.size(), static_cast<int>(gui.call({"winfo", "width", g.canvas()}).as_int()),
                 static_cast<int>(gui.call({"winfo", "height", g.canvas()}).as_int()));
-    render.print("render + table fill", 50);
-    sort.print("heading click (re-sort)", 50);
-    draw.print("graph draw", 20);
-    motion.print("pointer move", 2);
+    kr::bench::Report report;
+    report.figure("render + table fill", render.ms, "ms", kr::bench::max_at_most(50));
+    report.figure("heading click (re-sort)", sort.ms, "ms", kr::bench::max_at_most(50));
+    report.figure("graph draw", draw.ms, "ms", kr::bench::max_at_most(20));
+    report.figure("pointer move", motion.ms, "ms", kr::bench::max_at_most(2));
+    status = report.finish();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kr_bench_history: %s\n", e.what());
     return 1;
   }
   std::fflush(stdout);
-  std::_Exit(0);
+  std::_Exit(status);
 }

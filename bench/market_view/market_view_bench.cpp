@@ -4,7 +4,9 @@
 //   2. the longest time the GUI event loop is blocked while 20 market loads of 200 lots run against the
 //      local fake service over HTTPS, measured as the largest gap between firings of a 1 ms repeating
 //      timer.
-// Targets: a fill or a re-sort of 200 rows under 20 ms; no stall of the event loop above 20 ms.
+// Goals (judged on the max: every run): a fill or a re-sort of 200 rows at most 20 ms; no gap between the
+// timer's firings (a stall of the event loop) above 20 ms. Each figure with min / median / max, its goal and
+// verdict; exit status 1 when one is missed.
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 
 #include "app/kovra_auction_radar.hpp"
 #include "bench_args.hpp"
+#include "bench_figures.hpp"
 #include "core/dialogs.hpp"
 #include "core/json.hpp"
 #include "market/summary.hpp"
@@ -34,11 +37,6 @@ double ms_since(Clock::time_point start) {
 
 struct Figures {
   std::vector<double> ms;
-  void print(const char* what) {
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-34s min %6.2f ms   median %6.2f ms   max %6.2f ms   (%zu runs)\n", what, ms.front(),
-                ms[ms.size() / 2], ms.back(), ms.size());
-  }
 };
 
 // 200 lots with bids on every other one and prices spread around a median of 10 000.
@@ -101,6 +99,7 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("kr_bench_market_view_" + std::to_string(::getpid()));
   std::filesystem::remove_all(root);
   kr::core::RecordingDialogs dialogs;
+  int status = 0;
   {
     kr::KovraAuctionRadar w(tk, bench_setup(root, svc), dialogs);
     tk.call({"wm", "geometry", ".", "1500x860+0+0"});
@@ -121,7 +120,8 @@ int main(int argc, char** argv) {
       tk.call({"update", "idletasks"});
       fill.ms.push_back(ms_since(start));
     }
-    fill.print("show market (cards + 200 rows)");
+    kr::bench::Report report;
+    report.figure("show market (cards + 200 rows)", fill.ms, "ms", kr::bench::max_at_most(20));
     for (const kr::ui::LotsColumn& column : kr::ui::LOTS_COLUMNS) {
       Figures sort;
       for (int run = 0; run < 40; ++run) {  // alternately ascending and descending
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
         tk.call({"update", "idletasks"});
         sort.ms.push_back(ms_since(start));
       }
-      sort.print(("re-sort by " + std::string(column.key)).c_str());
+      report.figure("re-sort by " + std::string(column.key), sort.ms, "ms", kr::bench::max_at_most(20));
     }
     Figures restored;
     w.lots_table.main_table_sort_col = "per_item";
@@ -142,20 +142,16 @@ int main(int argc, char** argv) {
       tk.call({"update", "idletasks"});
       restored.ms.push_back(ms_since(start));
     }
-    restored.print("show market + restored sort");
+    report.figure("show market + restored sort", restored.ms, "ms", kr::bench::max_at_most(20));
 
     std::printf("2. Event loop during 20 market loads against the fake service\n");
     constexpr int loads = 20;
-    double longest_gap = 0, gap_sum = 0;
-    long ticks = 0;
+    std::vector<double> gaps;
     Clock::time_point last = Clock::now();
     bool measuring = true;
     std::function<void()> tick = [&] {
       const Clock::time_point now = Clock::now();
-      const double gap = std::chrono::duration<double, std::milli>(now - last).count();
-      longest_gap = std::max(longest_gap, gap);
-      gap_sum += gap;
-      ++ticks;
+      gaps.push_back(std::chrono::duration<double, std::milli>(now - last).count());
       last = now;
       if (measuring) tk.after(1, tick);
     };
@@ -173,11 +169,11 @@ int main(int argc, char** argv) {
     measuring = false;
     const double total = ms_since(begin);
     std::printf("%d loads of 200 lots in %.0f ms (paced: 2 requests each, 0.18 s apart)\n", loads, total);
-    std::printf("1 ms timer: %ld firings, mean gap %.2f ms, longest gap %.2f ms\n", ticks, gap_sum / ticks,
-                longest_gap);
-    std::printf("dialogs shown: %zu\n", dialogs.shown().size());
+    report.figure("gap between 1 ms timer firings", gaps, "ms", kr::bench::max_at_most(20));
+    report.figure("dialogs shown", {double(dialogs.shown().size())}, "", kr::bench::max_at_most(0));
+    status = report.finish();
   }
   std::filesystem::remove_all(root);
   std::fflush(stdout);
-  std::_Exit(0);  // load threads are daemon threads: end without waiting for them
+  std::_Exit(status);  // load threads are daemon threads: end without waiting for them
 }

@@ -1,7 +1,13 @@
 // kr_bench_pacing [seconds]: six threads call api_request against the in-process fake proxy over HTTPS with
-// the real clock for about 10 s, and print the request starts per second (target 1 / 0.18 = 5.556 within 2 %)
-// and the smallest gap between two starts (must be at least 0.18 s), as granted by the pacing slot and as
-// seen by the server.
+// the real clock for about 10 s. The pacing rule is one request start every 0.18 s across all threads; what
+// the server sees is what counts, so the figures are taken from the request arrivals at the fake server:
+//   - the gaps between arrivals: the smallest one at least 0.18 s less 10 ms (the jitter of the loopback
+//     connection and of the scheduling of the client's and the server's threads on a busy machine; a gap
+//     the pacing slot grants is never below 0.18 s), and the mean gap over every 100 arrivals in a row (all
+//     of them in a shorter run) at least 0.999 x 0.18 s: the same 10 ms at the two ends of 100 gaps cost
+//     each at most 0.1 ms, so over that many the server sees the rule kept to 1/1000;
+//   - the arrivals per second: at least 98 % of 1 / 0.18 (the pacing keeps up).
+// The slot's own gaps, and the time from a slot to the request's arrival, are printed too.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -14,6 +20,7 @@
 #include "auction/client/api_client.hpp"
 #include "auction/client/endpoints.hpp"
 #include "bench_args.hpp"
+#include "bench_figures.hpp"
 #include "net/https_client.hpp"
 #include "support/fake/fake_service.hpp"
 
@@ -22,22 +29,33 @@ namespace {
 constexpr const char* kUsage =
     "usage: kr_bench_pacing [SECONDS]\n"
     "  SECONDS  how long six threads send requests (default 10, 1 to 3600)\n"
-    "Prints the request starts per second and the smallest gap between two starts, and PASS or FAIL.\n";
+    "Prints the gaps between request arrivals at the server (min / median / max) and the arrivals per "
+    "second,\n"
+    "each with its goal and verdict; the exit status is 1 when a goal was missed.\n";
 
-struct Figures {
-  double per_second = 0;
-  double smallest_gap = 0;
-};
+constexpr double kInterval = 0.18;
+constexpr std::size_t kRun = 100;  // gaps whose mean is judged (all of them in a shorter run)
 
-Figures figures(std::vector<double> starts) {
-  std::sort(starts.begin(), starts.end());
-  Figures f;
-  if (starts.size() < 2) return f;
-  f.per_second = static_cast<double>(starts.size() - 1) / (starts.back() - starts.front());
-  f.smallest_gap = 1e9;
-  for (std::size_t i = 1; i < starts.size(); ++i)
-    f.smallest_gap = std::min(f.smallest_gap, starts[i] - starts[i - 1]);
-  return f;
+std::vector<double> gaps_of(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < times.size(); ++i) gaps.push_back(times[i] - times[i - 1]);
+  return gaps;
+}
+
+// The mean gap of every `kRun` gaps in a row (of all of them when there are fewer).
+std::vector<double> run_means(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  std::vector<double> means;
+  if (times.size() < 2) return means;
+  const std::size_t run = std::min(kRun, times.size() - 1);
+  for (std::size_t i = run; i < times.size(); ++i) means.push_back((times[i] - times[i - run]) / run);
+  return means;
+}
+
+double per_second(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times.size() < 2 ? 0 : static_cast<double>(times.size() - 1) / (times.back() - times.front());
 }
 
 }  // namespace
@@ -83,17 +101,25 @@ int main(int argc, char** argv) {
 
   std::vector<double> seen;
   for (const auto& r : service.requests()) seen.push_back(r.time);
-  const Figures g = figures(granted);
-  const Figures s = figures(seen);
-  const double target = 1.0 / 0.18;
-  std::printf("threads: 6, duration: %.1f s, requests: %zu, failures: %d\n", seconds, granted.size(),
-              failures.load());
-  std::printf("slot starts:    %.3f /s (target %.3f, %+.2f %%), smallest gap %.4f s (>= 0.18: %s)\n",
-              g.per_second, target, (g.per_second / target - 1) * 100, g.smallest_gap,
-              g.smallest_gap >= 0.18 ? "yes" : "NO");
-  std::printf("server arrivals: %.3f /s (%+.2f %%), smallest gap %.4f s\n", s.per_second,
-              (s.per_second / target - 1) * 100, s.smallest_gap);
-  const bool ok = failures == 0 && g.smallest_gap >= 0.18 && std::abs(g.per_second / target - 1) <= 0.02;
-  std::printf("%s\n", ok ? "PASS" : "FAIL");
-  return ok ? 0 : 1;
+  std::printf("threads: 6, duration: %.1f s, requests: %zu granted, %zu arrived, failures: %d\n", seconds,
+              granted.size(), seen.size(), failures.load());
+  kr::bench::Report report;
+  report.figure("failed requests", {double(failures.load())}, "", kr::bench::max_at_most(0));
+  report.figure("gap between arrivals", gaps_of(seen), "s", kr::bench::min_at_least(kInterval - 0.010));
+  report.figure("mean gap of " + std::to_string(std::min(kRun, seen.size() - 1)) + " gaps in a row",
+                run_means(seen), "s", kr::bench::min_at_least(0.999 * kInterval));
+  const double rate = per_second(seen);
+  report.figure("arrivals per second", {rate}, "/s", kr::bench::min_at_least(0.98 / kInterval));
+  report.figure("gap between slot grants (client)", gaps_of(granted), "s",
+                kr::bench::min_at_least(kInterval));
+  // What separates the two: the time from a slot to the request's arrival (the first one on a new
+  // connection waits for its TLS handshake, so the gap after it is short by that much).
+  std::sort(granted.begin(), granted.end());
+  std::sort(seen.begin(), seen.end());
+  if (granted.size() == seen.size()) {
+    std::vector<double> delays;
+    for (std::size_t i = 0; i < seen.size(); ++i) delays.push_back((seen[i] - granted[i]) * 1000);
+    report.figure("slot grant to arrival", delays, "ms");
+  }
+  return report.finish();
 }

@@ -3,10 +3,18 @@
 // Scans N generated catalogue items (ordinary items and artefacts mixed) with the real engine: the pool of
 // six over the real auction client and pacing, against the in-process fake proxy over HTTPS with the real
 // clock, once per answer latency (milliseconds), then K scans in a row at the first latency for memory.
-// Prints per scan: request starts per second (target 1 / 0.18 = 5.556), the smallest and median gap
-// between starts (at least 0.18 s), wall time, peak requests in flight (at most 6), efficiency =
-// (requests - 1) x 0.18 s / wall time (target 0.98 while latency <= 300 ms), the resident memory after the
-// scan, and the longest single step of the GUI thread (start, each callback, completion; target 16 ms).
+// The pacing figures are taken where they can fail: at the fake server, from the request arrivals and the
+// requests it is answering at once. Goals, each printed with its verdict:
+//   - gap between arrivals: min >= 0.17 s (0.18 s less 10 ms for the jitter of the loopback connection and
+//     of the scheduling of the client's and the server's threads on a busy machine), and the mean gap over
+//     every 100 gaps in a row >= 0.999 x 0.18 s (the same 10 ms at the two ends of 100 gaps cost each at
+//     most 0.1 ms, so over that many the server sees the rule kept to 1/1000);
+//   - requests the server is answering at once, counted at each arrival: max <= 6 (the pool's workers);
+//   - efficiency = (requests - 1) x 0.18 s / wall time >= 0.98 while latency <= 300 ms;
+//   - resident memory flat over the scans in a row: the last at most 4 MiB above the first;
+//   - engine step: the longest single call the GUI thread makes into the engine (start, each posted
+//     callback) with a stand-in window and no Tk: max <= 16 ms. The real scanner window's cost per arrival
+//     is kr_bench_scan_table's figure.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,9 +25,11 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "auction/client/api_client.hpp"
+#include "bench_figures.hpp"
 #include "net/https_client.hpp"
 #include "platform/memory.hpp"
 #include "scan/engine/global_scan.hpp"
@@ -46,20 +56,25 @@ void usage() {
       "  --latencies L    fake proxy answer latencies in ms, one scan each (default 0,50,300,1500)\n"
       "  --scans K        scans in a row at the first latency, for memory (default 3)\n"
       "  --artefacts P    share of artefacts in the catalogue, per cent (default 20)\n"
-      "Targets: starts/s >= 0.99 x 5.556, smallest gap >= 0.18 s, in flight <= 6, efficiency >= 0.98 while\n"
-      "latency <= 300 ms, memory flat over the scans in a row, GUI-thread step <= 16 ms.");
+      "Goals (at the fake server): gap between arrivals min >= 0.17 s, mean of 100 in a row >= 0.999 x 0.18 "
+      "s,\n"
+      "in flight at the server <= 6; efficiency >= 0.98 while latency <= 300 ms; memory of the scans in a\n"
+      "row within 4 MiB; engine step (stand-in window, no Tk) max <= 16 ms. Exit status 1 when one is "
+      "missed.");
 }
 
 long rss_kib() {
   return static_cast<long>(kr::platform::resident_memory().now / 1024);
 }
 
+constexpr double kInterval = 0.18;
+constexpr std::size_t kRun = 100;  // gaps whose mean is judged (all of them in a shorter scan)
+
 struct Figures {
   std::size_t requests = 0;
-  double start_ms = 0;  // start_global_scan alone
-  double per_second = 0, smallest_gap = 0, median_gap = 0, wall = 0, efficiency = 0, longest_gui_ms = 0;
-  int peak_in_flight = 0;
-  std::size_t checked = 0, deals = 0, errors = 0;
+  double wall = 0, efficiency = 0;
+  std::vector<double> arrival_gaps, run_means, in_flight, engine_steps_ms;
+  std::size_t checked = 0, deals = 0;
 };
 
 class Bench {
@@ -77,12 +92,24 @@ class Bench {
     }
     fo.max_records = 1000;
     service_ = std::make_unique<test::FakeService>(std::move(fo));
+    // The proxy with the bench's latency, counting the requests it is answering at once.
+    service_->add_route("POST", "/stalzone/proxy", [this](const test::RecordedRequest& r) {
+      const int now = ++answering_;
+      {
+        std::lock_guard l(lock_);
+        arrivals_.push_back(r.time);
+        in_flight_at_arrival_.push_back(now);
+      }
+      struct Leave {
+        std::atomic<int>& n;
+        ~Leave() { --n; }
+      } leave{answering_};
+      const double latency = latency_.load();
+      if (latency > 0) std::this_thread::sleep_for(std::chrono::duration<double>(latency));
+      return service_->proxy_answer(r);
+    });
     http_ = std::make_unique<net::HttpsClient>(service_->ca_pem());
     api_ = std::make_unique<auction::AuctionClient>(*http_, service_->base_url());
-    api_->set_request_observer([this](double t) {
-      std::lock_guard l(lock_);
-      starts_.push_back(t);
-    });
     catalogue_->publish(catalogue::Catalogue(std::move(records)));
     facts_ = std::make_unique<auction::AuctionFacts>(
         auction::AuctionFactsPaths{dir_.path() / "tradeability_cache.json", dir_.path() / "market_items.json",
@@ -93,13 +120,6 @@ class Bench {
     s.catalogue = catalogue_;
     s.evaluation.region = "RU";
     s.evaluation.api_request = [this](const std::string& e, const core::Json& p) {
-      const int now = ++in_flight_;
-      for (int peak = peak_.load(); now > peak && !peak_.compare_exchange_weak(peak, now);) {
-      }
-      struct Leave {
-        std::atomic<int>& n;
-        ~Leave() { --n; }
-      } leave{in_flight_};
       return api_->api_request(e, p);
     };
     s.facts = facts_.get();
@@ -113,46 +133,39 @@ class Bench {
   }
 
   Figures scan(int latency_ms) {
-    service_->set_latency(latency_ms / 1000.0);
+    latency_ = latency_ms / 1000.0;
     {
       std::lock_guard l(lock_);
-      starts_.clear();
+      arrivals_.clear();
+      in_flight_at_arrival_.clear();
     }
-    peak_ = 0;
     Figures f;
     const auto t0 = Clock::now();
-    double longest = 0;
     auto step = [&](auto&& fn) {
       const auto a = Clock::now();
       fn();
-      longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+      f.engine_steps_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
     };
     step([&] { engine_->start_global_scan(); });
-    f.start_ms = longest;
     // The GUI loop: run the posted callbacks one by one, timing each.
     while (engine_->state.global_scan_running) {
       double ms = 0;
-      if (gui_->run_one(std::chrono::milliseconds(100), &ms)) longest = std::max(longest, ms);
+      if (gui_->run_one(std::chrono::milliseconds(100), &ms)) f.engine_steps_ms.push_back(ms);
     }
     f.wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    f.longest_gui_ms = longest;
-    std::vector<double> s;
+    std::vector<double> arrivals;
     {
       std::lock_guard l(lock_);
-      s = starts_;
+      arrivals = arrivals_;
+      for (int n : in_flight_at_arrival_) f.in_flight.push_back(n);
     }
-    std::sort(s.begin(), s.end());
-    f.requests = s.size();
-    std::vector<double> gaps;
-    for (std::size_t i = 1; i < s.size(); ++i) gaps.push_back(s[i] - s[i - 1]);
-    std::sort(gaps.begin(), gaps.end());
-    if (!gaps.empty()) {
-      f.smallest_gap = gaps.front();
-      f.median_gap = gaps[gaps.size() / 2];
-      f.per_second = static_cast<double>(gaps.size()) / (s.back() - s.front());
-    }
-    f.efficiency = f.requests > 1 ? (f.requests - 1) * 0.18 / f.wall : 0;
-    f.peak_in_flight = peak_.load();
+    std::sort(arrivals.begin(), arrivals.end());
+    f.requests = arrivals.size();
+    for (std::size_t i = 1; i < arrivals.size(); ++i) f.arrival_gaps.push_back(arrivals[i] - arrivals[i - 1]);
+    const std::size_t run = std::min(kRun, arrivals.size() > 1 ? arrivals.size() - 1 : 1);
+    for (std::size_t i = run; i < arrivals.size(); ++i)
+      f.run_means.push_back((arrivals[i] - arrivals[i - run]) / run);
+    f.efficiency = f.requests > 1 ? (f.requests - 1) * kInterval / f.wall : 0;
     f.checked = window_->progress.empty() ? 0 : window_->progress.back().current;
     f.deals = engine_->state.global_scan_results.size();
     return f;
@@ -170,18 +183,27 @@ class Bench {
       std::make_shared<scan::engine::testing::ManualGui>();
   std::unique_ptr<scan::engine::GlobalScan> engine_;
   std::unique_ptr<scan::engine::testing::FakeWindow> window_;
-  std::mutex lock_;
-  std::vector<double> starts_;
-  std::atomic<int> in_flight_{0}, peak_{0};
+  std::mutex lock_;  // the two lists below
+  std::vector<double> arrivals_;
+  std::vector<int> in_flight_at_arrival_;
+  std::atomic<int> answering_{0};
+  std::atomic<double> latency_{0};
 };
 
-void print(const char* label, int latency, const Figures& f, long rss) {
-  std::printf(
-      "%-8s %5d ms | %5zu req | %6.3f starts/s | gap min %.4f med %.4f s | wall %7.1f s | in flight %d |"
-      " eff %.3f | checked %zu deals %zu | rss %ld KiB | gui step max %.2f ms (start %.2f ms)\n",
-      label, latency, f.requests, f.per_second, f.smallest_gap, f.median_gap, f.wall, f.peak_in_flight,
-      f.efficiency, f.checked, f.deals, rss, f.longest_gui_ms, f.start_ms);
-  std::fflush(stdout);
+void print(kr::bench::Report& report, const std::string& label, int latency, const Figures& f, long rss) {
+  std::printf("%s, latency %d ms: %zu requests, wall %.1f s, checked %zu, deals %zu, rss %ld KiB\n",
+              label.c_str(), latency, f.requests, f.wall, f.checked, f.deals, rss);
+  report.figure("  gap between arrivals", f.arrival_gaps, "s", kr::bench::min_at_least(kInterval - 0.010));
+  report.figure("  mean gap of " + std::to_string(std::min<std::size_t>(kRun, f.arrival_gaps.size())) +
+                    " gaps in a row",
+                f.run_means, "s", kr::bench::min_at_least(0.999 * kInterval));
+  report.figure("  in flight at the server", f.in_flight, "", kr::bench::max_at_most(6));
+  if (latency <= 300)
+    report.figure("  efficiency", {f.efficiency}, "", kr::bench::min_at_least(0.98));
+  else
+    report.figure("  efficiency (no goal above 300 ms)", {f.efficiency}, "");
+  report.figure("  engine step (stand-in window, no Tk)", f.engine_steps_ms, "ms",
+                kr::bench::max_at_most(16));
 }
 
 }  // namespace
@@ -222,8 +244,17 @@ int main(int argc, char** argv) {
   std::printf("items %d (%d %% artefacts), pool 6, interval 0.18 s (target %.3f starts/s)\n", o.items,
               o.artefact_percent, 1 / 0.18);
   Bench bench(o);
-  for (int latency : o.latencies) print("latency", latency, bench.scan(latency), rss_kib());
-  for (int k = 0; k < o.scans; ++k)
-    print(("repeat" + std::to_string(k + 1)).c_str(), o.latencies[0], bench.scan(o.latencies[0]), rss_kib());
-  return 0;
+  kr::bench::Report report;
+  for (int latency : o.latencies) print(report, "scan", latency, bench.scan(latency), rss_kib());
+  std::vector<double> repeat_mib;
+  for (int k = 0; k < o.scans; ++k) {
+    const Figures f = bench.scan(o.latencies[0]);
+    const long rss = rss_kib();
+    print(report, "scan in a row " + std::to_string(k + 1), o.latencies[0], f, rss);
+    repeat_mib.push_back(rss / 1024.0);
+  }
+  if (repeat_mib.size() > 1)
+    report.figure("resident memory growth over the scans in a row", {repeat_mib.back() - repeat_mib.front()},
+                  "MiB", kr::bench::max_at_most(4));
+  return report.finish();
 }

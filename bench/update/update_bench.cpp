@@ -1,7 +1,8 @@
 // kr_bench_update: downloads an installer of N MB from the in-process fake update host with
 // download_verified_update and prints the time, the throughput, the growth of resident memory (peak during
 // the download over the resident size before it; the in-process server's buffers count too), and the speed
-// of the program's streaming SHA-256 over the downloaded file against `sha256sum` on the same file.
+// of the program's streaming SHA-256 over the downloaded file against `openssl dgst -sha256` on the same file
+// (OpenSSL's own digest, the fastest at hand), each with its goal and verdict.
 //
 //   kr_bench_update [--megabytes N] [--keep]
 #ifdef _WIN32
@@ -10,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_figures.hpp"
 #include "core/utf16.hpp"
 #include "net/https_client.hpp"
 #include "platform/memory.hpp"
@@ -36,38 +39,41 @@ const char* const USAGE =
     "usage: kr_bench_update [--megabytes N] [--keep]\n"
     "  --megabytes N  size of the installer in MiB (default 200, the largest a manifest may announce)\n"
     "  --keep         keep the downloaded file (its path is printed)\n"
-    "Targets: resident memory grows by less than 8 MB; hashing at no less than 80 % of sha256sum.\n";
+    "Goals: resident memory grows by less than 8 MB; hashing at no less than 80 % of the speed of\n"
+    "`openssl dgst -sha256` (best of 3 runs each; min / median / max printed). Exit status 1 when one is "
+    "missed.\n";
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Seconds `sha256sum file` takes, best of three (the file is in the page cache after the first); 0 where
-// there is no sha256sum (Windows).
-double sha256sum_seconds(const std::string& file, std::string& digest) {
+// Seconds `openssl dgst -sha256 file` takes in each of 3 runs (the file is in the page cache after the
+// download); none where there is no openssl command (Windows).
+std::vector<double> openssl_seconds(const std::string& file, std::string& digest) {
+  std::vector<double> runs;
 #ifdef _WIN32
   (void)file;
   (void)digest;
-  return 0;
 #else
-  double best = 1e9;
   for (int i = 0; i < 3; ++i) {
-    const std::string command = "sha256sum '" + file + "'";
+    const std::string command = "openssl dgst -sha256 -r '" + file + "' 2>/dev/null";
     const auto start = Clock::now();
     FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) throw std::runtime_error("cannot run sha256sum");
+    if (!pipe) throw std::runtime_error("cannot run openssl");
     char buffer[128] = {};
-    if (std::fgets(buffer, sizeof buffer, pipe)) digest = std::string(buffer, 64);
-    ::pclose(pipe);
-    best = std::min(best, seconds_since(start));
+    const bool read = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
+    const int status = ::pclose(pipe);
+    if (!read || status != 0) return {};
+    digest = std::string(buffer, 64);
+    runs.push_back(seconds_since(start));
   }
-  return best;
 #endif
+  return runs;
 }
 
-// Seconds the program's digest takes over the file read in the pieces libcurl hands over (16 KiB), best of 3.
-double our_hash_seconds(const std::filesystem::path& file, std::string& digest) {
-  double best = 1e9;
+// Seconds the program's digest takes over the file read in the pieces libcurl hands over (16 KiB), 3 runs.
+std::vector<double> our_hash_seconds(const std::filesystem::path& file, std::string& digest) {
+  std::vector<double> runs;
   std::vector<char> piece(16384);
   for (int i = 0; i < 3; ++i) {
     const auto start = Clock::now();
@@ -76,9 +82,9 @@ double our_hash_seconds(const std::filesystem::path& file, std::string& digest) 
     while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
       sha.update(std::string_view(piece.data(), static_cast<std::size_t>(in.gcount())));
     digest = sha.hex();
-    best = std::min(best, seconds_since(start));
+    runs.push_back(seconds_since(start));
   }
-  return best;
+  return runs;
 }
 
 }  // namespace
@@ -122,33 +128,45 @@ int main(int argc, char** argv) {
     const double peak = kr::platform::resident_memory().peak / 1024.0;
 
     std::string theirs, ours;
-    const double sum_s = sha256sum_seconds(kr::core::path_utf8(path), theirs);
-    const double our_s = our_hash_seconds(path, ours);
+    const std::vector<double> openssl_s = openssl_seconds(kr::core::path_utf8(path), theirs);
+    const std::vector<double> our_s = our_hash_seconds(path, ours);
     const double mib = static_cast<double>(bytes) / (1 << 20);
+    auto speeds = [mib](const std::vector<double>& seconds) {
+      std::vector<double> out;
+      for (double s : seconds) out.push_back(mib / s);
+      return out;
+    };
 
-    std::printf("download (verified, renamed): %.2f s, %.0f MiB/s\n", download_s, mib / download_s);
-    std::printf("resident memory: %.1f MB before, peak %.1f MB %s, growth %.2f MB (target < 8 MB)\n",
-                rss_before / 1024.0, peak / 1024.0, peak_of_download ? "during" : "since the start",
-                (peak - rss_before) / 1024.0);
-    if (sum_s > 0) {
-      std::printf("sha256sum: %.3f s, %.0f MiB/s\n", sum_s, mib / sum_s);
-      std::printf(
-          "program's SHA-256 in 16 KiB pieces: %.3f s, %.0f MiB/s = %.0f %% of sha256sum (target >= 80 %%)\n",
-          our_s, mib / our_s, 100.0 * sum_s / our_s);
+    kr::bench::Report report;
+    report.figure("download (verified, renamed)", {download_s}, "s");
+    report.figure("download throughput", {mib / download_s}, "MiB/s");
+    std::printf("resident memory: %.1f MB before, peak %.1f MB %s\n", rss_before / 1024.0, peak / 1024.0,
+                peak_of_download ? "during the download" : "since the start");
+    report.figure("resident memory growth", {(peak - rss_before) / 1024.0}, "MB", kr::bench::max_at_most(8));
+    const auto ours_speed = speeds(our_s);
+    report.figure("program's SHA-256, 16 KiB pieces", ours_speed, "MiB/s");
+    if (!openssl_s.empty()) {
+      const auto theirs_speed = speeds(openssl_s);
+      report.figure("openssl dgst -sha256", theirs_speed, "MiB/s");
+      // Best against best: the runs' spread is the machine's, not the digest's.
+      const double best_ours = *std::max_element(ours_speed.begin(), ours_speed.end());
+      const double best_theirs = *std::max_element(theirs_speed.begin(), theirs_speed.end());
+      report.figure("program's SHA-256 / openssl's (best runs)", {100 * best_ours / best_theirs}, "%",
+                    kr::bench::min_at_least(80));
     } else {
-      std::printf("program's SHA-256 in 16 KiB pieces: %.3f s, %.0f MiB/s (no sha256sum here)\n", our_s,
-                  mib / our_s);
+      std::printf("no openssl command here: the digest's speed is not compared\n");
       theirs = ours;
     }
-    std::printf("digests agree: %s\n", theirs == ours && ours == host.sha256() ? "yes" : "NO");
+    const bool agree = theirs == ours && ours == host.sha256();
+    report.figure("digests that disagree", {agree ? 0.0 : 1.0}, "", kr::bench::max_at_most(0));
     if (keep) {
       std::cout << "kept: " << path << "\n";
     } else {
       std::filesystem::remove_all(folder);
     }
+    return report.finish();
   } catch (const std::exception& e) {
     std::cerr << "kr_bench_update: " << e.what() << "\n";
     return 1;
   }
-  return 0;
 }

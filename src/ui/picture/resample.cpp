@@ -143,18 +143,17 @@ void to_floats(const std::uint8_t* row, int width, bool opaque, float* out) {
   }
 }
 
-// Where the C library picks among builds of one function at load time (ifunc), the row sums come in an
-// AVX2 build too (8 floats a step instead of 4), taken on processors that have it.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
-#define KR_ALSO_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
+#if defined(__GNUC__)
+#define KR_ALWAYS_INLINE __attribute__((always_inline))
 #else
-#define KR_ALSO_FOR_AVX2
+#define KR_ALWAYS_INLINE
 #endif
 
 // out = the `n` rows weighed by `w` and summed, `floats` long. The rows beyond a multiple of four set the
 // sums, then four rows at a time add to them, so the sums go through memory as few times as may be.
-KR_ALSO_FOR_AVX2 void sum_rows(const float* const* rows, const float* w, int n, std::size_t floats,
-                               float* out) {
+// Inlined into each build below, whose target the vectoriser then uses.
+KR_ALWAYS_INLINE inline void sum_rows_body(const float* const* rows, const float* w, int n,
+                                           std::size_t floats, float* out) {
   int k = n % 4;
   const float *a = rows[0], *b = rows[1 % n], *c = rows[2 % n];
   const float wa = w[0], wb = w[1 % n], wc = w[2 % n];
@@ -177,6 +176,39 @@ KR_ALSO_FOR_AVX2 void sum_rows(const float* const* rows, const float* w, int n, 
     const float w0 = w[k], w1 = w[k + 1], w2 = w[k + 2], w3 = w[k + 3];
     for (std::size_t i = 0; i < floats; ++i) out[i] += w0 * r0[i] + w1 * r1[i] + w2 * r2[i] + w3 * r3[i];
   }
+}
+
+using SumRows = void(const float* const* rows, const float* w, int n, std::size_t floats, float* out);
+
+void sum_rows_plain(const float* const* rows, const float* w, int n, std::size_t floats, float* out) {
+  sum_rows_body(rows, w, n, floats, out);
+}
+
+// On x86-64 Linux the row sums come in an AVX2 build too (8 floats a step instead of 4), taken on processors
+// that have it (not on Windows, where GCC keeps the stack short of the 32-byte alignment AVX spills need).
+// The choice is made at the first use, not by the loader: an ifunc resolver runs before a sanitizer's
+// run-time is ready, and ThreadSanitizer's crashes there.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+__attribute__((target("avx2"))) void sum_rows_avx2(const float* const* rows, const float* w, int n,
+                                                   std::size_t floats, float* out) {
+  sum_rows_body(rows, w, n, floats, out);
+}
+
+SumRows* choose_sum_rows() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? sum_rows_avx2 : sum_rows_plain;
+}
+#else
+SumRows* choose_sum_rows() {
+  return sum_rows_plain;
+}
+#endif
+
+// The build of the row sums for this processor, chosen once (a function-local static is initialised once
+// even when several threads get here first together).
+SumRows* sum_rows_for_this_processor() {
+  static SumRows* const chosen = choose_sum_rows();
+  return chosen;
 }
 
 bool is_opaque(const RgbaPicture& pic) {
@@ -211,6 +243,7 @@ void resample_band(PictureSize from, const Taps& down, const Taps& across, bool 
   std::vector<int> ring_holds(ring_rows, -1);  // the source row each slot holds
   std::vector<float> column_sums(src_floats);
   std::vector<const float*> rows(ring_rows);
+  SumRows* const sum_rows = sum_rows_for_this_processor();
   for (int y = y0; y < y1; ++y) {
     const int n = down.count[y];
     for (int k = 0; k < n; ++k) {
