@@ -32,6 +32,7 @@
 #include "app/kovra_auction_radar.hpp"
 #include "core/json.hpp"
 #include "radar/alert_window.hpp"
+#include "radar/radar_control.hpp"
 #include "radar/radar_types.hpp"
 #include "bench_args.hpp"
 #include "core/dialogs.hpp"
@@ -39,6 +40,7 @@
 #include "scan/engine/global_scan.hpp"
 #include "scan/window/scanner_window.hpp"
 #include "support/fake/fake_service.hpp"
+#include "ui/main/widget_paths.hpp"
 
 using Clock = std::chrono::steady_clock;
 
@@ -144,6 +146,40 @@ kr::app::WindowSetup bench_setup(const std::filesystem::path& root, const kr::te
 
 std::size_t row_count(kr::tk::Tk& tk) {
   return tk.call({sp::TREE, "children", ""}).elements().size();
+}
+
+// The radar control's surroundings as the main window gives them to a check's end, over the window's
+// public operations and widgets: the same GUI work as a real check's end, without a check to wait for.
+kr::radar::RadarPorts window_radar_ports(kr::KovraAuctionRadar& w) {
+  namespace paths = kr::ui::paths;
+  kr::radar::RadarPorts ports;
+  ports.threshold_text = [&w] { return w.gui.get_var(std::string(kr::ui::vars::threshold_var)).str(); };
+  ports.start_worker = [](std::vector<kr::radar::RadarItem>, bool) {};
+  ports.arm_next_cycle = [&w](int milliseconds) {
+    return w.after(milliseconds, [&w] { w.run_radar_cycle(); });
+  };
+  ports.cancel_timer = [&w](std::uint64_t timer) { w.cancel_timer(timer); };
+  ports.show_button = [&w](const std::string& text, const std::string& background) {
+    w.gui.call({paths::radar_button, "configure", "-text", text, "-bg", background, "-activebackground",
+                background});
+  };
+  ports.show_status = [&w](const kr::radar::RadarLook& look) {
+    w.gui.call({paths::radar_status, "configure", "-text", look.text, "-fg", look.colour});
+  };
+  ports.show_state_label = [&w](const kr::radar::RadarLook& look) {
+    w.gui.call({paths::ui_radar_state, "configure", "-text", look.text, "-fg", look.colour});
+  };
+  ports.refresh_lists = [&w] {
+    w.refresh_watchlist_ui();
+    w.refresh_deals_ui();
+  };
+  ports.show_alert = [&w](const kr::radar::RadarAlert& alert) { w.show_radar_alert(alert); };
+  ports.telegram_is_ready = [&w] { return w.telegram_is_ready(); };
+  ports.queue_telegram = [&w](const kr::core::Json& deal) { w.queue_global_deal_telegram(deal); };
+  ports.report_failure = [](const std::string& step, const std::string& message) {
+    std::fprintf(stderr, "radar completion, %s: %s\n", step.c_str(), message.c_str());
+  };
+  return ports;
 }
 
 }  // namespace
@@ -395,12 +431,13 @@ int main(int argc, char** argv) {
     kr::radar::RadarOutcome without_alerts = outcome;
     without_alerts.alerts.clear();
     const auto all_open = [&] { return w.radar.waiting_alerts.empty() && w.radar_alerts.size() == 25; };
+    const kr::radar::RadarPorts radar_ports = window_radar_ports(w);
     std::vector<double> now_longest, now_first, now_last, old_longest, old_last;
     for (std::size_t run = 0; run < runs; ++run) {
       w.radar_alerts.clear();
       tk.call({"update"});
       auto start = Clock::now();
-      w._finish_radar_cycle(outcome);
+      kr::radar::finish_radar_cycle(w.radar, radar_ports, outcome);
       tk.call({"update", "idletasks"});
       const double first = ms_since(start);
       double longest = std::max(first, longest_step_until(tk, all_open));
@@ -410,7 +447,8 @@ int main(int argc, char** argv) {
       w.radar_alerts.clear();
       tk.call({"update"});
       start = Clock::now();
-      w._finish_radar_cycle(without_alerts);  // the check's end as it was: every alert in the same callback
+      // The check's end as it was: every alert in the same callback.
+      kr::radar::finish_radar_cycle(w.radar, radar_ports, without_alerts);
       for (const auto& alert : outcome.alerts) {
         tk.call({"bell", "-displayof", "."});
         w.radar_alerts.push_back(std::make_unique<kr::radar::RadarAlertWindow>(

@@ -53,18 +53,21 @@ KovraAuctionRadar::~KovraAuctionRadar() {
 }
 
 void KovraAuctionRadar::run_startup_sequence() {
-  // 1-2: the root window "." exists with the interpreter; give it its title, size and background.
+  // The root window: title, size, background. "." exists with the interpreter; its look is set before
+  // anything is built in it.
   gui.call({"wm", "title", ".", std::string("Kovra Auction Radar v") + domain::APP_VERSION});
   gui.call({"wm", "geometry", ".", kWindowSize});
   gui.call({"wm", "minsize", ".", kMinWidth, kMinHeight});
   gui.call({".", "configure", "-background", kWindowBackground});
 
-  // 3: the initial attributes are the members' initial values; the calculator entries come from their file
-  // after the watchlist is set and before the calculator window.
+  // The initial state beyond the members' initial values: the calculator entries from their file (the
+  // calculator window comes only later, from its button), then the installation's secret and the deal queue,
+  // which must exist before anything can queue a deal.
   calculator.calculator_items = load_calculator_items();
   _init_telegram();
 
-  // 4-7: the small data files.
+  // The small data files: tradeability cache, region, watchlist. The layout reads the region, so they come
+  // before it; an empty watchlist gets the default item, saved at once.
   facts.load_tradeability_cache();
   region = app::load_config(setup.config_file, dialogs);
   load_watchlist();
@@ -73,23 +76,26 @@ void KovraAuctionRadar::run_startup_sequence() {
     save_watchlist();
   }
 
-  // 8-10: the styles, the layout and the watch list rows.
+  // The widgets: the named styles before the layout that uses them, then the watch list's rows.
   make_styles();
   make_ui();
   refresh_watchlist_ui();
 
-  // 11-12: the Telegram link state and the silent update check. A link lost with a damaged secret is
-  // said at once, before any answer of the relay.
+  // The Telegram link state and the silent update check, on timers, so that neither holds up the window;
+  // until the status answer the label says not linked. A link lost with a damaged secret is said at once,
+  // before any answer of the relay.
   if (telegram.lost_link) _set_telegram_state(false, "", "");
   after(kTelegramStatusDelayMs, [this] { refresh_telegram_status_async(); });
   after(kUpdateCheckDelayMs, [this] { check_for_updates_async(true); });
 
-  // 13: the item catalogue, on its own thread, once the window is on screen (the first map needs none of it).
+  // The item catalogue, on its own thread, once the window is on screen (the first map needs none of it).
   gui.after_first_map(".", [this, token = scope.token()] {
     if (token.open()) start_catalogue_thread();
   });
 
-  // 14: the first watched item, taken now, opened after 250 ms. An entry without an id opens nothing.
+  // The first watched item, taken now and opened after 250 ms, the first of the three timers to fire (it
+  // needs no catalogue). A later change of the watchlist does not change it; an entry without an id opens
+  // nothing.
   if (!radar.watchlist.empty()) {
     const auto id = radar::watch_item_id(radar.watchlist.front());
     const std::string name = radar::watch_item_name(radar.watchlist.front());

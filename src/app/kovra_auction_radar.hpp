@@ -179,14 +179,14 @@ class KovraAuctionRadar {
   void stop_radar();
   void check_radar_now();
   void run_radar_cycle();
-  // The end of a check, on the GUI thread: results, deals, lists, alerts, summary line, next cycle.
-  void _finish_radar_cycle(const radar::RadarOutcome& outcome);
   // Rings the bell and opens one deal alert window (radar/alert_window.hpp); returns at once. One alert
   // opens per turn of the event loop: the first at once, those shown in the same turn after it in order,
   // one at each of the next turns, so that many alerts never hold up the window together.
   void show_radar_alert(const radar::RadarAlert& alert);
 
  private:  // radar/
+  // The end of a check, on the GUI thread: results, deals, lists, alerts, summary line, next cycle.
+  void _finish_radar_cycle(const radar::RadarOutcome& outcome);
   radar::RadarPorts _radar_ports();
   // Opens the oldest waiting alert, if any, and keeps the others waiting until the next turn.
   void open_next_radar_alert();
@@ -200,7 +200,6 @@ class KovraAuctionRadar {
   using TelegramStatusCallback = std::function<void(std::optional<core::Json>, std::optional<std::string>)>;
   // One status check on a worker; records the answer (_set_telegram_state), then calls `callback`.
   void refresh_telegram_status_async(TelegramStatusCallback callback = {});
-  void _set_telegram_state(bool bound, const std::string& username = {}, const std::string& bound_at = {});
   // Whether an account is linked; any thread, sends nothing.
   bool telegram_is_ready() const { return telegram.telegram_enabled->load(); }
   // Sends a text to the linked account; true when delivered. Blocks: background threads only.
@@ -216,9 +215,11 @@ class KovraAuctionRadar {
   notify::RelayConnection telegram_relay() const;
   std::vector<std::shared_ptr<notify::TelegramDialog>> telegram_dialogs;  // open ones and not yet pruned
   std::shared_ptr<notify::DealQueue> telegram_deals;                      // made at start-up
-  int telegram_poll_delay_ms = notify::TELEGRAM_POLL_DELAY_MS;            // a dialog's pause between checks
 
  private:  // notify/
+  // Records the link state and repaints the status strip's label: after every status check's answer, and
+  // from the settings dialog.
+  void _set_telegram_state(bool bound, const std::string& username = {}, const std::string& bound_at = {});
   // Loads the installation's secret and makes the deal queue; once, before anything is queued.
   void _init_telegram();
 
@@ -245,21 +246,18 @@ class KovraAuctionRadar {
 
   // ---- update/: update check, download and the installer's start (update/update_view.cpp) ------------
 
-  // The flow itself is update/updater.hpp over `update_check`; these are its steps on the main window.
+  // The flow itself is update/updater.hpp over `update_check`; the installer's start and the program's
+  // close go through setup.installer_hooks.
   void check_for_updates_async(bool silent = false);
+
+ private:  // update/: the flow's steps on the GUI thread, posted by the check's and the download's workers
+  class UpdateWindowPorts;  // the updater's surroundings on the main window (update_view.cpp)
   void _update_check_failed(const std::string& error, bool silent);
   void _update_check_done(const update::UpdateManifest& manifest, bool silent);
   void _update_download_failed(const std::string& error);
   void _launch_verified_update(const std::filesystem::path& path);
-  // How the installer is started and the program closed; unset: platform::start_process and destroying ".".
-  // Tests set both to recorders.
-  struct InstallerHooks {
-    std::function<void(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                       const std::filesystem::path& working_dir)>
-        start_process;
-    std::function<void()> close_program;
-  } installer_hooks;
 
+ public:
   // ---- scan/engine/: whole-auction scan (scan_entry_points.cpp; the work is scan::engine::GlobalScan) ---
 
   // The scan engine with its state (flags, results, filters, seen deals); made on first use.
@@ -269,8 +267,6 @@ class KovraAuctionRadar {
   void toggle_global_auto_scan();
   void ensure_global_filter_vars();
   std::size_t count_global_filtered_items();
-
-  // ---- later features: named entry points of the main window's buttons (nothing visible yet) --------
 
   // ---- scan/window/: the scanner window (scan/window/scanner_entry.cpp) ------------------------------
 

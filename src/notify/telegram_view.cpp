@@ -91,7 +91,7 @@ void KovraAuctionRadar::open_telegram_settings() {
   services.relay = [this] { return telegram_relay(); };
   services.main_post = scope.poster();
   services.dialogs = &dialogs;
-  services.poll_delay_ms = telegram_poll_delay_ms;
+  if (setup.telegram_poll_delay_ms) services.poll_delay_ms = *setup.telegram_poll_delay_ms;
   services.lost_link = telegram.lost_link;
   const std::string top =
       std::string(notify::telegram_paths::prefix) + std::to_string(++telegram.dialogs_opened);

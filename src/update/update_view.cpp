@@ -27,10 +27,13 @@ struct Outcome {
   std::string error;
 };
 
-// The updater's surroundings on the main window.
-class WindowPorts final : public update::UpdaterPorts {
+}  // namespace
+
+// The updater's surroundings on the main window; a member class, so that its workers' completions reach
+// the window's private steps.
+class KovraAuctionRadar::UpdateWindowPorts final : public update::UpdaterPorts {
  public:
-  explicit WindowPorts(KovraAuctionRadar& w) : w_(w) {}
+  explicit UpdateWindowPorts(KovraAuctionRadar& w) : w_(w) {}
 
   void set_status(const std::string& text) override {
     if (w_.ui_ready()) w_.gui.call({paths::ui_update_state, "configure", "-text", text});
@@ -85,15 +88,15 @@ class WindowPorts final : public update::UpdaterPorts {
 
   void start_process(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                      const std::filesystem::path& working_dir) override {
-    if (w_.installer_hooks.start_process) {
-      w_.installer_hooks.start_process(program, arguments, working_dir);
+    if (w_.setup.installer_hooks.start_process) {
+      w_.setup.installer_hooks.start_process(program, arguments, working_dir);
     } else {
       platform::start_process({program, arguments, working_dir});
     }
   }
   void close_program() override {
-    if (w_.installer_hooks.close_program) {
-      w_.installer_hooks.close_program();
+    if (w_.setup.installer_hooks.close_program) {
+      w_.setup.installer_hooks.close_program();
     } else {
       w_.gui.call({"destroy", "."});
     }
@@ -103,30 +106,28 @@ class WindowPorts final : public update::UpdaterPorts {
   KovraAuctionRadar& w_;
 };
 
-}  // namespace
-
 void KovraAuctionRadar::check_for_updates_async(bool silent) {
-  WindowPorts ports(*this);
+  UpdateWindowPorts ports(*this);
   update::begin_update_check(update_check, ports, silent);
 }
 
 void KovraAuctionRadar::_update_check_failed(const std::string& error, bool silent) {
-  WindowPorts ports(*this);
+  UpdateWindowPorts ports(*this);
   update::update_check_failed(update_check, ports, error, silent);
 }
 
 void KovraAuctionRadar::_update_check_done(const update::UpdateManifest& manifest, bool silent) {
-  WindowPorts ports(*this);
+  UpdateWindowPorts ports(*this);
   update::update_check_done(update_check, ports, manifest, silent, domain::APP_VERSION);
 }
 
 void KovraAuctionRadar::_update_download_failed(const std::string& error) {
-  WindowPorts ports(*this);
+  UpdateWindowPorts ports(*this);
   update::update_download_failed(update_check, ports, error);
 }
 
 void KovraAuctionRadar::_launch_verified_update(const std::filesystem::path& path) {
-  WindowPorts ports(*this);
+  UpdateWindowPorts ports(*this);
   update::launch_verified_update(update_check, ports, path);
 }
 

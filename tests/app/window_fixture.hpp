@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/kovra_auction_radar.hpp"
@@ -43,7 +44,10 @@ class WindowTest : public GuiTest {
   }
 
   app::WindowSetup make_setup(const std::string& service_base_url, const std::string& ca_pem) const {
-    return {app::AppPaths::from(app_dir_, data_dir_), service_base_url, "", ca_pem};
+    app::WindowSetup setup{app::AppPaths::from(app_dir_, data_dir_), service_base_url, "", ca_pem};
+    setup.installer_hooks = installer_hooks_;
+    setup.telegram_poll_delay_ms = telegram_poll_delay_ms_;
+    return setup;
   }
 
   // A bundle of its own when nothing is reached: a test CA made once per process.
@@ -95,6 +99,9 @@ class WindowTest : public GuiTest {
   }
 
   core::RecordingDialogs dialogs_;
+  // The seams of the setup that the next open_window passes; unset, as the executable leaves them.
+  app::InstallerHooks installer_hooks_;
+  std::optional<int> telegram_poll_delay_ms_;
   std::unique_ptr<KovraAuctionRadar> window_;
   std::filesystem::path root_, app_dir_, data_dir_;
 

@@ -43,8 +43,8 @@ class TelegramDialogTest : public WindowTest {
   }
 
   KovraAuctionRadar& open(int poll_delay_ms = 30) {
+    telegram_poll_delay_ms_ = poll_delay_ms;
     KovraAuctionRadar& w = open_window(service_.base_url(), service_.ca_pem());
-    w.telegram_poll_delay_ms = poll_delay_ms;
     // The start-up check (after 700 ms) is done before a test counts checks of its own.
     EXPECT_TRUE(pump_until([&] { return count("/telegram/status") >= 1; }));
     pump_for(100);

@@ -197,21 +197,21 @@ TEST_F(RadarView, AnAlertClosesItselfAndItsTimerOutlivesAnEarlyClose) {
 // Many new deals of one check: every alert opens, in order, one per turn of the event loop, each placed
 // in the corner by its own size, the newest on top, and each closes by its own timer.
 TEST_F(RadarView, ManyAlertsOfOneCheckOpenOnePerTurnInOrder) {
-  KovraAuctionRadar& w = open_with(Json::parse(R"([{"id": "d1", "name": "Дробовик"}])"));
   EXPECT_EQ(radar::RadarState().alert_close_ms, radar::ALERT_CLOSE_MS);  // 15 s, unless a test shortens it
-  w.radar.alert_close_ms = 300;
   std::vector<std::string> names;
-  radar::RadarOutcome outcome;
-  outcome.scheduled = false;
+  Json watched = Json::array();
   for (int i = 0; i < 6; ++i) {
     const std::string id = "d" + std::to_string(i);
     // Names of different lengths make windows of different sizes.
     names.push_back("Дробовик " + std::string(static_cast<std::size_t>(i) * 7, 'X') + id);
-    outcome.alerts.push_back(
-        radar::RadarAlert{id, names.back(), 800, 1000, -20.0, 1.0 + i, 800, std::nullopt, true, false});
+    watched.push_back(Json::object({{"id", id}, {"name", names.back()}}));
+    script_radar_market(svc, id, RadarMarket::discount);
   }
+  KovraAuctionRadar& w = open_with(watched, 300);
   const std::size_t before = alerts().size();
-  w._finish_radar_cycle(outcome);
+  press(std::string(paths::check_now_button));
+  // Stops right after the event that ended the check: its outcome opens the alerts.
+  ASSERT_TRUE(pump_until([&] { return !w.radar.radar_busy; }, 15000));
   EXPECT_EQ(alerts().size(), before + 1) << "the first at once, the others on the next turns";
   // The one-shot timers of one turn: each turn opens the next alert and nothing more.
   std::size_t turns = 0;

@@ -48,9 +48,9 @@ TEST_F(UpdateScreens, OfferDownloadAndTheFailedStartOnLinux) {
   FakeUpdateHost host(service, "0.24.0", 12u << 20, "Быстрее сканирует и точнее считает медиану.");
   host.set_pace(4u << 20);  // about three seconds, as the demo service sends it
   tk::TkDialogs real_dialogs(gui);
-  KovraAuctionRadar& w = open_window_with(real_dialogs, service.base_url(), service.ca_pem());
   bool closed = false;
-  w.installer_hooks.close_program = [&closed] { closed = true; };
+  installer_hooks_.close_program = [&closed] { closed = true; };
+  open_window_with(real_dialogs, service.base_url(), service.ca_pem());
   gui.call({"wm", "geometry", ".", "1500x860+0+0"});
   gui.call({"wm", "deiconify", "."});
   ASSERT_TRUE(pump_until([&] { return gui.call({"winfo", "viewable", "."}).as_bool(); }, 3000));

@@ -17,16 +17,17 @@ constexpr std::size_t kInstallerBytes = 3 * 1048576 + 11;
 
 class UpdateCheck : public WindowTest {
  protected:
-  // The window with recorders in place of the installer's start and the program's end.
-  KovraAuctionRadar& open() {
-    KovraAuctionRadar& w = open_window(service_.base_url(), service_.ca_pem());
-    w.installer_hooks.start_process = [this](const std::filesystem::path& program,
-                                             const std::vector<std::string>& arguments,
-                                             const std::filesystem::path& folder) {
-      launches_.push_back({program, arguments, folder, update_label(), button_state(), closed_});
-    };
-    w.installer_hooks.close_program = [this] { closed_ = true; };
-    return w;
+  // The window with recorders in place of the installer's start (unless `real_start`) and the program's end.
+  KovraAuctionRadar& open(bool real_start = false) {
+    if (!real_start) {
+      installer_hooks_.start_process = [this](const std::filesystem::path& program,
+                                              const std::vector<std::string>& arguments,
+                                              const std::filesystem::path& folder) {
+        launches_.push_back({program, arguments, folder, update_label(), button_state(), closed_});
+      };
+    }
+    installer_hooks_.close_program = [this] { closed_ = true; };
+    return open_window(service_.base_url(), service_.ca_pem());
   }
   std::string update_label() { return cget(std::string(ui::paths::ui_update_state), "-text"); }
   std::string button_state() { return cget(std::string(ui::paths::update_button), "-state"); }
@@ -171,8 +172,7 @@ TEST_F(UpdateCheck, ALinkInThePartsPlaceFailsTheDownloadAndIsLeftAsItWas) {
 TEST_F(UpdateCheck, OnLinuxTheInstallersStartFailsWithTheSystemsReason) {
   FakeUpdateHost host(service_, "0.24.0", 1000);
   dialogs_.script_yes_no(true);
-  KovraAuctionRadar& w = open();
-  w.installer_hooks.start_process = nullptr;
+  KovraAuctionRadar& w = open(/*real_start=*/true);
   w.check_for_updates_async();
   ASSERT_TRUE(pump_until([&] { return other_dialogs().size() == 2; }, 8000));
   const auto installer = updates_dir() / "KovraAuctionRadar_Setup_v0.24.0.exe";
