@@ -12,6 +12,7 @@
 
 #include "app/window_fixture.hpp"
 #include "notify/telegram_dialog.hpp"
+#include "support/artifacts_dir.hpp"
 #include "support/fake/fake_relay.hpp"
 #include "support/fake/fake_service.hpp"
 #include "support/stand_in_browser.hpp"
@@ -23,12 +24,6 @@ namespace {
 namespace tp = notify::telegram_paths;
 using core::Json;
 using Kind = core::RecordingDialogs::Kind;
-
-std::filesystem::path artifacts_dir() {
-  auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 // A main window against the fake relay, with a stand-in xdg-open on PATH that records its arguments.
 class TelegramDialogTest : public WindowTest {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/window_fixture.hpp"
+#include "support/artifacts_dir.hpp"
 #include "support/fake/fake_service.hpp"
 #include "support/fake/update_host.hpp"
 #include "tk/tk_dialogs.hpp"
@@ -21,12 +22,6 @@ namespace kr::test {
 namespace {
 
 namespace paths = ui::paths;
-
-std::filesystem::path artifacts_dir() {
-  auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 // The whole screen, as `import -window root` takes it.
 void save_screen(const std::filesystem::path& file) {
