@@ -80,26 +80,9 @@ TEST(LoadConfigText, FaultFollowsTwoLineBreaks) {
 // Whatever stands in place of config.ini: never a hang, the region "RU" and one dialog with the reason
 // unless the file reads as the right INI text; the file is only read. Run as an ordinary user would.
 TEST(LoadConfigText, SpecialFilesAreToldAndLeftAsTheyAre) {
-  using testing_files::Special;
   const std::string good = "[STALZONE]\nregion = eu\nnote = x\n";  // its first half ends in "regio"
-  struct Case {
-    Special kind;
-    std::string result;  // "<region>|<dialog text after the two line breaks>", P for the path, {repr} for
-                         // the INI reader's quoted form of it (backslashes doubled)
-  };
-  const Case cases[] = {
-      {Special::unreadable, "RU|[Errno 13] Permission denied: 'P'"},
-      {Special::read_only, "EU|"},
-      {Special::fifo, "RU|Not a regular file (a named pipe): 'P'"},
-      {Special::device, "RU|Not a regular file (a device): 'P'"},
-      {Special::directory, "RU|[Errno 21] Is a directory: 'P'"},
-      {Special::symlink, "EU|"},
-      {Special::dangling_link, "RU|[Errno 2] No such file or directory: 'P' -> 'P.target'"},
-      {Special::truncated, "RU|Source contains parsing errors: {repr}\n\t[line  2]: 'regio'"},
-      {Special::huge, "RU|[Errno 27] File too large: 'P'"},
-  };
   TempFolder dir;
-  for (const Case& c : cases) {
+  for (const testing_files::SpecialFile& c : testing_files::SPECIAL_FILES) {
     SCOPED_TRACE(testing_files::special_name(c.kind));
     const auto folder = dir.path() / testing_files::special_name(c.kind);
     std::filesystem::create_directories(folder);
@@ -118,7 +101,10 @@ TEST(LoadConfigText, SpecialFilesAreToldAndLeftAsTheyAre) {
       }
       return out;
     });
-    std::string expected = c.result;
+    // "<region>|<dialog text after the two line breaks>", P for the path, {repr} for the INI reader's
+    // quoted form of it (backslashes doubled)
+    std::string expected = testing_files::outcome(
+        c, "RU|", "EU|", "RU|Source contains parsing errors: {repr}\n\t[line  2]: 'regio'");
     for (std::size_t at; (at = expected.find("'P")) != std::string::npos;)
       expected.replace(at, 2, "'" + core::path_utf8(file));
     if (const std::size_t at = expected.find("{repr}"); at != std::string::npos)

@@ -57,25 +57,9 @@ TEST(InstallSettings, LoadsFileBesideProgram) {
 
 // What may stand in place of install.ini: never a hang; anything that cannot be read ends start-up.
 TEST(InstallSettings, SpecialFilesAreRefusedWithoutWaiting) {
-  using testing_files::Special;
   const std::string good = "[install]\nservice_base_url = https://h:1\n";
-  struct Case {
-    Special kind;
-    std::string result;  // the service address taken, or the failure
-  };
-  const Case cases[] = {
-      {Special::unreadable, "OSError: [Errno 13] Permission denied: 'P'"},
-      {Special::read_only, "https://h:1"},
-      {Special::fifo, "OSError: Not a regular file (a named pipe): 'P'"},
-      {Special::device, "OSError: Not a regular file (a device): 'P'"},
-      {Special::directory, "OSError: [Errno 21] Is a directory: 'P'"},
-      {Special::symlink, "https://h:1"},
-      {Special::dangling_link, "OSError: [Errno 2] No such file or directory: 'P' -> 'P.target'"},
-      {Special::truncated, "ParsingError"},
-      {Special::huge, "OSError: [Errno 27] File too large: 'P'"},
-  };
   testing_files::TempFolder dir;
-  for (const Case& c : cases) {
+  for (const testing_files::SpecialFile& c : testing_files::SPECIAL_FILES) {
     SCOPED_TRACE(testing_files::special_name(c.kind));
     const auto folder = dir.path() / testing_files::special_name(c.kind);
     std::filesystem::create_directories(folder);
@@ -89,7 +73,7 @@ TEST(InstallSettings, SpecialFilesAreRefusedWithoutWaiting) {
         return f.kind() == "OSError" ? f.kind() + ": " + f.message() : f.kind();
       }
     });
-    std::string expected = c.result;
+    std::string expected = testing_files::outcome(c, "OSError: ", "https://h:1", "ParsingError");
     for (std::size_t at; (at = expected.find("'P")) != std::string::npos;)
       expected.replace(at, 2, "'" + file.string());
     EXPECT_EQ(got, expected);

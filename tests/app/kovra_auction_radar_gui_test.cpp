@@ -130,25 +130,16 @@ TEST_F(MainWindow, AFailedWriteOfTheDefaultWatchlistIsShownAndStartUpGoesOn) {
 // with the default item, and a change is refused in the save dialog rather than written over the file.
 TEST_F(MainWindow, AWatchlistThatCannotBeReadIsToldAndNeverReplaced) {
   using testing_files::Special;
-  struct Case {
-    Special kind;
-    std::string failure;  // P for the path
-  };
   const std::filesystem::path file = data_dir_ / "watchlist.json";
-  const Case cases[] = {
-      {Special::directory, "[Errno 21] Is a directory: 'P'"},
-      {Special::fifo, "Not a regular file (a named pipe): 'P'"},
-      {Special::device, "Not a regular file (a device): 'P'"},
-      {Special::dangling_link, "[Errno 2] No such file or directory: 'P' -> 'P.target'"},
-      {Special::huge, "[Errno 27] File too large: 'P'"},
-  };
-  for (const Case& c : cases) {
+  // Every kind the reader refuses; an unreadable file is readable to the root this test may run as.
+  for (const testing_files::SpecialFile& c : testing_files::SPECIAL_FILES) {
+    if (c.read() || c.kind == Special::unreadable) continue;
     SCOPED_TRACE(testing_files::special_name(c.kind));
     std::filesystem::remove_all(file);
     if (!testing_files::plant(file, c.kind, kDefaultFile, core::DATA_FILE_BOUND))
       continue;  // a kind of POSIX only
     const std::string before = testing_files::snapshot(file);
-    std::string failure = c.failure;
+    std::string failure = c.failure;  // P for the path
     for (std::size_t at; (at = failure.find("'P")) != std::string::npos;)
       failure.replace(at, 2, "'" + file.string());
     dialogs_.clear();

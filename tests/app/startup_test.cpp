@@ -145,11 +145,14 @@ TEST_F(Startup, AnInstallIniThatCannotBeReadIsToldWithItsReason) {
     std::string bytes;
     std::string reason;  // the failure, 'P' for the file's path
   };
+  const auto failed = [](Special kind) {  // what the reader of the planted kinds tells
+    return std::string("OSError: ") + testing_files::special_file(kind).failure;
+  };
   const Case cases[] = {
-      {"unreadable", Special::unreadable, "", "OSError: [Errno 13] Permission denied: 'P'"},
-      {"a named pipe", Special::fifo, "", "OSError: Not a regular file (a named pipe): 'P'"},
-      {"a folder", Special::directory, "", "OSError: [Errno 21] Is a directory: 'P'"},
-      {"over its bound", Special::huge, "", "OSError: [Errno 27] File too large: 'P'"},
+      {"unreadable", Special::unreadable, "", failed(Special::unreadable)},
+      {"a named pipe", Special::fifo, "", failed(Special::fifo)},
+      {"a folder", Special::directory, "", failed(Special::directory)},
+      {"over its bound", Special::huge, "", failed(Special::huge)},
       {"not UTF-8", std::nullopt, "[install]\nsupport_contact_url = \xff\n", "UnicodeDecodeError: "},
   };
   for (const Case& c : cases) {

@@ -164,19 +164,7 @@ TEST_F(FactsTest, CachePathThatIsAFolderEmptiesTheCache) {
 TEST_F(FactsTest, SpecialCacheFilesNeverHangAndOnlyReadOrDamagedOnesAreReplaced) {
   using testing_files::Special;
   const std::string good = core::dump_pretty(Json::object({{"a", entry("market", "sales_history", 1)}}));
-  struct Case {
-    Special kind;
-    bool loads_a;  // the cache holds the file's entry after the load
-    bool saved;    // the first save after a change replaces the file (or a link's target)
-  };
-  const Case cases[] = {
-      {Special::unreadable, false, false},    {Special::read_only, true, false},
-      {Special::fifo, false, false},          {Special::device, false, false},
-      {Special::directory, false, false},     {Special::symlink, true, true},
-      {Special::dangling_link, false, false}, {Special::truncated, false, true},
-      {Special::huge, false, false},
-  };
-  for (const Case& c : cases) {
+  for (const testing_files::SpecialFile& c : testing_files::SPECIAL_FILES) {
     SCOPED_TRACE(testing_files::special_name(c.kind));
     const fs::path folder = dir_ / testing_files::special_name(c.kind);
     fs::create_directories(folder);
@@ -194,8 +182,11 @@ TEST_F(FactsTest, SpecialCacheFilesNeverHangAndOnlyReadOrDamagedOnesAreReplaced)
       facts.save_tradeability_cache();
       return out + (facts.tradeability_dirty() ? "|kept" : "|saved");
     });
-    EXPECT_EQ(got, std::string(c.loads_a ? "a" : "-") + (c.saved ? "|saved" : "|kept"));
-    if (!c.saved) {
+    // The cache holds the file's entry after the load when it was read whole; the first save after a
+    // change replaces a link's target and a damaged file.
+    const bool saved = c.kind == Special::symlink || c.kind == Special::truncated;
+    EXPECT_EQ(got, std::string(c.read_whole() ? "a" : "-") + (saved ? "|saved" : "|kept"));
+    if (!saved) {
       EXPECT_EQ(testing_files::snapshot(cache), before);
     }
     if (c.kind == Special::symlink) {

@@ -50,20 +50,16 @@ TEST_F(CalculatorFile, MissingDamagedOrNotAnArrayGivesNoEntries) {
 TEST_F(CalculatorFile, FilesThatCannotBeReadAreToldAndNeverReplaced) {
   using testing_files::Special;
   const std::string good = R"([{"id": "x1", "name": "A", "image_id": "x1", "price": "120"}])";
-  struct Case {
-    Special kind;
-    std::size_t entries;
-    bool failed;   // the read's failure comes back to be shown
-    bool written;  // a later save replaces the file (a link's target)
-  };
-  const Case cases[] = {
-      {Special::unreadable, 0, true, false},    {Special::read_only, 1, false, false},
-      {Special::fifo, 0, true, false},          {Special::device, 0, true, false},
-      {Special::directory, 0, true, false},     {Special::symlink, 1, false, true},
-      {Special::dangling_link, 0, true, false}, {Special::truncated, 0, false, true},
-      {Special::huge, 0, true, false},
-  };
-  for (const Case& c : cases) {
+  for (const testing_files::SpecialFile& s : testing_files::SPECIAL_FILES) {
+    // Its entry when read whole, none when cut short (and no failure: a damaged file), none and the
+    // failure when not read; a later save replaces only a link's target and a damaged file.
+    const struct {
+      Special kind;
+      std::size_t entries;
+      bool failed;   // the read's failure comes back to be shown
+      bool written;  // a later save replaces the file (a link's target)
+    } c = {s.kind, s.read_whole() ? 1u : 0u, !s.read(),
+           s.kind == Special::symlink || s.kind == Special::truncated};
     SCOPED_TRACE(testing_files::special_name(c.kind));
     const fs::path folder = dir_ / testing_files::special_name(c.kind);
     fs::create_directories(folder);

@@ -176,21 +176,9 @@ TEST_F(DatabaseLoader, AnythingButAUsableCacheFileIsPassedOverWithoutWaiting) {
   write_item("a.json", item_json("a1", "Аптечка"));
   fs::permissions(root_, fs::perms::all);  // the unprivileged load may write here
   const std::string good = R"([{"id": "c1", "name": "Из кэша"}])";
-  struct Case {
-    Special kind;
-    bool used;       // the catalogue comes from the cache
-    bool rewritten;  // the build then writes its cache over it
-  };
-  const Case cases[] = {
-      {Special::unreadable, false, false},    {Special::read_only, true, false},
-      {Special::fifo, false, false},          {Special::device, false, false},
-      {Special::directory, false, false},     {Special::symlink, true, false},
-      {Special::dangling_link, false, false}, {Special::truncated, false, true},
-      {Special::huge, false, true},
-  };
   const std::vector<std::string> built = {BUSY + "База предметов: создание индекса...",
                                           READY + "База предметов: 1 загружено", "search"};
-  for (const Case& c : cases) {
+  for (const testing_files::SpecialFile& c : testing_files::SPECIAL_FILES) {
     SCOPED_TRACE(testing_files::special_name(c.kind));
     testing_files::remove_tree(files_.items_cache_file);
     testing_files::remove_tree(files_.items_cache_file.string() + ".target");
@@ -209,11 +197,15 @@ TEST_F(DatabaseLoader, AnythingButAUsableCacheFileIsPassedOverWithoutWaiting) {
       for (const auto& event : log.events) out += "|" + event;
       return out;
     });
-    std::string expected = c.used ? "c1|" + READY + "База предметов: 1 загружено" : "a1";
-    if (!c.used)
+    // The catalogue comes from a cache read whole; the build writes its cache over a damaged one and
+    // over one past the bound, and leaves the others as they are.
+    const bool used = c.read_whole();
+    const bool rewritten = c.kind == Special::truncated || c.kind == Special::huge;
+    std::string expected = used ? "c1|" + READY + "База предметов: 1 загружено" : "a1";
+    if (!used)
       for (const auto& event : built) expected += "|" + event;
     EXPECT_EQ(got, expected);
-    if (c.rewritten) {
+    if (rewritten) {
       EXPECT_NE(testing_files::read_file(files_.items_cache_file).find("\"a1\""), std::string::npos);
     } else {
       EXPECT_EQ(testing_files::snapshot(files_.items_cache_file), before);

@@ -2,6 +2,7 @@
 // limit that makes writes fail, and saves killed at random points in child processes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -95,16 +97,30 @@ TEST_F(UserFiles, StaleTemporariesBesideALinksTargetAreRemovedToo) {
 }
 
 // A save killed at any moment (kill -9) leaves the old or the new content under the file's name, and the
-// next start leaves no temporary file behind.
+// next start leaves no temporary file behind. Where the kills land is shown at any speed: first by kills
+// that come at points the test chooses inside the writing of the new content (the kernel ends the child
+// as its write reaches a size limit, as kill -9 would), then by kills after random delays, which reach the
+// other steps of a save (syncing, renaming) as well.
 TEST_F(UserFiles, SavesKilledAtRandomPointsLeaveOldOrNewContentAndNoTemporaryAfterTheNextStart) {
   const HangGuard slow_runs(180);  // 150 processes, slow in the sanitizer build
   const fs::path dir = folder("killed");
   const fs::path file = dir / "watchlist.json";
   const std::string old_content(1 << 18, 'o');
   const std::string new_content((1 << 18) + 7, 'n');
-  const auto save_in_child = [&] {
+  // A child that saves the new content; with `killed_after`, the kernel kills it (SIGXFSZ, no handler,
+  // no core) when its write would take the temporary file past that many bytes.
+  const auto save_in_child = [&](std::optional<rlim_t> killed_after = std::nullopt) {
     const pid_t child = ::fork();
     if (child == 0) {
+      if (killed_after) {
+        const struct rlimit no_core = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        ::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit size {};
+        ::getrlimit(RLIMIT_FSIZE, &size);
+        size.rlim_cur = *killed_after;
+        ::setrlimit(RLIMIT_FSIZE, &size);
+      }
       try {
         write_file_atomic(file, new_content);
       } catch (...) {
@@ -114,10 +130,26 @@ TEST_F(UserFiles, SavesKilledAtRandomPointsLeaveOldOrNewContentAndNoTemporaryAft
     }
     return child;
   };
+  int status = 0;
+  for (const rlim_t killed_after : {rlim_t{0}, rlim_t{1}, rlim_t{1} << 17, rlim_t{new_content.size() - 1}}) {
+    SCOPED_TRACE("killed after " + std::to_string(killed_after) + " bytes");
+    write_file_atomic(file, old_content);
+    const pid_t child = save_in_child(killed_after);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the save was not killed: " << status;
+    const auto left = temporaries(dir);
+    ASSERT_EQ(left.size(), 1u) << "a kill during a save leaves its temporary file";
+    EXPECT_EQ(fs::file_size(dir / left.front()), killed_after);
+    EXPECT_EQ(content(file), old_content);
+    remove_stale_temporaries(file);  // what the next start does
+    EXPECT_EQ(content(file), old_content);
+    EXPECT_TRUE(temporaries(dir).empty());
+  }
+
   // How long a whole save takes from the fork on (the quickest of a few), so that the kills spread over
   // all of it.
   long whole = std::numeric_limits<long>::max();
-  int status = 0;
   for (int timing = 0; timing < 5; ++timing) {
     write_file_atomic(file, old_content);
     const auto start = std::chrono::steady_clock::now();
@@ -147,7 +179,6 @@ TEST_F(UserFiles, SavesKilledAtRandomPointsLeaveOldOrNewContentAndNoTemporaryAft
     (now == old_content ? old_seen : new_seen)++;
     ASSERT_TRUE(temporaries(dir).empty()) << "run " << run;
   }
-  EXPECT_GT(left_temporary, 0) << "no kill came during a save";
   RecordProperty("killed_mid_save", left_temporary);
   RecordProperty("old_kept", old_seen);
   RecordProperty("new_written", new_seen);

@@ -54,22 +54,7 @@ class HeldBySave {
 TEST_F(UserFiles, ReadTakesOnlyRegularFilesWithinTheBoundAndNeverWaits) {
   constexpr std::size_t bound = 16;
   const std::string good = R"(["abc", "def"])";  // 14 bytes
-  struct Case {
-    Special kind;
-    std::string result;  // "<status>|<bytes>|<failure>", with P for the file's path
-  };
-  const Case cases[] = {
-      {Special::unreadable, "failed||[Errno 13] Permission denied: 'P'"},
-      {Special::read_only, "read|" + good + "|"},
-      {Special::fifo, "failed||Not a regular file (a named pipe): 'P'"},
-      {Special::device, "failed||Not a regular file (a device): 'P'"},
-      {Special::directory, "failed||[Errno 21] Is a directory: 'P'"},
-      {Special::symlink, "read|" + good + "|"},
-      {Special::dangling_link, "failed||[Errno 2] No such file or directory: 'P' -> 'P.target'"},
-      {Special::truncated, "read|" + good.substr(0, 7) + "|"},
-      {Special::huge, "failed||[Errno 27] File too large: 'P'"},
-  };
-  for (const Case& c : cases) {
+  for (const testing_files::SpecialFile& c : testing_files::SPECIAL_FILES) {
     SCOPED_TRACE(testing_files::special_name(c.kind));
     const fs::path path = folder(testing_files::special_name(c.kind)) / "f.json";
     if (!plant(path, c.kind, good, bound)) continue;  // a kind of POSIX only
@@ -78,7 +63,9 @@ TEST_F(UserFiles, ReadTakesOnlyRegularFilesWithinTheBoundAndNeverWaits) {
       const FileRead r = read_file(path, bound);
       return status_name(r.status) + "|" + r.bytes + "|" + r.failure;
     });
-    std::string expected = c.result;
+    // "<status>|<bytes>|<failure>", with P for the file's path
+    std::string expected =
+        testing_files::outcome(c, "failed||", "read|" + good + "|", "read|" + good.substr(0, 7) + "|");
     EXPECT_EQ(got, with_path(expected, path));
     EXPECT_EQ(snapshot(path), before) << "the reader changed what it found";
   }
@@ -192,18 +179,7 @@ TEST_F(UserFiles, WriteInPlaceRewritesTheFileItselfButNoPipeOrDevice) {
 // A fresh file is its one writer's: what has its name already is never written through, opened or waited
 // on, and only a regular file that an unfinished write left is taken away; it goes unless put in place.
 TEST_F(UserFiles, AFreshFileIsMadeAnewAndNeverThroughWhatHasItsName) {
-  struct Case {
-    Special kind;
-    std::string failure;  // P for the file's path
-  };
-  const Case cases[] = {
-      {Special::symlink, "Not a regular file (a symbolic link): 'P'"},
-      {Special::dangling_link, "Not a regular file (a symbolic link): 'P'"},
-      {Special::device, "Not a regular file (a symbolic link): 'P'"},
-      {Special::fifo, "Not a regular file (a named pipe): 'P'"},
-      {Special::directory, "[Errno 21] Is a directory: 'P'"},
-  };
-  for (const Case& c : cases) {
+  for (const testing_files::SpecialFile& c : testing_files::SPECIAL_FILES_REFUSED_FOR_A_FRESH_FILE) {
     SCOPED_TRACE(testing_files::special_name(c.kind));
     const fs::path path = folder(std::string("fresh-") + testing_files::special_name(c.kind)) / "x.exe.part";
     if (!plant(path, c.kind, "the user's own file", 16)) continue;  // a kind of POSIX only

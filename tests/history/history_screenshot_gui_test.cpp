@@ -7,6 +7,7 @@
 
 #include "app/window_fixture.hpp"
 #include "history/history_paths.hpp"
+#include "support/artifacts_dir.hpp"
 #include "support/fake/fake_service.hpp"
 #include "support/fake/history_scripts.hpp"
 #include "ui/main/widget_paths.hpp"
@@ -15,13 +16,6 @@ namespace kr::test {
 namespace {
 
 namespace hp = history::paths;
-
-std::filesystem::path artifacts_dir() {
-  // The test programs live in <build>/tests.
-  auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 class HistoryScreenshotTest : public WindowTest {
  protected:

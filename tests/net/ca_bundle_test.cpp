@@ -75,25 +75,9 @@ TEST(CaBundle, ReadsFileOnce) {
 
 // What may stand in place of the bundle: never a hang; start-up takes only a readable, valid bundle.
 TEST(CaBundle, SpecialFilesAreRefusedWithoutWaiting) {
-  using testing_files::Special;
   const std::string pem = self_signed_pem("Test Root");
-  struct Case {
-    Special kind;
-    std::string result;  // the kind of failure, or "taken"
-  };
-  const Case cases[] = {
-      {Special::unreadable, "OSError: [Errno 13] Permission denied: 'P'"},
-      {Special::read_only, "taken"},
-      {Special::fifo, "OSError: Not a regular file (a named pipe): 'P'"},
-      {Special::device, "OSError: Not a regular file (a device): 'P'"},
-      {Special::directory, "OSError: [Errno 21] Is a directory: 'P'"},
-      {Special::symlink, "taken"},
-      {Special::dangling_link, "OSError: [Errno 2] No such file or directory: 'P' -> 'P.target'"},
-      {Special::truncated, "SSLError"},
-      {Special::huge, "OSError: [Errno 27] File too large: 'P'"},
-  };
   testing_files::TempFolder dir;
-  for (const Case& c : cases) {
+  for (const testing_files::SpecialFile& c : testing_files::SPECIAL_FILES) {
     SCOPED_TRACE(testing_files::special_name(c.kind));
     const auto folder = dir.path() / testing_files::special_name(c.kind);
     std::filesystem::create_directories(folder);
@@ -106,7 +90,7 @@ TEST(CaBundle, SpecialFilesAreRefusedWithoutWaiting) {
         return f.kind() == "SSLError" ? f.kind() : f.kind() + ": " + f.message();
       }
     });
-    std::string expected = c.result;
+    std::string expected = testing_files::outcome(c, "OSError: ", "taken", "SSLError");
     for (std::size_t at; (at = expected.find("'P")) != std::string::npos;)
       expected.replace(at, 2, "'" + file.string());
     EXPECT_EQ(got, expected);

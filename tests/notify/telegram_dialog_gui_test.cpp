@@ -12,6 +12,7 @@
 
 #include "app/window_fixture.hpp"
 #include "notify/telegram_dialog.hpp"
+#include "support/artifacts_dir.hpp"
 #include "support/fake/fake_relay.hpp"
 #include "support/fake/fake_service.hpp"
 #include "support/stand_in_browser.hpp"
@@ -23,12 +24,6 @@ namespace {
 namespace tp = notify::telegram_paths;
 using core::Json;
 using Kind = core::RecordingDialogs::Kind;
-
-std::filesystem::path artifacts_dir() {
-  auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 // A main window against the fake relay, with a stand-in xdg-open on PATH that records its arguments.
 class TelegramDialogTest : public WindowTest {
@@ -201,10 +196,15 @@ TEST_F(TelegramDialogTest, PollingStopsWhenTheDialogCloses) {
   const std::string top = open_dialog(w);
   click(top, tp::link_btn);
   ASSERT_TRUE(pump_until([&] { return count("/telegram/status") >= 4; }));
+  // The dialog closes while a check is under way (held at the service); its answer comes after.
+  const int gate = service_.new_gate();
+  service_.push_fault("/telegram/status", Fault::held(gate));
+  ASSERT_TRUE(pump_until([&] { return service_.held_at(gate) == 1; }));
   const std::string close = gui.call({"wm", "protocol", top, "WM_DELETE_WINDOW"}).str();
   gui.call({close});
   EXPECT_FALSE(gui.call({"winfo", "exists", top}).as_bool());
-  pump_for(150);  // a check under way may still end
+  service_.open_gate(gate);
+  ASSERT_TRUE(pump_until([&] { return service_.held_at(gate) == 0; }));
   const std::size_t after_close = count("/telegram/status");
   pump_for(500);
   EXPECT_EQ(count("/telegram/status"), after_close);

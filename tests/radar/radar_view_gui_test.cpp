@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -99,8 +100,9 @@ TEST_F(RadarView, ACycleWithOneDealShowsItsRowItsAlertAndTheSummary) {
   const std::string& top = open[0];
   EXPECT_EQ(gui.call({"wm", "title", top}).str(), "Kovra Auction Radar");
   ASSERT_TRUE(pump_until([&] { return gui.call({"winfo", "ismapped", top}).str() == "1"; }));
-  pump_for(200);
-  EXPECT_EQ(gui.call({"wm", "attributes", top, "-topmost"}).str(), "1");  // reads back once mapped
+  // It reads back once the window is mapped and the window system has been told.
+  const auto topmost = [&] { return gui.call({"wm", "attributes", top, "-topmost"}).str(); };
+  EXPECT_TRUE(pump_until([&] { return topmost() == "1"; }, 5000)) << topmost();
   EXPECT_EQ(gui.call({"wm", "resizable", top}).str(), "0 0");
   EXPECT_EQ(cget(top, "-background"), "#13251c");
   EXPECT_EQ(text(top + radar::ALERT_HEADING_SUFFIX), "🔥 НАЙДЕНА СДЕЛКА");
@@ -179,17 +181,20 @@ TEST_F(RadarView, AFailingItemIsMarkedAndTheSummaryWarns) {
 
 TEST_F(RadarView, AnAlertClosesItselfAndItsTimerOutlivesAnEarlyClose) {
   script_radar_market(svc, "d1", RadarMarket::discount);
-  KovraAuctionRadar& w = open_with(Json::parse(R"([{"id": "d1", "name": "Дробовик"}])"), 400);
+  constexpr std::chrono::milliseconds close_after{400};
+  KovraAuctionRadar& w =
+      open_with(Json::parse(R"([{"id": "d1", "name": "Дробовик"}])"), static_cast<int>(close_after.count()));
   const radar::RadarAlert alert{"d1", "Дробовик", 800, 1000, -20.0, 1, 800, std::nullopt, true, false};
+  const auto shown = std::chrono::steady_clock::now();
   w.show_radar_alert(alert);
   w.show_radar_alert(alert);
   ASSERT_TRUE(pump_until([&] { return alerts().size() == 2; }, 3000));
   auto open = alerts();
   gui.call({"destroy", open[0]});  // the user's own close button
   EXPECT_EQ(alerts(), std::vector<std::string>{open[1]});
-  pump_for(100);
-  EXPECT_EQ(alerts().size(), 1u) << "not before its time";
   ASSERT_TRUE(pump_until([&] { return alerts().empty(); }, 3000));
+  // A lower bound, which a slow machine only makes longer.
+  EXPECT_GE(std::chrono::steady_clock::now() - shown, close_after) << "not before its time";
   w.show_radar_alert(alert);
   EXPECT_EQ(w.radar_alerts.size(), 1u) << "closed alerts are dropped";
 }

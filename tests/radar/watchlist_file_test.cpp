@@ -78,25 +78,19 @@ TEST_F(WatchlistFile, FilesThatCannotBeReadAreToldAndNeverReplaced) {
   using testing_files::Special;
   using S = WatchlistRead::Status;
   const std::string good = R"([{"id": "a", "name": "A"}, {"id": "b", "name": "B"}])";
-  struct Case {
-    Special kind;
-    S status;
-    std::string failure;  // P for the path
-    bool written;         // a later save replaces the file (a link's target)
-  };
-  const Case cases[] = {
-      {Special::unreadable, S::unreadable, "[Errno 13] Permission denied: 'P'", false},
-      {Special::read_only, S::loaded, "", false},
-      {Special::fifo, S::unreadable, "Not a regular file (a named pipe): 'P'", false},
-      {Special::device, S::unreadable, "Not a regular file (a device): 'P'", false},
-      {Special::directory, S::unreadable, "[Errno 21] Is a directory: 'P'", false},
-      {Special::symlink, S::loaded, "", true},
-      {Special::dangling_link, S::unreadable, "[Errno 2] No such file or directory: 'P' -> 'P.target'",
-       false},
-      {Special::truncated, S::damaged, "", true},
-      {Special::huge, S::unreadable, "[Errno 27] File too large: 'P'", false},
-  };
-  for (const Case& c : cases) {
+  for (const testing_files::SpecialFile& s : testing_files::SPECIAL_FILES) {
+    // Taken when read whole, damaged when cut short, else unreadable with the reader's failure; a later
+    // save replaces only a link's target and a damaged file.
+    const struct {
+      Special kind;
+      S status;
+      std::string failure;  // P for the path
+      bool written;         // a later save replaces the file (a link's target)
+    } c = {s.kind,
+           !s.read()        ? S::unreadable
+           : s.read_whole() ? S::loaded
+                            : S::damaged,
+           s.read() ? "" : s.failure, s.kind == Special::symlink || s.kind == Special::truncated};
     SCOPED_TRACE(testing_files::special_name(c.kind));
     const fs::path folder = dir_ / testing_files::special_name(c.kind);
     fs::create_directories(folder);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "support/unprivileged.hpp"
 
@@ -55,6 +56,55 @@ inline const char* special_name(Special kind) {
       return "huge";
   }
   return "?";
+}
+
+// The kinds with what a reader of the user's files makes of each: the one table that the tables of the
+// readers' cases are made from. `failure` is what the reader tells, 'P' standing for the file's path; none
+// for the kinds it takes: a read-only file and a link to a good file whole, the truncated file as its first
+// half.
+struct SpecialFile {
+  Special kind;
+  const char* failure;  // nullptr: the reader takes the file
+
+  bool read() const { return failure == nullptr; }
+  bool read_whole() const { return read() && kind != Special::truncated; }
+};
+
+inline constexpr SpecialFile SPECIAL_FILES[] = {
+    {Special::unreadable, "[Errno 13] Permission denied: 'P'"},
+    {Special::read_only, nullptr},
+    {Special::fifo, "Not a regular file (a named pipe): 'P'"},
+    {Special::device, "Not a regular file (a device): 'P'"},
+    {Special::directory, "[Errno 21] Is a directory: 'P'"},
+    {Special::symlink, nullptr},
+    {Special::dangling_link, "[Errno 2] No such file or directory: 'P' -> 'P.target'"},
+    {Special::truncated, nullptr},
+    {Special::huge, "[Errno 27] File too large: 'P'"},
+};
+
+// The kinds that are no regular file, with what a fresh file (made anew, never written through what has
+// its name, as a download's temporary file) tells of the one in its place, 'P' standing for its path.
+inline constexpr SpecialFile SPECIAL_FILES_REFUSED_FOR_A_FRESH_FILE[] = {
+    {Special::symlink, "Not a regular file (a symbolic link): 'P'"},
+    {Special::dangling_link, "Not a regular file (a symbolic link): 'P'"},
+    {Special::device, "Not a regular file (a symbolic link): 'P'"},
+    {Special::fifo, "Not a regular file (a named pipe): 'P'"},
+    {Special::directory, "[Errno 21] Is a directory: 'P'"},
+};
+
+// The row of SPECIAL_FILES for `kind`.
+inline const SpecialFile& special_file(Special kind) {
+  for (const SpecialFile& s : SPECIAL_FILES)
+    if (s.kind == kind) return s;
+  throw std::logic_error("no such kind");
+}
+
+// What a test expects of `file` in its own words: `whole` for a file read whole, `half` for the truncated
+// one, else `failed` followed by the reader's failure.
+inline std::string outcome(const SpecialFile& file, std::string_view failed, std::string_view whole,
+                           std::string_view half) {
+  if (!file.read()) return std::string(failed) + file.failure;
+  return std::string(file.read_whole() ? whole : half);
 }
 
 inline void write_bytes(const std::filesystem::path& p, const std::string& bytes) {

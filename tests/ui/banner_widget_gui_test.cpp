@@ -136,9 +136,11 @@ TEST_F(BannerWidgetTest, TheFirstPictureComesAfterConstructionAtTheFramesSize) {
 TEST_F(BannerWidgetTest, AFrameGoneBeforeTheDecodeEndsGetsNothing) {
   std::string frame = make_frame(600, 228);
   std::string label = lay_banner(gui, frame, zone_banner_png());
-  // On screen, the decode starts; the frame goes before its result (several milliseconds away) arrives.
+  // On screen, the decode starts; the frame goes before its result arrives. The result is handled by the
+  // event loop, which runs no more between the label's coming on screen and the frame's going: its
+  // <Visibility> is sent at once here (the window system's own may come later), and starts the decode.
   ASSERT_TRUE(pump_until([&] { return gui.call({"winfo", "viewable", label}).as_bool(); }));
-  test::pump_for(2);  // its <Visibility>, which starts the decode
+  gui.call({"event", "generate", label, "<Visibility>"});
   EXPECT_EQ(photo_of(label), "");
   gui.call({"destroy", frame});
   test::pump_for(300);  // the decode has long ended; its result finds no banner (and no error is raised)

@@ -5,21 +5,16 @@
 #include <filesystem>
 
 #include "main_window_fixture.hpp"
+#include "support/artifacts_dir.hpp"
 #include "ui/main/widget_paths.hpp"
 
 namespace kr {
 namespace {
 
 namespace paths = ui::paths;
+using test::artifacts_dir;
 using tk::Obj;
 using ScreenshotTest = test::MainWindowTest;
-
-std::filesystem::path artifacts_dir() {
-  // The test programs live in <build>/tests.
-  auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 void wait_for_banner(tk::Tk& gui) {
   test::pump_until([&] {

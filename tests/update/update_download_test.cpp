@@ -98,21 +98,9 @@ TEST_F(Download, LeftoversOfThisVersionAreReplacedAndOthersStay) {
 // writes through it or waits on it, fails with the reason, and leaves it (and what a link points to) as it
 // was; no installer appears.
 TEST_F(Download, AnEntryThatIsNoRegularFileInThePartsPlaceIsRefusedAndLeftAsItWas) {
-  using testing_files::Special;
-  struct Case {
-    Special kind;
-    std::string failure;  // 'P' for the temporary file's path
-  };
-  const Case cases[] = {
-      {Special::symlink, "Not a regular file (a symbolic link): 'P'"},
-      {Special::dangling_link, "Not a regular file (a symbolic link): 'P'"},
-      {Special::device, "Not a regular file (a symbolic link): 'P'"},
-      {Special::fifo, "Not a regular file (a named pipe): 'P'"},
-      {Special::directory, "[Errno 21] Is a directory: 'P'"},
-  };
   const std::string name = host_.file_name();
   const std::filesystem::path part = folder_ / (name + ".part");
-  for (const Case& c : cases) {
+  for (const testing_files::SpecialFile& c : testing_files::SPECIAL_FILES_REFUSED_FOR_A_FRESH_FILE) {
     SCOPED_TRACE(testing_files::special_name(c.kind));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
@@ -120,7 +108,7 @@ TEST_F(Download, AnEntryThatIsNoRegularFileInThePartsPlaceIsRefusedAndLeftAsItWa
     if (!testing_files::plant(part, c.kind, "the user's own notes", 1 << 20)) continue;
     const std::string before = testing_files::snapshot(part);
     testing_files::HangGuard guard;
-    std::string expected = c.failure;
+    std::string expected = c.failure;  // 'P' for the temporary file's path
     expected.replace(expected.find("'P'"), 3, "'" + part.string() + "'");
     EXPECT_EQ(download(InstallerVariant::exact), expected);
     EXPECT_EQ(testing_files::snapshot(part), before);

@@ -6,10 +6,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
 
 #include "app/window_fixture.hpp"
+#include "support/artifacts_dir.hpp"
 #include "support/fake/fake_service.hpp"
 #include "support/fake/update_host.hpp"
 #include "tk/tk_dialogs.hpp"
@@ -21,12 +21,6 @@ namespace kr::test {
 namespace {
 
 namespace paths = ui::paths;
-
-std::filesystem::path artifacts_dir() {
-  auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 // The whole screen, as `import -window root` takes it.
 void save_screen(const std::filesystem::path& file) {
@@ -46,7 +40,9 @@ using UpdateScreens = WindowTest;
 TEST_F(UpdateScreens, OfferDownloadAndTheFailedStartOnLinux) {
   FakeService service;
   FakeUpdateHost host(service, "0.24.0", 12u << 20, "Быстрее сканирует и точнее считает медиану.");
-  host.set_pace(4u << 20);  // about three seconds, as the demo service sends it
+  // The download stays under way, a third of it sent, until its picture is taken.
+  const int gate = service.new_gate();
+  host.hold_installer_after(4u << 20, gate);
   tk::TkDialogs real_dialogs(gui);
   bool closed = false;
   installer_hooks_.close_program = [&closed] { closed = true; };
@@ -60,7 +56,6 @@ TEST_F(UpdateScreens, OfferDownloadAndTheFailedStartOnLinux) {
   const auto dir = artifacts_dir();
   int stage = 0;
   std::vector<std::string> seen;  // message box texts
-  auto download_started = std::chrono::steady_clock::now();
   const auto box_shown = [&] {
     return gui.call({"winfo", "exists", box}).as_bool() && gui.call({"winfo", "viewable", box}).as_bool();
   };
@@ -70,14 +65,13 @@ TEST_F(UpdateScreens, OfferDownloadAndTheFailedStartOnLinux) {
       save_screen(dir / "update_offer.png");
       seen.push_back(gui.call({box + ".msg", "cget", "-text"}).str());
       gui.call({box + ".yes", "invoke"});
-      download_started = std::chrono::steady_clock::now();
       stage = 1;
-    } else if (stage == 1 &&
-               std::chrono::steady_clock::now() - download_started > std::chrono::milliseconds(1500)) {
+    } else if (stage == 1 && service.held_at(gate) > 0) {
       gui.call({"update"});
       save_screen(dir / "update_download.png");
       seen.push_back(cget(std::string(paths::ui_update_state), "-text") + " / " +
                      cget(std::string(paths::update_button), "-state"));
+      service.open_gate(gate);
       stage = 2;
     } else if (stage == 2 && box_shown()) {
       gui.call({"update"});

@@ -501,6 +501,10 @@ bool FakeService::wait_for_held(int gate, std::size_t count, std::chrono::millis
   });
 }
 
+void FakeService::hold_at(int gate) {
+  impl_->wait_at(gate);
+}
+
 void FakeService::add_route(const std::string& method, const std::string& path_pattern, Handler handler) {
   std::lock_guard l(impl_->lock);
   impl_->routes.push_back({method, std::regex(path_pattern, std::regex::ECMAScript), std::move(handler)});

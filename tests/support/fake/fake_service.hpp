@@ -157,6 +157,9 @@ class FakeService {
   std::size_t held_at(int gate) const;
   // Waits (real time) until at least `count` answers are waiting at `gate`; false on time-out.
   bool wait_for_held(int gate, std::size_t count, std::chrono::milliseconds timeout) const;
+  // Holds the calling answer at `gate` (counted by held_at) until the test opens it or the service stops:
+  // for a route of the test's own that stops part-way, such as a body held after some of its bytes.
+  void hold_at(int gate);
 
   // ---- routes: later routes win over earlier ones and over the built-in proxy ----
   // `path_pattern` is an ECMAScript regex matched against the whole path.

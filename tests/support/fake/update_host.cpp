@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace kr::test {
 namespace {
@@ -53,6 +55,8 @@ struct FakeUpdateHost::State {
   InstallerVariant installer_variant = InstallerVariant::exact;
   std::atomic<std::size_t> installer_requests{0};
   std::atomic<std::size_t> pace{0};
+  FakeService* service = nullptr;                   // the routes run only while it is there
+  std::optional<std::pair<std::size_t, int>> hold;  // (bytes, gate): see hold_installer_after
 
   std::string file_name() const { return "KovraAuctionRadar_Setup_v" + version + ".exe"; }
   std::string path() const { return "/updates/windows/" + file_name(); }
@@ -71,14 +75,23 @@ std::string FakeUpdateHost::installer_bytes(std::size_t offset, std::size_t coun
 
 namespace {
 
+// A pause in a stream: once `bytes` are sent, it waits at `gate` of `service`.
+struct StreamHold {
+  FakeService* service = nullptr;
+  std::size_t bytes = 0;
+  int gate = 0;
+};
+
 // `limit` bytes of the installer (none: endless), the byte at `flip` altered.
 FakeResponse installer_answer(std::optional<std::size_t> limit, std::optional<std::size_t> flip,
-                              std::size_t pace = 0) {
+                              std::size_t pace = 0, std::optional<StreamHold> hold = std::nullopt) {
   FakeResponse r;
   r.content_type = "application/octet-stream";
   r.generated_length = limit;
-  r.generate = [limit, flip, pace](std::size_t offset, std::string& chunk) {
-    const std::size_t count = limit ? std::min(kChunk, *limit - offset) : kChunk;
+  r.generate = [limit, flip, pace, hold](std::size_t offset, std::string& chunk) {
+    std::size_t count = limit ? std::min(kChunk, *limit - offset) : kChunk;
+    if (hold && offset < hold->bytes) count = std::min(count, hold->bytes - offset);  // stop at the hold
+    if (hold && offset == hold->bytes) hold->service->hold_at(hold->gate);
     if (pace) std::this_thread::sleep_for(std::chrono::microseconds(count * 1000000 / pace));
     chunk = FakeUpdateHost::installer_bytes(offset, count);
     if (flip && *flip >= offset && *flip < offset + count) chunk[*flip - offset] ^= 0x01;
@@ -106,6 +119,7 @@ FakeUpdateHost::FakeUpdateHost(FakeService& service, std::string version, std::s
   state_->sha256 = hex_sha256_of_installer(size);
   state_->base_url = service.base_url();
   state_->port = service.port();
+  state_->service = &service;
   service.add_route("GET", "/updates/windows/latest", [state = state_](const RecordedRequest&) {
     ManifestVariant variant;
     {
@@ -129,8 +143,14 @@ FakeUpdateHost::FakeUpdateHost(FakeService& service, std::string version, std::s
     const std::string file = state->file_name();
     if (request.path == "/updates/mirror/" + file) return installer_answer(n, std::nullopt);
     switch (variant) {
-      case InstallerVariant::exact:
-        return installer_answer(n, std::nullopt, state->pace.load());
+      case InstallerVariant::exact: {
+        std::optional<StreamHold> hold;
+        {
+          std::lock_guard l(state->lock);
+          if (state->hold) hold = StreamHold{state->service, state->hold->first, state->hold->second};
+        }
+        return installer_answer(n, std::nullopt, state->pace.load(), hold);
+      }
       case InstallerVariant::one_byte_more:
         return installer_answer(n + 1, std::nullopt);
       case InstallerVariant::endless:
@@ -162,6 +182,11 @@ void FakeUpdateHost::set_manifest(ManifestVariant variant) {
 
 void FakeUpdateHost::set_pace(std::size_t bytes_per_second) {
   state_->pace = bytes_per_second;
+}
+
+void FakeUpdateHost::hold_installer_after(std::size_t bytes, int gate) {
+  std::lock_guard l(state_->lock);
+  state_->hold = std::make_pair(bytes, gate);
 }
 
 void FakeUpdateHost::set_installer(InstallerVariant variant) {

@@ -82,6 +82,9 @@ class FakeUpdateHost {
   // Sends the installer at about this many bytes per second (0: as fast as it goes), so a demo download
   // can be watched.
   void set_pace(std::size_t bytes_per_second);
+  // Holds the installer's stream at `gate` of the service (FakeService::new_gate) once its first `bytes`
+  // are sent, until the test opens the gate: a download that is under way for as long as the test wants.
+  void hold_installer_after(std::size_t bytes, int gate);
 
   const std::string& version() const;
   std::size_t size() const;
