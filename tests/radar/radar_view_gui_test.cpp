@@ -190,8 +190,9 @@ TEST_F(RadarView, AnAlertClosesItselfAndItsTimerOutlivesAnEarlyClose) {
   pump_for(100);
   EXPECT_EQ(alerts().size(), 1u) << "not before its time";
   ASSERT_TRUE(pump_until([&] { return alerts().empty(); }, 3000));
+  EXPECT_TRUE(pump_until([&] { return w.radar_alerts.empty(); })) << "closed alerts are dropped";
   w.show_radar_alert(alert);
-  EXPECT_EQ(w.radar_alerts.size(), 1u) << "closed alerts are dropped";
+  EXPECT_EQ(w.radar_alerts.size(), 1u);
 }
 
 // Many new deals of one check: every alert opens, in order, one per turn of the event loop, each placed
