@@ -451,8 +451,8 @@ int main(int argc, char** argv) {
       kr::radar::finish_radar_cycle(w.radar, radar_ports, without_alerts);
       for (const auto& alert : outcome.alerts) {
         tk.call({"bell", "-displayof", "."});
-        w.radar_alerts.push_back(std::make_unique<kr::radar::RadarAlertWindow>(
-            tk, ".bench_alert" + std::to_string(++w.radar.alerts_opened), alert, nullptr, 15000));
+        const std::string top = ".bench_alert" + std::to_string(++w.radar.alerts_opened);
+        w.radar_alerts.add(tk, top, std::make_shared<kr::radar::RadarAlertWindow>(tk, top, alert, nullptr, 15000));
       }
       tk.call({"update", "idletasks"});
       const double all_at_once = ms_since(start);

@@ -39,6 +39,7 @@
 #include "tk/background.hpp"
 #include "tk/scope.hpp"
 #include "tk/tk.hpp"
+#include "tk/window_list.hpp"
 #include "ui/main/lots_table_state.hpp"
 #include "update/manifest.hpp"
 #include "scan/window/scan_rows.hpp"
@@ -213,7 +214,7 @@ class KovraAuctionRadar {
   void open_telegram_settings();
   // The relay's client, address and this installation's secret, for a worker to copy.
   notify::RelayConnection telegram_relay() const;
-  std::vector<std::shared_ptr<notify::TelegramDialog>> telegram_dialogs;  // open ones and not yet pruned
+  tk::WindowList<notify::TelegramDialog> telegram_dialogs;                // every open one
   std::shared_ptr<notify::DealQueue> telegram_deals;                      // made at start-up
 
  private:  // notify/
@@ -298,9 +299,8 @@ class KovraAuctionRadar {
   tk::Background update_checks{scope};     // update/: the manifest check
   tk::Background update_downloads{scope};  // update/: the installer's download
   tk::Background radar_checks{scope};      // radar/: the one radar check at a time
-  // radar/: the open deal alerts (closed ones are dropped when the next opens); after the scope, so they
-  // close before it.
-  std::vector<std::unique_ptr<radar::RadarAlertWindow>> radar_alerts;
+  // radar/: the open deal alerts; after the scope, so they close before it.
+  tk::WindowList<radar::RadarAlertWindow> radar_alerts;
   // scan/engine/: goes first, waiting for its coordinator threads while everything they use still lives;
   // its GUI callbacks check that it is alive.
   std::unique_ptr<scan::engine::GlobalScan> global_scan;

@@ -67,22 +67,14 @@ void HistoryWindow::sort_by(const std::string& column) {
 }
 
 void HistoryWindow::open_graph() {
-  if (state_.rows.empty()) return dialogs_.show_info(GRAPH_EMPTY_TITLE, GRAPH_EMPTY_TEXT);
-  const std::string top = top_ + ".graph" + std::to_string(++graphs_opened_);
-  if (graph_closed_command_.empty()) {
-    // A graph closed by the user leaves the list once its <Destroy> has run to the end.
-    graph_closed_command_ = scope_.command("graph_closed", [this](tk::Args args) {
-      if (args.empty() || !scope_.open()) return Obj();
-      const std::string closed = args[0].str();
-      scope_.after(0, [this, closed] {
-        std::erase_if(graphs_, [&](const std::unique_ptr<GraphWindow>& g) { return g->top() == closed; });
-      });
-      return Obj();
-    });
+  if (state_.rows.empty()) {
+    const auto keep = shared_from_this();  // alive through the box's nested event loop
+    return dialogs_.show_info(GRAPH_EMPTY_TITLE, GRAPH_EMPTY_TEXT);
   }
-  graphs_.push_back(std::make_unique<GraphWindow>(gui_, top, graph_series(state_.rows),
-                                                  state_.selected ? state_.selected->name : std::string()));
-  gui_.call({"bind", top, "<Destroy>", graph_closed_command_ + " %W"});
+  const std::string top = top_ + ".graph" + std::to_string(++graphs_opened_);
+  graphs_.add(gui_, top,
+              std::make_shared<GraphWindow>(gui_, top, graph_series(state_.rows),
+                                            state_.selected ? state_.selected->name : std::string()));
 }
 
 }  // namespace kr::history

@@ -3,8 +3,9 @@
 // opens. Many may be open at once; each has its own scope (commands, timers, text variables) and its own
 // downloads, so one window never takes over another's commands or results. GUI thread only.
 //
-//   auto w = std::make_unique<HistoryWindow>(gui, dialogs, 3, catalogue_state, "RU", api_request);
-//   // ".history3" is built and focused; a <Destroy> of it closes the scope, and the owner drops the object.
+//   auto w = std::make_shared<HistoryWindow>(gui, dialogs, 3, catalogue_state, "RU", api_request);
+//   // ".history3" is built and focused; a <Destroy> of it closes the scope, and the owner's list
+//   // (tk::WindowList) drops the object.
 #pragma once
 
 #include <functional>
@@ -21,10 +22,11 @@
 #include "tk/background.hpp"
 #include "tk/scope.hpp"
 #include "tk/tk.hpp"
+#include "tk/window_list.hpp"
 
 namespace kr::history {
 
-class HistoryWindow {
+class HistoryWindow : public std::enable_shared_from_this<HistoryWindow> {
  public:
   // Wall-clock Unix seconds, for the period cut.
   using WallClock = std::function<double()>;
@@ -45,7 +47,7 @@ class HistoryWindow {
   const HistoryState& state() const noexcept { return state_; }
   // True while the latest download has not reported back.
   bool loading() const noexcept { return downloads_.busy(); }
-  const std::vector<std::unique_ptr<GraphWindow>>& graphs() const noexcept { return graphs_; }
+  const tk::WindowList<GraphWindow>& graphs() const noexcept { return graphs_; }
 
   // The operations the controls call.
   void search_items();
@@ -75,9 +77,8 @@ class HistoryWindow {
   ApiRequest api_request_;
   WallClock now_;
   HistoryState state_;
-  std::vector<std::unique_ptr<GraphWindow>> graphs_;
+  tk::WindowList<GraphWindow> graphs_;  // a graph closed by the user leaves the list
   int graphs_opened_ = 0;
-  std::string graph_closed_command_;
   tk::Scope scope_;  // after every member its callbacks use
   tk::Background downloads_{scope_};
 };

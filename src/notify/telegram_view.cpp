@@ -79,7 +79,6 @@ void KovraAuctionRadar::send_global_deals_to_telegram(std::vector<core::Json> de
 }
 
 void KovraAuctionRadar::open_telegram_settings() {
-  std::erase_if(telegram_dialogs, [](const auto& dialog) { return !dialog->is_open(); });
   notify::TelegramDialogServices services;
   services.refresh_status = [this](TelegramStatusCallback callback) {
     refresh_telegram_status_async(std::move(callback));
@@ -95,7 +94,7 @@ void KovraAuctionRadar::open_telegram_settings() {
   services.lost_link = telegram.lost_link;
   const std::string top =
       std::string(notify::telegram_paths::prefix) + std::to_string(++telegram.dialogs_opened);
-  telegram_dialogs.push_back(notify::TelegramDialog::open(gui, top, std::move(services)));
+  telegram_dialogs.add(gui, top, notify::TelegramDialog::open(gui, top, std::move(services)));
 }
 
 }  // namespace kr

@@ -80,12 +80,13 @@ void KovraAuctionRadar::open_next_radar_alert() {
   } catch (const std::exception&) {
     // No bell: the window still opens.
   }
-  std::erase_if(radar_alerts, [](const auto& window) { return !window->is_open(); });
   const std::string top = ".radar_alert" + std::to_string(++radar.alerts_opened);
-  radar_alerts.push_back(std::make_unique<radar::RadarAlertWindow>(
-      gui, top, alert,
-      [this](const std::string& item_id, const std::string& name) { select_item(item_id, name); },
-      radar.alert_close_ms));
+  radar_alerts.add(
+      gui, top,
+      std::make_shared<radar::RadarAlertWindow>(
+          gui, top, alert,
+          [this](const std::string& item_id, const std::string& name) { select_item(item_id, name); },
+          radar.alert_close_ms));
 }
 
 radar::RadarPorts KovraAuctionRadar::_radar_ports() {

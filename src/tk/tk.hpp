@@ -184,6 +184,7 @@ class Tk {
 
  private:
   friend class Scope;
+  friend class ToplevelWatch;
   friend std::string make_photo(Tk&, const std::string&, int, int, std::span<const std::uint8_t>);
   friend struct PhotoPixels photo_pixels(Tk&, const std::string&);
   struct State;

@@ -195,8 +195,9 @@ TEST_F(RadarView, AnAlertClosesItselfAndItsTimerOutlivesAnEarlyClose) {
   ASSERT_TRUE(pump_until([&] { return alerts().empty(); }, 3000));
   // A lower bound, which a slow machine only makes longer.
   EXPECT_GE(std::chrono::steady_clock::now() - shown, close_after) << "not before its time";
+  EXPECT_TRUE(pump_until([&] { return w.radar_alerts.empty(); })) << "closed alerts are dropped";
   w.show_radar_alert(alert);
-  EXPECT_EQ(w.radar_alerts.size(), 1u) << "closed alerts are dropped";
+  EXPECT_EQ(w.radar_alerts.size(), 1u);
 }
 
 // Many new deals of one check: every alert opens, in order, one per turn of the event loop, each placed
