@@ -50,11 +50,12 @@ TEST_F(DatabaseLoader, BuildsFromTheFolderPublishesWritesTheCacheAndSearchesAgai
 
 // The items cache that a build writes is a file later starts and other builds of the program read: the same
 // folder gives the same bytes, whichever way the build gets there. The figures are those of the cache that
-// the build with the folder walk before the parse and the full document parse wrote for this folder (they
-// change when the generator's content does: GENERATOR_VERSION).
+// the full document parse on one thread (the reference build below) writes for this folder; they change when
+// the generator's content does (GENERATOR_VERSION). Every id has one file here, so the bytes do not rest on
+// the order in which the system lists a folder, which differs between file systems and systems.
 TEST_F(DatabaseLoader, TheItemsCacheOfAFolderIsByteForByteTheOneOfEarlierBuilds) {
   game_data::make_bench_database(files_.database_folder,
-                                 {.files = 600, .ids = 150, .average_bytes = 2000, .seed = 11});
+                                 {.files = 600, .ids = 600, .average_bytes = 2000, .seed = 11});
   write_item("weapon/pistol/broken.json", "{\"id\": \"zz01\", \"name\": ");
   write_item("medicine/fromfile.json", R"({"id": 0, "name": " Из \"имени\" файла\t", "category": " "})");
   write_item("medicine/escaped.json",
@@ -65,9 +66,9 @@ TEST_F(DatabaseLoader, TheItemsCacheOfAFolderIsByteForByteTheOneOfEarlierBuilds)
   const std::string written = read_file(files_.items_cache_file);
   std::uint64_t fnv = 14695981039346656037ull;  // FNV-1a, 64 bits
   for (const unsigned char c : written) fnv = (fnv ^ c) * 1099511628211ull;
-  EXPECT_EQ(state_.catalogue().size(), 153u);
-  EXPECT_EQ(written.size(), 16154u);
-  EXPECT_EQ(fnv, 0xf14c9e4e267e3099ull);
+  EXPECT_EQ(state_.catalogue().size(), 603u);
+  EXPECT_EQ(written.size(), 64052u);
+  EXPECT_EQ(fnv, 11493008394816037424ull);
   // The same bytes from the program's own JSON parser on one thread.
   CatalogueState reference;
   const fs::path reference_cache = root_ / "reference_cache.json";
