@@ -74,7 +74,9 @@ TEST(Decimal, ReadsOnlyWithinTheExponentBoundsOfTheWidestContext) {
   for (const auto& [text, expected] : cases) {
     const std::optional<Decimal> read = Decimal::parse(text);
     ASSERT_EQ(read.has_value(), expected.has_value()) << text;
-    if (read) EXPECT_EQ(read->to_string(), *expected) << text;
+    if (read) {
+      EXPECT_EQ(read->to_string(), *expected) << text;
+    }
   }
 }
 

@@ -46,7 +46,9 @@ TEST(JsonArrayFile, ReadsEachKindOfContent) {
     EXPECT_FALSE(read.failure) << c.name;
     const bool copied = c.status == Status::not_array || c.status == Status::damaged;
     EXPECT_EQ(fs::exists(dir.path() / "watchlist.json.damaged"), copied) << c.name;
-    if (c.bytes) EXPECT_EQ(read_file(path), *c.bytes) << c.name << ": reading leaves the file alone";
+    if (c.bytes) {
+      EXPECT_EQ(read_file(path), *c.bytes) << c.name << ": reading leaves the file alone";
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/utf16.hpp"
 #include "game_data/game_data.hpp"
 
 namespace {
@@ -67,14 +68,15 @@ int main(int argc, char** argv) {
     const std::filesystem::path database = program_folder / kr::game_data::DATABASE_FOLDER_NAME;
     if (std::filesystem::exists(database)) {
       if (!replace) {
-        std::fprintf(stderr, "%s exists; pass --replace to write it anew\n", database.c_str());
+        std::fprintf(stderr, "%s exists; pass --replace to write it anew\n",
+                   kr::core::path_utf8(database).c_str());
         return 1;
       }
       std::filesystem::remove_all(database);
     }
     const kr::game_data::Summary s = demo ? kr::game_data::make_demo_database(database)
                                           : kr::game_data::make_bench_database(database, shape);
-    std::printf("%s: %zu files, %zu distinct ids, %.1f MB\n", database.c_str(), s.files, s.ids,
+    std::printf("%s: %zu files, %zu distinct ids, %.1f MB\n", kr::core::path_utf8(database).c_str(), s.files, s.ids,
                 static_cast<double>(s.bytes) / 1e6);
     return 0;
   } catch (const std::exception& e) {
