@@ -5,14 +5,12 @@
 
 #include "domain/constants.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/widget_names.hpp"
 #include "ui/kit/widgets.hpp"
 
 namespace kr::scan::window {
 
-using tk::Obj;
-using ui::font;
-using ui::pair;
-using ui::Weight;
+using namespace ui::widget_names;
 namespace pal = ui::palette;
 
 namespace {
@@ -91,10 +89,7 @@ ScannerWindow::~ScannerWindow() {
 }
 
 std::string ScannerWindow::make_toplevel() {
-  gui_.call({"toplevel", paths::TOP, "-background", pal::window});
-  gui_.call({"wm", "title", paths::TOP, SCANNER_TITLE});
-  gui_.call({"wm", "geometry", paths::TOP, "1280x780"});
-  gui_.call({"wm", "minsize", paths::TOP, 1000, 610});
+  ui::make_toplevel(gui_, paths::TOP, pal::window, SCANNER_TITLE, "1280x780", 1000, 610);
   return paths::TOP;
 }
 
