@@ -146,11 +146,12 @@ void append_value(std::string& out, const Json& v, const Layout& layout, int dep
                      [&](const Json& item) { append_value(out, item, layout, depth + 1); });
       return;
     case Json::value_t::object:
-      append_members(out, v.get_ref<const Json::object_t&>(), '{', '}', layout, depth, [&](const auto& member) {
-        append_string(out, member.first, layout.ascii);
-        out += ": ";
-        append_value(out, member.second, layout, depth + 1);
-      });
+      append_members(out, v.get_ref<const Json::object_t&>(), '{', '}', layout, depth,
+                     [&](const auto& member) {
+                       append_string(out, member.first, layout.ascii);
+                       out += ": ";
+                       append_value(out, member.second, layout, depth + 1);
+                     });
       return;
     case Json::value_t::binary:
       throw Failure("TypeError", "Object of type bytes is not JSON serializable");
