@@ -12,15 +12,12 @@
 #include "platform/random_id.hpp"
 #include "tk/photo.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/widget_names.hpp"
 #include "ui/kit/widgets.hpp"
 
 namespace kr::calculator {
 
-using tk::Obj;
-using ui::font;
-using ui::pair;
-using ui::Weight;
-namespace palette = ui::palette;
+using namespace ui::widget_names;
 
 namespace {
 
@@ -88,10 +85,7 @@ CalculatorWindow::~CalculatorWindow() {
 }
 
 std::string CalculatorWindow::make_toplevel() {
-  gui_.call({"toplevel", top_, "-background", palette::window});
-  gui_.call({"wm", "title", top_, "Калькулятор закупки — Kovra Radar"});
-  gui_.call({"wm", "geometry", top_, "960x650"});
-  gui_.call({"wm", "minsize", top_, 700, 430});
+  ui::make_toplevel(gui_, top_, palette::window, "Калькулятор закупки — Kovra Radar", "960x650", 700, 430);
   return top_;
 }
 
@@ -167,7 +161,7 @@ void CalculatorWindow::build() {
 }
 
 bool CalculatorWindow::is_open() const {
-  return scope_.open() && gui_.call({"winfo", "exists", top_}).as_bool();
+  return ui::window_open(gui_, scope_, top_);
 }
 
 void CalculatorWindow::raise_and_refresh() {

@@ -95,6 +95,23 @@ void append_newline(std::string& out, const Layout& layout, int depth) {
   out.append(static_cast<std::size_t>(layout.indent * depth), ' ');
 }
 
+// The members of an array or object at `depth` between `open` and `close`: "[]" or "{}" when there are
+// none, else separated by commas and, when indented, one a line. `append_member` writes one member.
+template <typename Members, typename AppendMember>
+void append_members(std::string& out, const Members& members, char open, char close, const Layout& layout,
+                    int depth, AppendMember append_member) {
+  out += open;
+  bool first = true;
+  for (const auto& member : members) {
+    if (!first) out += layout.indent < 0 ? ", " : ",";
+    first = false;
+    if (layout.indent >= 0) append_newline(out, layout, depth + 1);
+    append_member(member);
+  }
+  if (!members.empty() && layout.indent >= 0) append_newline(out, layout, depth);
+  out += close;
+}
+
 void append_value(std::string& out, const Json& v, const Layout& layout, int depth) {
   switch (v.type()) {
     case Json::value_t::null:
@@ -124,44 +141,18 @@ void append_value(std::string& out, const Json& v, const Layout& layout, int dep
     case Json::value_t::string:
       append_string(out, v.get_ref<const std::string&>(), layout.ascii);
       return;
-    case Json::value_t::array: {
-      const auto& items = v.get_ref<const Json::array_t&>();
-      if (items.empty()) {
-        out += "[]";
-        return;
-      }
-      out += '[';
-      bool first = true;
-      for (const auto& item : items) {
-        if (!first) out += layout.indent < 0 ? ", " : ",";
-        first = false;
-        if (layout.indent >= 0) append_newline(out, layout, depth + 1);
-        append_value(out, item, layout, depth + 1);
-      }
-      if (layout.indent >= 0) append_newline(out, layout, depth);
-      out += ']';
+    case Json::value_t::array:
+      append_members(out, v.get_ref<const Json::array_t&>(), '[', ']', layout, depth,
+                     [&](const Json& item) { append_value(out, item, layout, depth + 1); });
       return;
-    }
-    case Json::value_t::object: {
-      const auto& members = v.get_ref<const Json::object_t&>();
-      if (members.empty()) {
-        out += "{}";
-        return;
-      }
-      out += '{';
-      bool first = true;
-      for (const auto& [key, item] : members) {
-        if (!first) out += layout.indent < 0 ? ", " : ",";
-        first = false;
-        if (layout.indent >= 0) append_newline(out, layout, depth + 1);
-        append_string(out, key, layout.ascii);
-        out += ": ";
-        append_value(out, item, layout, depth + 1);
-      }
-      if (layout.indent >= 0) append_newline(out, layout, depth);
-      out += '}';
+    case Json::value_t::object:
+      append_members(out, v.get_ref<const Json::object_t&>(), '{', '}', layout, depth,
+                     [&](const auto& member) {
+                       append_string(out, member.first, layout.ascii);
+                       out += ": ";
+                       append_value(out, member.second, layout, depth + 1);
+                     });
       return;
-    }
     case Json::value_t::binary:
       throw Failure("TypeError", "Object of type bytes is not JSON serializable");
     case Json::value_t::discarded:
@@ -236,6 +227,20 @@ int overflow_sign(std::string_view token) {
   return token.front() == '-' ? -1 : 1;
 }
 
+// For a scan of JSON text byte by byte: true when `c`, the byte at `i`, is inside a string or opens or
+// closes one, keeping `in_string` up to date and stepping `i` over the byte an escape takes.
+bool string_byte(char c, std::size_t& i, bool& in_string) {
+  if (in_string) {
+    if (c == '\\')
+      ++i;
+    else if (c == '"')
+      in_string = false;
+    return true;
+  }
+  if (c == '"') in_string = true;
+  return c == '"';
+}
+
 // The number tokens of `text` outside strings in their order, with the sign of the infinity each one too
 // large for a double stands for (0 for the others); `zeroed` is the text with those tokens read as 0.
 // Returns false when there is none, leaving `zeroed` empty.
@@ -245,17 +250,7 @@ bool find_huge_numbers(std::string_view text, std::vector<int>& signs, std::stri
   std::size_t copied = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (in_string) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        in_string = false;
-      continue;
-    }
-    if (c == '"') {
-      in_string = true;
-      continue;
-    }
+    if (string_byte(c, i, in_string)) continue;
     if (c != '-' && (c < '0' || c > '9')) continue;
     std::size_t end = i;
     while (end < text.size() && is_number_byte(text[end])) ++end;
@@ -367,14 +362,8 @@ int nesting_depth(std::string_view text) {
   bool in_string = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (in_string) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
+    if (string_byte(c, i, in_string)) continue;
+    if (c == '[' || c == '{') {
       if (++depth > deepest) deepest = depth;
       if (deepest > MAX_JSON_DEPTH) return deepest;
     } else if (c == ']' || c == '}') {

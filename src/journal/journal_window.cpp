@@ -9,15 +9,12 @@
 #include "journal/journal_table.hpp"
 #include "platform/random_id.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/widget_names.hpp"
 #include "ui/kit/widgets.hpp"
 
 namespace kr::journal {
 
-using tk::Obj;
-using ui::font;
-using ui::pair;
-using ui::Weight;
-namespace palette = ui::palette;
+using namespace ui::widget_names;
 
 namespace {
 
@@ -74,10 +71,7 @@ JournalWindow::JournalWindow(tk::Tk& gui, core::Dialogs& main_dialogs, JournalSe
 }
 
 std::string JournalWindow::make_toplevel() {
-  gui_.call({"toplevel", top_, "-background", palette::window});
-  gui_.call({"wm", "title", top_, "Журнал перекупа — Kovra Radar"});
-  gui_.call({"wm", "geometry", top_, "990x620"});
-  gui_.call({"wm", "minsize", top_, 750, 450});
+  ui::make_toplevel(gui_, top_, palette::window, "Журнал перекупа — Kovra Radar", "990x620", 750, 450);
   return top_;
 }
 
@@ -158,7 +152,7 @@ void JournalWindow::build() {
 }
 
 bool JournalWindow::is_open() const {
-  return scope_.open() && gui_.call({"winfo", "exists", top_}).as_bool();
+  return ui::window_open(gui_, scope_, top_);
 }
 
 void JournalWindow::raise() {

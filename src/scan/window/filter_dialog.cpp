@@ -3,14 +3,12 @@
 #include "domain/constants.hpp"
 #include "scan/window/scanner_window.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/widget_names.hpp"
 #include "ui/kit/widgets.hpp"
 
 namespace kr::scan::window {
 
-using tk::Obj;
-using ui::font;
-using ui::pair;
-using ui::Weight;
+using namespace ui::widget_names;
 namespace pal = ui::palette;
 
 std::string filter_count_text(std::size_t count) {
@@ -36,10 +34,7 @@ FilterDialog::~FilterDialog() {
 }
 
 std::string FilterDialog::make_toplevel() {
-  gui_.call({"toplevel", top_, "-background", pal::sidebar});
-  gui_.call({"wm", "title", top_, FILTERS_TITLE});
-  gui_.call({"wm", "geometry", top_, "500x650"});
-  gui_.call({"wm", "minsize", top_, 470, 600});
+  ui::make_toplevel(gui_, top_, pal::sidebar, FILTERS_TITLE, "500x650", 470, 600);
   gui_.call({"wm", "transient", top_, paths::TOP});
   return top_;
 }

@@ -5,14 +5,12 @@
 
 #include "domain/constants.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/widget_names.hpp"
 #include "ui/kit/widgets.hpp"
 
 namespace kr::scan::window {
 
-using tk::Obj;
-using ui::font;
-using ui::pair;
-using ui::Weight;
+using namespace ui::widget_names;
 namespace pal = ui::palette;
 
 namespace {
@@ -59,6 +57,12 @@ std::string child(const char* parent, const char* name) {
   return std::string(parent) + "." + name;
 }
 
+// A bar across the window in the side bar's colour, 16 px in from its sides and `pady` above and below.
+void make_side_bar(tk::Tk& gui, const char* bar, const Obj& pady) {
+  gui.call({"frame", bar, "-background", pal::sidebar});
+  gui.call({"pack", bar, "-fill", "x", "-padx", 16, "-pady", pady});
+}
+
 // The tree's id of the table's row n.
 std::string row_id(std::size_t row) {
   return "r" + std::to_string(row);
@@ -91,10 +95,7 @@ ScannerWindow::~ScannerWindow() {
 }
 
 std::string ScannerWindow::make_toplevel() {
-  gui_.call({"toplevel", paths::TOP, "-background", pal::window});
-  gui_.call({"wm", "title", paths::TOP, SCANNER_TITLE});
-  gui_.call({"wm", "geometry", paths::TOP, "1280x780"});
-  gui_.call({"wm", "minsize", paths::TOP, 1000, 610});
+  ui::make_toplevel(gui_, paths::TOP, pal::window, SCANNER_TITLE, "1280x780", 1000, 610);
   return paths::TOP;
 }
 
@@ -180,8 +181,7 @@ void ScannerWindow::build_controls() {
 }
 
 void ScannerWindow::build_actions() {
-  gui_.call({"frame", kActions, "-background", pal::sidebar});
-  gui_.call({"pack", kActions, "-fill", "x", "-padx", 16, "-pady", pair(0, 7)});
+  make_side_bar(gui_, kActions, pair(0, 7));
   const std::string note = child(kActions, "note");
   gui_.call({"label", note, "-text", "Сканирование использует выбранные фильтры и пороги", "-font", font(9), "-fg",
              pal::text_idle, "-bg", pal::sidebar});
@@ -196,8 +196,7 @@ void ScannerWindow::build_actions() {
                    "-pady", 8});
   gui_.call({"pack", paths::START, "-side", "right", "-padx", pair(0, 8)});
 
-  gui_.call({"frame", kSignals, "-background", pal::sidebar});
-  gui_.call({"pack", kSignals, "-fill", "x", "-padx", 16, "-pady", pair(5, 0)});
+  make_side_bar(gui_, kSignals, pair(5, 0));
   const std::string daily_label = child(kSignals, "daily_label");
   gui_.call({"label", daily_label, "-text", "Мин. продаж/день (0 = любой):", "-font", font(9), "-fg",
              pal::scanner_label, "-bg", pal::sidebar});

@@ -72,6 +72,18 @@ void make_listbox(tk::Tk& gui, std::string_view path, std::initializer_list<tk::
   gui.call(words);
 }
 
+void make_toplevel(tk::Tk& gui, std::string_view top, std::string_view background, std::string_view title,
+                   std::string_view geometry, int min_width, int min_height) {
+  gui.call({"toplevel", top, "-background", background});
+  gui.call({"wm", "title", top, title});
+  gui.call({"wm", "geometry", top, geometry});
+  gui.call({"wm", "minsize", top, min_width, min_height});
+}
+
+bool window_open(tk::Tk& gui, const tk::Scope& scope, std::string_view top) {
+  return scope.open() && gui.call({"winfo", "exists", top}).as_bool();
+}
+
 void raise_window(tk::Tk& gui, std::string_view top) {
   gui.call({"wm", "deiconify", top});
   gui.call({"raise", top});

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "tk/scope.hpp"
 #include "tk/tk.hpp"
 
 namespace kr::ui {
@@ -48,6 +49,12 @@ void make_button(tk::Tk& gui, std::string_view path, const std::string& command,
 // list's selection), plus `options` (later options win).
 void make_listbox(tk::Tk& gui, std::string_view path, std::initializer_list<tk::Obj> options);
 
+// Makes the toplevel `top` with the background `background`, the title `title`, the first size `geometry`
+// ("960x650") and the smallest size the user may give it.
+void make_toplevel(tk::Tk& gui, std::string_view top, std::string_view background, std::string_view title,
+                   std::string_view geometry, int min_width, int min_height);
+// True while `scope` is open and its toplevel `top` still exists.
+bool window_open(tk::Tk& gui, const tk::Scope& scope, std::string_view top);
 // Brings the toplevel `top` back from an icon, on top of the others, with the keyboard focus.
 void raise_window(tk::Tk& gui, std::string_view top);
 // Destroys the toplevel `top` when it still exists, without running its <Destroy> binding (its owner is

@@ -3,15 +3,12 @@
 #include "app/kovra_auction_radar.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/kit/widgets.hpp"
+#include "ui/main/layout_names.hpp"
 #include "ui/main/widget_paths.hpp"
 
 namespace kr {
 
-using tk::Obj;
-using ui::font;
-using ui::pair;
-using ui::Weight;
-namespace paths = ui::paths;
+using namespace ui::layout_names;
 
 namespace {
 const char* const kBox = ui::palette::panel;

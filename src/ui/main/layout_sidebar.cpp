@@ -3,16 +3,13 @@
 #include "app/kovra_auction_radar.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/kit/widgets.hpp"
+#include "ui/main/layout_names.hpp"
 #include "ui/main/sidebar_wheel.hpp"
 #include "ui/main/widget_paths.hpp"
 
 namespace kr {
 
-using tk::Obj;
-using ui::font;
-using ui::pair;
-using ui::Weight;
-namespace paths = ui::paths;
+using namespace ui::layout_names;
 
 namespace {
 const char* const kBar = ui::palette::sidebar;

@@ -3,13 +3,12 @@
 
 #include "app/kovra_auction_radar.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/widget_names.hpp"
 #include "ui/kit/widgets.hpp"
 
 namespace kr {
 
-using tk::Obj;
-using ui::font;
-using ui::Weight;
+using namespace ui::widget_names;
 
 void KovraAuctionRadar::make_styles() {
   ui::create_fonts(gui);  // before the styles and widgets that use them
