@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* USAGE =
     "usage: kr_bench_banner_resize [--runs N]\n"
     "  --runs N  timed runs of each step (default 15, 1 to 1000)\n"
     "Needs an X display. Prints the banner's decode, resample and hand-over times (min / median / max)\n"
@@ -42,15 +42,15 @@ std::vector<double> times_ms(int runs, const std::function<void()>& fn) {
 }
 
 std::string base64(const std::vector<std::uint8_t>& bytes) {
-  static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
     const std::uint32_t n = std::uint32_t(bytes[i]) << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
                             (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-    out += letters[n >> 18 & 63];
-    out += letters[n >> 12 & 63];
-    out += i + 1 < bytes.size() ? letters[n >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? letters[n & 63] : '=';
+    out += LETTERS[n >> 18 & 63];
+    out += LETTERS[n >> 12 & 63];
+    out += i + 1 < bytes.size() ? LETTERS[n >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? LETTERS[n & 63] : '=';
   }
   return out;
 }
@@ -73,7 +73,7 @@ std::vector<std::uint8_t> png_of(const kr::ui::RgbaPicture& pic) {
 
 int main(int argc, char** argv) {
   int runs = 15;
-  kr::bench::CommandLine line(argc, argv, kUsage);
+  kr::bench::CommandLine line(argc, argv, USAGE);
   while (line.next())
     if (!line.number("--runs", runs, 1, 1000)) line.refuse();
   using kr::ui::BannerSource;

@@ -45,7 +45,7 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* USAGE =
     "usage: kr_bench_catalogue [--path FOLDER] [--runs N]\n"
     "  --path FOLDER  a program folder holding stalzone-database-main (default: a generated bench-size one)\n"
     "  --runs N       timed runs of each figure (default 21, 1 to 1000)\n"
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
   kr::platform::limit_allocator_arenas();  // as the program does
   fs::path program_folder;
   int runs = 21;
-  kr::bench::CommandLine line(argc, argv, kUsage);
+  kr::bench::CommandLine line(argc, argv, USAGE);
   while (line.next()) {
     if (line.is("--path")) {
       if (!line.next()) line.refuse("--path needs a folder");

@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
 
     gui.call({"wm", "withdraw", "."});
     kr::history::HistoryWindow h(gui, dialogs, 1, catalogue, "RU", api);
-    gui.call({h.path(kr::history::paths::QUERY_ENTRY), "insert", 0, "Длинная"});
-    gui.call({h.path(kr::history::paths::SHOW_BUTTON), "invoke"});
+    gui.call({h.path(kr::history::paths::query_entry), "insert", 0, "Длинная"});
+    gui.call({h.path(kr::history::paths::show_button), "invoke"});
     if (!gui.pump_until([&] { return !h.loading(); }, 30000) || h.state().rows.size() != 2000) {
       std::fprintf(stderr, "kr_bench_history: the download did not give 2,000 rows\n");
       return 1;

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     report.figure("show market + restored sort", restored.ms, "ms", kr::bench::max_at_most(20));
 
     std::printf("2. Event loop during 20 market loads against the fake service\n");
-    constexpr int loads = 20;
+    constexpr int LOADS = 20;
     std::vector<double> gaps;
     Clock::time_point last = Clock::now();
     bool measuring = true;
@@ -159,8 +159,8 @@ int main(int argc, char** argv) {
     const auto begin = Clock::now();
     last = Clock::now();
     tk.after(1, tick);
-    while (started < loads || w.market.is_loading) {
-      if (!w.market.is_loading && started < loads) {
+    while (started < LOADS || w.market.is_loading) {
+      if (!w.market.is_loading && started < LOADS) {
         w.refresh();
         ++started;
       }
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     }
     measuring = false;
     const double total = ms_since(begin);
-    std::printf("%d loads of 200 lots in %.0f ms (paced: 2 requests each, 0.18 s apart)\n", loads, total);
+    std::printf("%d loads of 200 lots in %.0f ms (paced: 2 requests each, 0.18 s apart)\n", LOADS, total);
     report.figure("gap between 1 ms timer firings", gaps, "ms", kr::bench::max_at_most(20));
     report.figure("dialogs shown", {double(dialogs.shown().size())}, "", kr::bench::max_at_most(0));
     status = report.finish();

@@ -26,15 +26,15 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* USAGE =
     "usage: kr_bench_pacing [SECONDS]\n"
     "  SECONDS  how long six threads send requests (default 10, 1 to 3600)\n"
     "Prints the gaps between request arrivals at the server (min / median / max) and the arrivals per "
     "second,\n"
     "each with its goal and verdict; the exit status is 1 when a goal was missed.\n";
 
-constexpr double kInterval = 0.18;
-constexpr std::size_t kRun = 100;  // gaps whose mean is judged (all of them in a shorter run)
+constexpr double INTERVAL = 0.18;
+constexpr std::size_t RUN = 100;  // gaps whose mean is judged (all of them in a shorter run)
 
 std::vector<double> gaps_of(std::vector<double> times) {
   std::sort(times.begin(), times.end());
@@ -43,12 +43,12 @@ std::vector<double> gaps_of(std::vector<double> times) {
   return gaps;
 }
 
-// The mean gap of every `kRun` gaps in a row (of all of them when there are fewer).
+// The mean gap of every `RUN` gaps in a row (of all of them when there are fewer).
 std::vector<double> run_means(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   std::vector<double> means;
   if (times.size() < 2) return means;
-  const std::size_t run = std::min(kRun, times.size() - 1);
+  const std::size_t run = std::min(RUN, times.size() - 1);
   for (std::size_t i = run; i < times.size(); ++i) means.push_back((times[i] - times[i - run]) / run);
   return means;
 }
@@ -62,7 +62,7 @@ double per_second(std::vector<double> times) {
 
 int main(int argc, char** argv) {
   double seconds = 10.0;
-  kr::bench::CommandLine line(argc, argv, kUsage);
+  kr::bench::CommandLine line(argc, argv, USAGE);
   for (int n = 0; line.next(); ++n) {
     if (n > 0) line.refuse();
     line.positional("SECONDS", seconds, 1.0, 3600.0);
@@ -105,13 +105,13 @@ int main(int argc, char** argv) {
               granted.size(), seen.size(), failures.load());
   kr::bench::Report report;
   report.figure("failed requests", {double(failures.load())}, "", kr::bench::max_at_most(0));
-  report.figure("gap between arrivals", gaps_of(seen), "s", kr::bench::min_at_least(kInterval - 0.010));
-  report.figure("mean gap of " + std::to_string(std::min(kRun, seen.size() - 1)) + " gaps in a row",
-                run_means(seen), "s", kr::bench::min_at_least(0.999 * kInterval));
+  report.figure("gap between arrivals", gaps_of(seen), "s", kr::bench::min_at_least(INTERVAL - 0.010));
+  report.figure("mean gap of " + std::to_string(std::min(RUN, seen.size() - 1)) + " gaps in a row",
+                run_means(seen), "s", kr::bench::min_at_least(0.999 * INTERVAL));
   const double rate = per_second(seen);
-  report.figure("arrivals per second", {rate}, "/s", kr::bench::min_at_least(0.98 / kInterval));
+  report.figure("arrivals per second", {rate}, "/s", kr::bench::min_at_least(0.98 / INTERVAL));
   report.figure("gap between slot grants (client)", gaps_of(granted), "s",
-                kr::bench::min_at_least(kInterval));
+                kr::bench::min_at_least(INTERVAL));
   // What separates the two: the time from a slot to the request's arrival (the first one on a new
   // connection waits for its TLS handshake, so the gap after it is short by that much).
   std::sort(granted.begin(), granted.end());

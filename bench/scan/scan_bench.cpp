@@ -67,8 +67,8 @@ long rss_kib() {
   return static_cast<long>(kr::platform::resident_memory().now / 1024);
 }
 
-constexpr double kInterval = 0.18;
-constexpr std::size_t kRun = 100;  // gaps whose mean is judged (all of them in a shorter scan)
+constexpr double INTERVAL = 0.18;
+constexpr std::size_t RUN = 100;  // gaps whose mean is judged (all of them in a shorter scan)
 
 struct Figures {
   std::size_t requests = 0;
@@ -162,10 +162,10 @@ class Bench {
     std::sort(arrivals.begin(), arrivals.end());
     f.requests = arrivals.size();
     for (std::size_t i = 1; i < arrivals.size(); ++i) f.arrival_gaps.push_back(arrivals[i] - arrivals[i - 1]);
-    const std::size_t run = std::min(kRun, arrivals.size() > 1 ? arrivals.size() - 1 : 1);
+    const std::size_t run = std::min(RUN, arrivals.size() > 1 ? arrivals.size() - 1 : 1);
     for (std::size_t i = run; i < arrivals.size(); ++i)
       f.run_means.push_back((arrivals[i] - arrivals[i - run]) / run);
-    f.efficiency = f.requests > 1 ? (f.requests - 1) * kInterval / f.wall : 0;
+    f.efficiency = f.requests > 1 ? (f.requests - 1) * INTERVAL / f.wall : 0;
     f.checked = window_->progress.empty() ? 0 : window_->progress.back().current;
     f.deals = engine_->state.global_scan_results.size();
     return f;
@@ -193,10 +193,10 @@ class Bench {
 void print(kr::bench::Report& report, const std::string& label, int latency, const Figures& f, long rss) {
   std::printf("%s, latency %d ms: %zu requests, wall %.1f s, checked %zu, deals %zu, rss %ld KiB\n",
               label.c_str(), latency, f.requests, f.wall, f.checked, f.deals, rss);
-  report.figure("  gap between arrivals", f.arrival_gaps, "s", kr::bench::min_at_least(kInterval - 0.010));
-  report.figure("  mean gap of " + std::to_string(std::min<std::size_t>(kRun, f.arrival_gaps.size())) +
+  report.figure("  gap between arrivals", f.arrival_gaps, "s", kr::bench::min_at_least(INTERVAL - 0.010));
+  report.figure("  mean gap of " + std::to_string(std::min<std::size_t>(RUN, f.arrival_gaps.size())) +
                     " gaps in a row",
-                f.run_means, "s", kr::bench::min_at_least(0.999 * kInterval));
+                f.run_means, "s", kr::bench::min_at_least(0.999 * INTERVAL));
   report.figure("  in flight at the server", f.in_flight, "", kr::bench::max_at_most(6));
   if (latency <= 300)
     report.figure("  efficiency", {f.efficiency}, "", kr::bench::min_at_least(0.98));

@@ -49,14 +49,14 @@ namespace {
 namespace sp = kr::scan::window::paths;
 using kr::scan::engine::GlobalDeal;
 
-constexpr const char* kUsage =
+constexpr const char* USAGE =
     "usage: kr_bench_scan_table [--deals N] [--runs K]\n"
     "Needs an X display. Feeds N generated deals (default 5000, at least 500) to the scanner window's\n"
     "results table and prints min / median / max of K runs (default 15) of one GUI step: an arrival at\n"
     "500 to 5000 deals, a heading click and a filter choice at N deals, and 25 radar alerts at once;\n"
     "each against the goal of one frame (16 milliseconds) per GUI step and beside its reference.\n";
 
-constexpr double kGoalMs = 16.0;  // one GUI step: a frame at 60 Hz
+constexpr double GOAL_MS = 16.0;  // one GUI step: a frame at 60 Hz
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -75,13 +75,13 @@ Spread spread(std::vector<double> ms) {
 void print_row(const std::string& label, const std::vector<double>& ms, bool judged = true) {
   const Spread s = spread(ms);
   std::printf("   %-46s %7.2f %7.2f %7.2f ms", label.c_str(), s.min, s.median, s.max);
-  if (judged) std::printf("   %s", s.max <= kGoalMs ? "✔" : "✘");
+  if (judged) std::printf("   %s", s.max <= GOAL_MS ? "✔" : "✘");
   std::printf("\n");
 }
 
 void print_columns() {
   std::printf("   %-46s %7s %7s %7s      goal %.0f ms per GUI step (by the max)\n", "", "min", "median", "max",
-              kGoalMs);
+              GOAL_MS);
 }
 
 // A scan's worth of deals: about 2,500 items, a fifth of the deals artefacts at some quality and
@@ -145,7 +145,7 @@ kr::app::WindowSetup bench_setup(const std::filesystem::path& root, const kr::te
 }
 
 std::size_t row_count(kr::tk::Tk& tk) {
-  return tk.call({sp::TREE, "children", ""}).elements().size();
+  return tk.call({sp::tree, "children", ""}).elements().size();
 }
 
 // The radar control's surroundings as the main window gives them to a check's end, over the window's
@@ -190,45 +190,45 @@ class BareTree {
  public:
   BareTree(kr::tk::Tk& tk, const std::vector<kr::scan::window::ResultRow>& rows) : tk_(tk) {
     const auto number = [&](std::initializer_list<kr::tk::Obj> words) { return tk_.call(words).as_int(); };
-    const long long x = number({"winfo", "rootx", sp::TREE}), y = number({"winfo", "rooty", sp::TREE});
-    const long long width = number({"winfo", "width", sp::TREE}), height = number({"winfo", "height", sp::TREE});
-    tk_.call({"toplevel", kTop});
-    tk_.call({"wm", "overrideredirect", kTop, 1});
-    tk_.call({"wm", "geometry", kTop,
+    const long long x = number({"winfo", "rootx", sp::tree}), y = number({"winfo", "rooty", sp::tree});
+    const long long width = number({"winfo", "width", sp::tree}), height = number({"winfo", "height", sp::tree});
+    tk_.call({"toplevel", TOP});
+    tk_.call({"wm", "overrideredirect", TOP, 1});
+    tk_.call({"wm", "geometry", TOP,
               std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
                   std::to_string(y)});
     std::vector<kr::tk::Obj> columns;
     for (const char* c : kr::scan::window::RESULT_COLUMNS) columns.emplace_back(c);
-    tk_.call({"ttk::treeview", kTree, "-columns", kr::tk::Obj::list(columns), "-show", "headings", "-style",
+    tk_.call({"ttk::treeview", TREE, "-columns", kr::tk::Obj::list(columns), "-show", "headings", "-style",
               "Treeview"});
     for (const char* c : kr::scan::window::RESULT_COLUMNS) {
-      tk_.call({kTree, "heading", c, "-text", tk_.call({sp::TREE, "heading", c, "-text"})});
-      tk_.call({kTree, "column", c, "-width", tk_.call({sp::TREE, "column", c, "-width"}), "-anchor",
-                tk_.call({sp::TREE, "column", c, "-anchor"})});
+      tk_.call({TREE, "heading", c, "-text", tk_.call({sp::tree, "heading", c, "-text"})});
+      tk_.call({TREE, "column", c, "-width", tk_.call({sp::tree, "column", c, "-width"}), "-anchor",
+                tk_.call({sp::tree, "column", c, "-anchor"})});
     }
-    tk_.call({"pack", kTree, "-fill", "both", "-expand", 1});
+    tk_.call({"pack", TREE, "-fill", "both", "-expand", 1});
     for (const auto& row : rows) {
       std::vector<kr::tk::Obj> cells(row.cells.begin(), row.cells.end());
       values_.push_back(kr::tk::Obj::list(cells));
     }
     tk_.call({"update"});
   }
-  ~BareTree() { tk_.call({"destroy", kTop}); }
+  ~BareTree() { tk_.call({"destroy", TOP}); }
 
   void fill() {
-    tk_.call({kTree, "delete", tk_.call({kTree, "children", ""})});
+    tk_.call({TREE, "delete", tk_.call({TREE, "children", ""})});
     for (std::size_t i = 0; i < values_.size(); ++i)
-      tk_.call({kTree, "insert", "", "end", "-id", "b" + std::to_string(i), "-values", values_[i]});
+      tk_.call({TREE, "insert", "", "end", "-id", "b" + std::to_string(i), "-values", values_[i]});
     tk_.call({"update", "idletasks"});
   }
   // One row inserted in the middle of the full tree, and taken out again untimed.
   double insert_one() {
     const auto start = Clock::now();
-    tk_.call({kTree, "insert", "", static_cast<long long>(values_.size() / 2), "-id", "one", "-values",
+    tk_.call({TREE, "insert", "", static_cast<long long>(values_.size() / 2), "-id", "one", "-values",
               values_.front()});
     tk_.call({"update", "idletasks"});
     const double ms = ms_since(start);
-    tk_.call({kTree, "delete", "one"});
+    tk_.call({TREE, "delete", "one"});
     tk_.call({"update", "idletasks"});
     return ms;
   }
@@ -238,7 +238,7 @@ class BareTree {
     for (std::size_t i = 0; i < values_.size(); ++i)
       ids.emplace_back("b" + std::to_string(reversed ? values_.size() - 1 - i : i));
     const auto start = Clock::now();
-    tk_.call({kTree, "children", "", kr::tk::Obj::list(ids)});
+    tk_.call({TREE, "children", "", kr::tk::Obj::list(ids)});
     tk_.call({"update", "idletasks"});
     return ms_since(start);
   }
@@ -250,8 +250,8 @@ class BareTree {
   }
 
  private:
-  static constexpr const char* kTop = ".bench_bare";
-  static constexpr const char* kTree = ".bench_bare.tree";
+  static constexpr const char* TOP = ".bench_bare";
+  static constexpr const char* TREE = ".bench_bare.tree";
   kr::tk::Tk& tk_;
   std::vector<kr::tk::Obj> values_;
 };
@@ -276,7 +276,7 @@ double longest_step_until(kr::tk::Tk& tk, const std::function<bool()>& until) {
 }
 
 int main(int argc, char** argv) {
-  kr::bench::CommandLine line(argc, argv, kUsage);
+  kr::bench::CommandLine line(argc, argv, USAGE);
   std::size_t deal_count = 5000, runs = 15;
   while (line.next()) {
     if (!line.number("--deals", deal_count, std::size_t{500}, std::size_t{100000}) &&
@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
     w.open_global_scanner();
     kr::scan::window::ScannerWindow& scanner = *w.global_scanner;
     kr::scan::engine::GlobalScan& engine = w.global_scan_engine();
-    tk.call({"wm", "geometry", sp::TOP, "1500x860+0+0"});
+    tk.call({"wm", "geometry", sp::top, "1500x860+0+0"});
     tk.call({"update"});
 
     std::printf("deals: %zu generated, %zu grouped rows when all are shown; %zu runs of each figure\n",
@@ -367,22 +367,22 @@ int main(int argc, char** argv) {
 
     std::printf("3. An artefact filter choice at %zu deals (\"Редкий\" and \"Все\" in turn)\n", deals.size());
     w.global_result_sort = {};
-    tk.call({sp::QUALITY, "set", kr::scan::window::ALL});
+    tk.call({sp::quality, "set", kr::scan::window::ALL});
     scanner.show_results_anew();
     tk.call({"update", "idletasks"});
     std::vector<double> kept, anew;
     std::size_t rare_rows = 0;
     for (std::size_t run = 0; run < 2 * runs; ++run) {
       const bool rare = run % 2 == 0;
-      tk.call({sp::QUALITY, "set", rare ? "Редкий" : kr::scan::window::ALL});
+      tk.call({sp::quality, "set", rare ? "Редкий" : kr::scan::window::ALL});
       const auto start = Clock::now();
-      tk.call({"event", "generate", sp::QUALITY, "<<ComboboxSelected>>"});
+      tk.call({"event", "generate", sp::quality, "<<ComboboxSelected>>"});
       tk.call({"update", "idletasks"});
       kept.push_back(ms_since(start));
       if (rare) rare_rows = row_count(tk);
     }
     for (std::size_t run = 0; run < 2 * runs; ++run) {  // the choice rendered as the window used to
-      tk.call({sp::QUALITY, "set", run % 2 == 0 ? "Редкий" : kr::scan::window::ALL});
+      tk.call({sp::quality, "set", run % 2 == 0 ? "Редкий" : kr::scan::window::ALL});
       const auto start = Clock::now();
       scanner.show_results_anew();
       tk.call({"update", "idletasks"});
@@ -397,7 +397,7 @@ int main(int argc, char** argv) {
       for (std::size_t run = 0; run < runs; ++run) ms.push_back(bare.reinsert());
       print_row("  reference: bare Tk, delete + insert all rows", ms, false);
     }
-    tk.call({sp::QUALITY, "set", kr::scan::window::ALL});
+    tk.call({sp::quality, "set", kr::scan::window::ALL});
     scanner.show_results_anew();
 
     std::printf("4. 25 deal alerts of one radar check of 30 watched items: the longest GUI step until the last\n"

@@ -48,7 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kUsage =
+constexpr const char* USAGE =
     "usage: kr_bench_startup [--rounds N] [--settle SECONDS] [--keep] [--program FILE]\n"
     "  --rounds N        timed rounds of each program after one warm-up (default 11, 1 to 100)\n"
     "  --settle SECONDS  how long each program runs before its memory and threads are read (default 5;\n"
@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
   int settle_seconds = 5;
   bool keep = false;
   fs::path program_file = KR_PROGRAM_PATH;
-  kr::bench::CommandLine line(argc, argv, kUsage);
+  kr::bench::CommandLine line(argc, argv, USAGE);
   while (line.next()) {
     if (line.is("--keep")) {
       keep = true;

@@ -38,17 +38,17 @@ int main(int argc, char** argv) {
 
   kr::bench::Report report;
   {  // throughput, in five rounds
-    constexpr int threads = 6, per_thread = 100000, rounds = 5;
+    constexpr int THREADS = 6, PER_THREAD = 100000, ROUNDS = 5;
     std::vector<double> millions;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < ROUNDS; ++round) {
       long received = 0;
       std::vector<std::thread> workers;
       const auto start = Clock::now();
-      for (int t = 0; t < threads; ++t)
+      for (int t = 0; t < THREADS; ++t)
         workers.emplace_back([&] {
-          for (int i = 0; i < per_thread; ++i) tk.post([&] { ++received; });
+          for (int i = 0; i < PER_THREAD; ++i) tk.post([&] { ++received; });
         });
-      tk.pump_until([&] { return received == long(threads) * per_thread; }, 60000);
+      tk.pump_until([&] { return received == long(THREADS) * PER_THREAD; }, 60000);
       const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
       for (auto& w : workers) w.join();
       millions.push_back(received / seconds / 1e6);
@@ -79,21 +79,21 @@ int main(int argc, char** argv) {
 
   {  // memory over many short threads started with start_worker
     const long before = resident_kib();
-    constexpr int threads = 2000;
+    constexpr int THREADS = 2000;
     std::atomic<int> finished{0};
     long ran = 0;
-    for (int t = 0; t < threads; ++t) {
+    for (int t = 0; t < THREADS; ++t) {
       kr::tk::start_worker([&] {
         for (int i = 0; i < 10; ++i) tk.post([&] { ++ran; });
         ++finished;
       });
       if (t % 50 == 49) tk.pump_until([&] { return finished == t + 1; }, 10000);
     }
-    tk.pump_until([&] { return ran == threads * 10L; }, 10000);
+    tk.pump_until([&] { return ran == THREADS * 10L; }, 10000);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const long after = resident_kib();
     std::printf("memory: %ld KiB before, %ld KiB after %d short worker threads (%ld posts run)\n", before,
-                after, threads, ran);
+                after, THREADS, ran);
     report.figure("memory growth over 2,000 short threads", {(after - before) / 1024.0}, "MiB",
                   kr::bench::max_at_most(1));
   }

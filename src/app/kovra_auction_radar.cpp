@@ -16,14 +16,14 @@ namespace kr {
 
 namespace {
 
-constexpr const char* kWindowSize = "1500x860";
-constexpr int kMinWidth = 1100;
-constexpr int kMinHeight = 650;
-constexpr const char* kWindowBackground = ui::palette::window;
+constexpr const char* WINDOW_SIZE = "1500x860";
+constexpr int MIN_WIDTH = 1100;
+constexpr int MIN_HEIGHT = 650;
+constexpr const char* WINDOW_BACKGROUND = ui::palette::WINDOW;
 
-constexpr int kFirstItemDelayMs = 250;
-constexpr int kTelegramStatusDelayMs = 700;
-constexpr int kUpdateCheckDelayMs = 2500;
+constexpr int FIRST_ITEM_DELAY_MS = 250;
+constexpr int TELEGRAM_STATUS_DELAY_MS = 700;
+constexpr int UPDATE_CHECK_DELAY_MS = 2500;
 
 auction::AuctionFactsPaths facts_paths(const app::WindowSetup& setup) {
   return {setup.tradeability_cache_file, setup.market_items_file, setup.auction_errors_file};
@@ -45,7 +45,7 @@ KovraAuctionRadar::KovraAuctionRadar(tk::Tk& tk, app::WindowSetup window_setup, 
 
 KovraAuctionRadar::~KovraAuctionRadar() {
   // The side bar's wheel binding on "all" names a command of the scope, which goes with the object.
-  if (!ui_built) return;
+  if (!ui_built_) return;
   try {
     unbind_wheel();
   } catch (const tk::TclError&) {
@@ -56,9 +56,9 @@ void KovraAuctionRadar::run_startup_sequence() {
   // The root window: title, size, background. "." exists with the interpreter; its look is set before
   // anything is built in it.
   gui.call({"wm", "title", ".", std::string("Kovra Auction Radar v") + domain::APP_VERSION});
-  gui.call({"wm", "geometry", ".", kWindowSize});
-  gui.call({"wm", "minsize", ".", kMinWidth, kMinHeight});
-  gui.call({".", "configure", "-background", kWindowBackground});
+  gui.call({"wm", "geometry", ".", WINDOW_SIZE});
+  gui.call({"wm", "minsize", ".", MIN_WIDTH, MIN_HEIGHT});
+  gui.call({".", "configure", "-background", WINDOW_BACKGROUND});
 
   // The initial state beyond the members' initial values: the calculator entries from their file (the
   // calculator window comes only later, from its button), then the installation's secret and the deal queue,
@@ -85,8 +85,8 @@ void KovraAuctionRadar::run_startup_sequence() {
   // until the status answer the label says not linked. A link lost with a damaged secret is said at once,
   // before any answer of the relay.
   if (telegram.lost_link) _set_telegram_state(false, "", "");
-  after(kTelegramStatusDelayMs, [this] { refresh_telegram_status_async(); });
-  after(kUpdateCheckDelayMs, [this] { check_for_updates_async(true); });
+  after(TELEGRAM_STATUS_DELAY_MS, [this] { refresh_telegram_status_async(); });
+  after(UPDATE_CHECK_DELAY_MS, [this] { check_for_updates_async(true); });
 
   // The item catalogue, on its own thread, once the window is on screen (the first map needs none of it).
   gui.after_first_map(".", [this, token = scope.token()] {
@@ -100,7 +100,7 @@ void KovraAuctionRadar::run_startup_sequence() {
     const auto id = radar::watch_item_id(radar.watchlist.front());
     const std::string name = radar::watch_item_name(radar.watchlist.front());
     if (id && !id->empty()) {
-      after(kFirstItemDelayMs, [this, item_id = *id, name] { select_item(item_id, name); });
+      after(FIRST_ITEM_DELAY_MS, [this, item_id = *id, name] { select_item(item_id, name); });
     }
   }
 }
@@ -119,7 +119,7 @@ void KovraAuctionRadar::start_catalogue_thread() {
 }
 
 void KovraAuctionRadar::set_label(std::string_view path, const std::string& text, const std::string& colour) {
-  if (!ui_built) return;
+  if (!ui_built_) return;
   gui.call({path, "configure", "-text", text, "-fg", colour});
 }
 

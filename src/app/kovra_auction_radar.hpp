@@ -72,7 +72,7 @@ class KovraAuctionRadar {
   }
   void cancel_timer(tk::TimerId id) { scope.cancel(id); }
   // True once make_ui has built the widgets.
-  bool ui_ready() const { return ui_built; }
+  bool ui_ready() const { return ui_built_; }
 
   tk::Tk& gui;  // the one interpreter; gui.call({...})
   core::Dialogs& dialogs;
@@ -287,8 +287,8 @@ class KovraAuctionRadar {
   void run_startup_sequence();
   void start_catalogue_thread();
   void set_label(std::string_view path, const std::string& text, const std::string& colour);
-  bool ui_built = false;
-  std::string wheel_command;  // the side bar's wheel command, bound to "all" while the pointer is inside
+  bool ui_built_ = false;
+  std::string wheel_command_;  // the side bar's wheel command, bound to "all" while the pointer is inside
 
  public:
   // The window's commands, timers and posts; closed first when the object goes (declared after every

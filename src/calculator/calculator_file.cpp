@@ -9,11 +9,11 @@ using core::Json;
 
 namespace {
 
-const std::string kPre001 = "pre001";
+const std::string PRE001 = "pre001";
 
 std::string replace_first_pre001(std::string text) {
-  const auto at = text.find(kPre001);
-  if (at != std::string::npos) text.replace(at, kPre001.size(), PROTOARTIFACT_ID);
+  const auto at = text.find(PRE001);
+  if (at != std::string::npos) text.replace(at, PRE001.size(), PROTOARTIFACT_ID);
   return text;
 }
 

@@ -78,8 +78,8 @@ IconIndex build_icon_index(const std::vector<fs::path>& bases) {
 }
 
 std::optional<PictureDimensions> picture_dimensions(std::string_view b) {
-  static constexpr std::string_view png_magic("\x89PNG\r\n\x1a\n", 8);
-  if (b.size() >= 24 && b.substr(0, 8) == png_magic && b.substr(12, 4) == "IHDR") {
+  static constexpr std::string_view PNG_MAGIC("\x89PNG\r\n\x1a\n", 8);
+  if (b.size() >= 24 && b.substr(0, 8) == PNG_MAGIC && b.substr(12, 4) == "IHDR") {
     const std::uint32_t w = big_endian(b, 16), h = big_endian(b, 20);
     if (w > 0x7fffffff || h > 0x7fffffff) return std::nullopt;
     return PictureDimensions{int(w), int(h)};

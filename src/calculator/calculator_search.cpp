@@ -10,8 +10,8 @@ using core::Json;
 
 namespace {
 
-const std::string kProto = "протоартефакт";
-const std::string kFilter = "фильтр";
+const std::string PROTO = "протоартефакт";
+const std::string FILTER = "фильтр";
 
 bool holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -54,18 +54,18 @@ std::vector<ItemRecord> calculator_search(const std::vector<ItemRecord>& databas
   for (std::size_t i = 0; i < database.size(); ++i) {
     if (folded[i].rfind(needle, 0) != 0 && holds(folded[i], needle)) results.push_back(database[i]);
   }
-  if (holds(kProto, needle) || holds(needle, kProto)) {
+  if (holds(PROTO, needle) || holds(needle, PROTO)) {
     bool named = false;
-    for (const auto& item : results) named = named || core::casefold(item.name) == kProto;
+    for (const auto& item : results) named = named || core::casefold(item.name) == PROTO;
     if (!named) results.insert(results.begin(), ItemRecord{PROTOARTIFACT_ID, "Протоартефакт", ""});
   }
-  if (holds(kFilter, needle) || holds(needle, kFilter))
+  if (holds(FILTER, needle) || holds(needle, FILTER))
     results.insert(results.begin(), ItemRecord{LOOT_FILTER_ID, "Фильтр", ""});
   return results;
 }
 
 QualityBox quality_for_choice(const ItemRecord* chosen, const std::string& current) {
-  const bool proto = chosen && core::casefold(chosen->name) == kProto;
+  const bool proto = chosen && core::casefold(chosen->name) == PROTO;
   const bool filter = chosen && chosen->id == LOOT_FILTER_ID;
   QualityBox box;
   if (filter) {
@@ -85,7 +85,7 @@ QualityBox quality_for_choice(const ItemRecord* chosen, const std::string& curre
 
 Json record_for_add(const ItemRecord& chosen, const std::string& quality_shown) {
   std::string quality = quality_shown;
-  if (core::casefold(chosen.name) == kProto) {
+  if (core::casefold(chosen.name) == PROTO) {
     if (quality == NO_QUALITY) quality = "Обычный";
     return variant(PROTOARTIFACT_ID, "Протоартефакт", quality);
   }
@@ -131,7 +131,7 @@ CustomAdd record_for_custom(const std::optional<std::string>& answer, const std:
 }
 
 std::string row_image_id(const CalculatorEntry& entry) {
-  if (core::casefold(entry.name).rfind(kProto, 0) == 0) return PROTOARTIFACT_ID;
+  if (core::casefold(entry.name).rfind(PROTO, 0) == 0) return PROTOARTIFACT_ID;
   return entry.image_id.empty() ? entry.id : entry.image_id;
 }
 

@@ -40,7 +40,7 @@ void KovraAuctionRadar::add_calculator_item(const core::Json& item) {
 
 void KovraAuctionRadar::open_calculator() {
   if (calculator_window && calculator_window->is_open()) {
-    calculator_window->raise_and_refresh();
+    calculator_window->raise();
     return;
   }
   calculator_window.reset();  // a closed window's object: its scope has closed already

@@ -21,8 +21,8 @@ using namespace ui::widget_names;
 
 namespace {
 
-constexpr const char* kTitle = "Калькулятор";
-constexpr const char* kHeaderBg = palette::sidebar;
+constexpr const char* TITLE = "Калькулятор";
+constexpr const char* HEADER_BG = palette::SIDEBAR;
 
 int window_counter = 0;
 
@@ -85,7 +85,7 @@ CalculatorWindow::~CalculatorWindow() {
 }
 
 std::string CalculatorWindow::make_toplevel() {
-  ui::make_toplevel(gui_, top_, palette::window, "Калькулятор закупки — Kovra Radar", "960x650", 700, 430);
+  ui::make_toplevel(gui_, top_, palette::WINDOW, "Калькулятор закупки — Kovra Radar", "960x650", 700, 430);
   return top_;
 }
 
@@ -94,32 +94,32 @@ std::string CalculatorWindow::var(const std::string& purpose) const {
 }
 
 void CalculatorWindow::build() {
-  gui_.call({"frame", paths::header, "-bg", kHeaderBg});
+  gui_.call({"frame", paths::header, "-bg", HEADER_BG});
   gui_.call({"pack", paths::header, "-fill", "x", "-padx", 14, "-pady", 12});
-  gui_.call({"label", paths::title, "-text", "КАЛЬКУЛЯТОР ЗАКУПКИ", "-fg", "white", "-bg", kHeaderBg, "-font",
+  gui_.call({"label", paths::title, "-text", "КАЛЬКУЛЯТОР ЗАКУПКИ", "-fg", "white", "-bg", HEADER_BG, "-font",
              font(15, Weight::bold), "-anchor", "w"});
   gui_.call({"pack", paths::title, "-fill", "x", "-padx", 10, "-pady", pair(9, 3)});
   gui_.call({"label", paths::hint, "-text",
              "Предметы и цены сохраняются. Количество при запуске начинается с нуля.", "-fg",
-             palette::scanner_label, "-bg", kHeaderBg, "-font", font(9), "-anchor", "w"});
+             palette::SCANNER_LABEL, "-bg", HEADER_BG, "-font", font(9), "-anchor", "w"});
   gui_.call({"pack", paths::hint, "-fill", "x", "-padx", 10, "-pady", pair(0, 9)});
 
-  gui_.call({"frame", paths::lookup, "-bg", palette::window});
+  gui_.call({"frame", paths::lookup, "-bg", palette::WINDOW});
   gui_.call({"pack", paths::lookup, "-fill", "x", "-padx", 15});
   gui_.set_var(query_var_, Obj(""));
   gui_.set_var(rarity_var_, Obj(NO_QUALITY));
   gui_.call({"entry", paths::query, "-textvariable", query_var_, "-font", font(11), "-fg", "white",
-             "-insertbackground", "white", "-bg", palette::field, "-relief", "flat"});
+             "-insertbackground", "white", "-bg", palette::FIELD, "-relief", "flat"});
   gui_.call({"ttk::combobox", paths::choices, "-state", "readonly", "-width", 38});
   gui_.call({"ttk::combobox", paths::rarity, "-state", "readonly", "-textvariable", rarity_var_, "-values",
              Obj::list(rarity_choices()), "-width", 16});
   ui::make_button(gui_, paths::add_button, scope_.action("add", [this] { add(); }),
-                  {"-text", "+ ДОБАВИТЬ", "-fg", "white", "-bg", palette::accent, "-activebackground",
-                   palette::accent, "-activeforeground", "white", "-font", font(9, Weight::bold), "-padx", 10,
+                  {"-text", "+ ДОБАВИТЬ", "-fg", "white", "-bg", palette::ACCENT, "-activebackground",
+                   palette::ACCENT, "-activeforeground", "white", "-font", font(9, Weight::bold), "-padx", 10,
                    "-pady", 7, "-borderwidth", 0});
   ui::make_button(gui_, paths::custom_button, scope_.action("add_custom", [this] { add_custom(); }),
-                  {"-text", "+ СВОЙ ПРЕДМЕТ", "-fg", "white", "-bg", palette::button, "-activebackground",
-                   palette::button, "-activeforeground", "white", "-font", font(9, Weight::bold), "-padx", 9,
+                  {"-text", "+ СВОЙ ПРЕДМЕТ", "-fg", "white", "-bg", palette::BUTTON, "-activebackground",
+                   palette::BUTTON, "-activeforeground", "white", "-font", font(9, Weight::bold), "-padx", 9,
                    "-pady", 7, "-borderwidth", 0});
   // Packed from the right, so the search field takes the width that is left.
   gui_.call({"pack", paths::custom_button, "-side", "right", "-padx", pair(8, 0)});
@@ -128,19 +128,19 @@ void CalculatorWindow::build() {
   gui_.call({"pack", paths::choices, "-side", "right", "-padx", 8});
   gui_.call({"pack", paths::query, "-side", "left", "-fill", "x", "-expand", 1, "-ipady", 6});
 
-  gui_.call({"label", paths::total, "-text", "ИТОГО: 0 ₽", "-fg", palette::cyan, "-bg", kHeaderBg,
+  gui_.call({"label", paths::total, "-text", "ИТОГО: 0 ₽", "-fg", palette::CYAN, "-bg", HEADER_BG,
              "-font", font(15, Weight::bold), "-anchor", "e", "-padx", 16, "-pady", 12});
   gui_.call({"pack", paths::total, "-side", "bottom", "-fill", "x"});
 
-  gui_.call({"frame", paths::area, "-bg", palette::window});
+  gui_.call({"frame", paths::area, "-bg", palette::WINDOW});
   gui_.call({"pack", paths::area, "-fill", "both", "-expand", 1, "-padx", 15, "-pady", 12});
-  gui_.call({"canvas", paths::canvas, "-bg", palette::window, "-highlightthickness", 0});
+  gui_.call({"canvas", paths::canvas, "-bg", palette::WINDOW, "-highlightthickness", 0});
   gui_.call({"ttk::scrollbar", paths::scrollbar, "-orient", "vertical", "-command",
              Obj::list({paths::canvas, "yview"})});
   gui_.call({paths::canvas, "configure", "-yscrollcommand", Obj::list({paths::scrollbar, "set"})});
   gui_.call({"pack", paths::scrollbar, "-side", "right", "-fill", "y"});
   gui_.call({"pack", paths::canvas, "-side", "left", "-fill", "both", "-expand", 1});
-  gui_.call({"frame", paths::rows, "-bg", palette::window});
+  gui_.call({"frame", paths::rows, "-bg", palette::WINDOW});
   const auto window_item =
       gui_.call({paths::canvas, "create", "window", 0, 0, "-window", paths::rows, "-anchor", "nw"}).as_int();
   gui_.call(
@@ -164,7 +164,7 @@ bool CalculatorWindow::is_open() const {
   return ui::window_open(gui_, scope_, top_);
 }
 
-void CalculatorWindow::raise_and_refresh() {
+void CalculatorWindow::raise() {
   if (!is_open()) return;
   ui::raise_window(gui_, top_);
   refresh();
@@ -191,7 +191,7 @@ void CalculatorWindow::on_choice() {
 void CalculatorWindow::add() {
   const auto index = gui_.call({paths::choices, "current"}).as_int();
   if (index < 0 || static_cast<std::size_t>(index) >= choices_.size()) {
-    main_dialogs_.show_info(kTitle, "Найдите и выберите предмет из списка.");
+    main_dialogs_.show_info(TITLE, "Найдите и выберите предмет из списка.");
     return;
   }
   host_.add_item(record_for_add(choices_[std::size_t(index)], gui_.get_var(rarity_var_).str()));
@@ -205,7 +205,7 @@ void CalculatorWindow::add_custom() {
       record_for_custom(answer, gui_.get_var(rarity_var_).str(), host_.catalogue->catalogue().item_database(),
                         *host_.items, host_.new_id);
   if (custom.outcome == CustomAdd::Outcome::duplicate) {
-    dialogs_->show_info(kTitle, "Этот предмет уже добавлен.");
+    dialogs_->show_info(TITLE, "Этот предмет уже добавлен.");
     return;
   }
   if (custom.outcome == CustomAdd::Outcome::add) host_.add_item(custom.record);
@@ -226,14 +226,14 @@ void CalculatorWindow::refresh() {
   ++generation_;
 
   const std::string head(paths::header_row);
-  gui_.call({"frame", head, "-bg", kHeaderBg});
+  gui_.call({"frame", head, "-bg", HEADER_BG});
   gui_.call({"pack", head, "-fill", "x", "-pady", pair(0, 5)});
   const std::pair<const char*, int> headings[] = {
       {"ПРЕДМЕТ", 34}, {"ЦЕНА / ШТ.", 13}, {"КОЛИЧЕСТВО", 13}, {"СУММА", 16}};
   int column = 0;
   for (const auto& [text, width] : headings) {
     const std::string label = head + ".c" + std::to_string(column++);
-    gui_.call({"label", label, "-text", text, "-fg", palette::text_column, "-bg", kHeaderBg, "-font",
+    gui_.call({"label", label, "-text", text, "-fg", palette::TEXT_COLUMN, "-bg", HEADER_BG, "-font",
                font(9, Weight::bold), "-width", width, "-anchor", "w"});
     gui_.call({"pack", label, "-side", "left", "-padx", 5, "-pady", 8});
   }
@@ -242,26 +242,26 @@ void CalculatorWindow::refresh() {
   for (std::size_t n = 0; n < items.size(); ++n) {
     const CalculatorEntry& entry = items[n];
     const std::string row = row_path(n);
-    gui_.call({"frame", row, "-bg", palette::panel});
+    gui_.call({"frame", row, "-bg", palette::PANEL});
     gui_.call({"pack", row, "-fill", "x", "-pady", 2});
 
     const std::string block = row + ".name";
-    gui_.call({"frame", block, "-bg", palette::panel, "-width", 290, "-height", 52});
+    gui_.call({"frame", block, "-bg", palette::PANEL, "-width", 290, "-height", 52});
     gui_.call({"pack", "propagate", block, 0});
     gui_.call({"pack", block, "-side", "left", "-padx", 6});
     const std::string slot = block + ".icon";
-    gui_.call({"frame", slot, "-bg", palette::panel, "-width", 44, "-height", 44});
+    gui_.call({"frame", slot, "-bg", palette::PANEL, "-width", 44, "-height", 44});
     gui_.call({"pack", "propagate", slot, 0});
     gui_.call({"pack", slot, "-side", "left", "-padx", pair(0, 5), "-pady", 4});
     const auto icon = calculator_image(row_image_id(entry));
     if (icon) {
-      gui_.call({"label", slot + ".picture", "-image", *icon, "-bg", palette::panel, "-borderwidth", 0});
+      gui_.call({"label", slot + ".picture", "-image", *icon, "-bg", palette::PANEL, "-borderwidth", 0});
     } else {
       gui_.call(
-          {"label", slot + ".picture", "-text", "◈", "-fg", palette::scanner_label, "-bg", palette::panel});
+          {"label", slot + ".picture", "-text", "◈", "-fg", palette::SCANNER_LABEL, "-bg", palette::PANEL});
     }
     gui_.call({"pack", slot + ".picture", "-expand", 1});
-    gui_.call({"label", block + ".label", "-text", entry.name, "-fg", "white", "-bg", palette::panel, "-font",
+    gui_.call({"label", block + ".label", "-text", entry.name, "-fg", "white", "-bg", palette::PANEL, "-font",
                font(9), "-anchor", "w", "-justify", "left", "-wraplength", 220});
     gui_.call({"pack", block + ".label", "-side", "left", "-fill", "both", "-expand", 1});
 
@@ -278,15 +278,15 @@ void CalculatorWindow::refresh() {
          {std::pair{".price", line.price_var}, std::pair{".qty", line.qty_var}}) {
       const std::string field = row + suffix;
       gui_.call({"entry", field, "-textvariable", variable, "-width", 14, "-fg", "white", "-insertbackground",
-                 "white", "-bg", palette::field, "-relief", "flat", "-font", font(10)});
+                 "white", "-bg", palette::FIELD, "-relief", "flat", "-font", font(10)});
       gui_.call({"pack", field, "-side", "left", "-padx", 7, "-ipady", 5});
     }
-    gui_.call({"label", line.sum_label, "-text", "0 ₽", "-width", 16, "-fg", palette::cyan, "-bg",
-               palette::panel, "-font", font(10, Weight::bold), "-anchor", "w"});
+    gui_.call({"label", line.sum_label, "-text", "0 ₽", "-width", 16, "-fg", palette::CYAN, "-bg",
+               palette::PANEL, "-font", font(10, Weight::bold), "-anchor", "w"});
     gui_.call({"pack", line.sum_label, "-side", "left", "-padx", 5});
     ui::make_button(gui_, row + ".remove", "",
-                    {"-text", "✕", "-fg", "white", "-bg", palette::button_danger, "-activebackground",
-                     palette::button_danger, "-activeforeground", "white", "-padx", 8, "-borderwidth", 0});
+                    {"-text", "✕", "-fg", "white", "-bg", palette::BUTTON_DANGER, "-activebackground",
+                     palette::BUTTON_DANGER, "-activeforeground", "white", "-padx", 8, "-borderwidth", 0});
     gui_.call({row + ".remove", "configure", "-command",
                Obj::list({remove_command_, Obj(generation_), Obj(static_cast<long>(n))})});
     gui_.call({"pack", row + ".remove", "-side", "right", "-padx", 8});
@@ -367,12 +367,12 @@ std::optional<std::string> CalculatorWindow::built_in_icon(const BuiltinIcon& ic
 }
 
 // An icon file is small; anything larger is no icon.
-constexpr std::size_t kIconFileBound = std::size_t{8} << 20;
+constexpr std::size_t ICON_FILE_BOUND = std::size_t{8} << 20;
 
 std::optional<std::string> CalculatorWindow::file_icon(const std::filesystem::path& file) {
   std::string bytes;
   try {
-    bytes = core::read_file_bytes(file, kIconFileBound);
+    bytes = core::read_file_bytes(file, ICON_FILE_BOUND);
   } catch (const std::exception&) {
     return std::nullopt;
   }

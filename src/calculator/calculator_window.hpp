@@ -46,7 +46,7 @@ class CalculatorWindow {
 
   bool is_open() const;
   // Raises the open window, gives it the focus and rebuilds its rows.
-  void raise_and_refresh();
+  void raise();
 
   void search();
   void on_choice();

@@ -32,9 +32,9 @@ struct StatusText {
   bool operator==(const StatusText&) const = default;
 };
 
-inline constexpr const char* STATUS_COLOUR_READY = ui::palette::cyan;
-inline constexpr const char* STATUS_COLOUR_BUSY = ui::palette::amber;
-inline constexpr const char* STATUS_COLOUR_ERROR = ui::palette::red;
+inline constexpr const char* STATUS_COLOUR_READY = ui::palette::CYAN;
+inline constexpr const char* STATUS_COLOUR_BUSY = ui::palette::AMBER;
+inline constexpr const char* STATUS_COLOUR_ERROR = ui::palette::RED;
 inline constexpr const char* DATABASE_STATUS_INITIAL = "База предметов: загрузка...";  // make_ui's text
 inline constexpr const char* DATABASE_ERROR_TITLE = "База предметов";
 

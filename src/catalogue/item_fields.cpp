@@ -41,13 +41,13 @@ std::string id_from_file_name(std::string_view file_name) {
 }
 
 bool is_item_file_name(std::string_view file_name) {
-  constexpr std::string_view ending = ".json";
-  if (file_name.size() < ending.size()) return false;
-  const std::string_view tail = file_name.substr(file_name.size() - ending.size());
-  for (std::size_t i = 0; i < ending.size(); ++i) {
+  constexpr std::string_view ENDING = ".json";
+  if (file_name.size() < ENDING.size()) return false;
+  const std::string_view tail = file_name.substr(file_name.size() - ENDING.size());
+  for (std::size_t i = 0; i < ENDING.size(); ++i) {
     char c = tail[i];
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != ending[i]) return false;
+    if (c != ENDING[i]) return false;
   }
   return true;
 }

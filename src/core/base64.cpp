@@ -6,18 +6,18 @@ namespace kr::core {
 
 namespace {
 
-constexpr std::uint8_t kNotBase64 = 0xff;
+constexpr std::uint8_t NOT_BASE64 = 0xff;
 
 constexpr std::array<std::uint8_t, 256> make_alphabet() {
   std::array<std::uint8_t, 256> value{};
-  value.fill(kNotBase64);
-  constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (std::size_t i = 0; i < letters.size(); ++i)
-    value[static_cast<unsigned char>(letters[i])] = std::uint8_t(i);
+  value.fill(NOT_BASE64);
+  constexpr std::string_view LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (std::size_t i = 0; i < LETTERS.size(); ++i)
+    value[static_cast<unsigned char>(LETTERS[i])] = std::uint8_t(i);
   return value;
 }
 
-constexpr std::array<std::uint8_t, 256> kValue = make_alphabet();
+constexpr std::array<std::uint8_t, 256> VALUE = make_alphabet();
 
 }  // namespace
 
@@ -33,8 +33,8 @@ std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
       if (++padding > 2) return std::nullopt;
       group <<= 6;
     } else {
-      const std::uint8_t v = kValue[c];
-      if (v == kNotBase64 || padding > 0) return std::nullopt;
+      const std::uint8_t v = VALUE[c];
+      if (v == NOT_BASE64 || padding > 0) return std::nullopt;
       group = group << 6 | v;
     }
     if (++in_group == 4) {

@@ -10,7 +10,7 @@ namespace {
 constexpr std::int64_t ETINY = Decimal::EMIN - (Decimal::PRECISION - 1);
 // An exponent read from a text stops growing here: beyond both read bounds, yet far within int64 with the
 // digits of any text added or taken away.
-constexpr std::int64_t kExponentCeiling = 4000000000000000000;
+constexpr std::int64_t EXPONENT_CEILING = 4000000000000000000;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -73,7 +73,7 @@ std::string subtract_digits(const std::string& a, const std::string& b) {
 
 // Schoolbook product on limbs of nine digits.
 std::string multiply_digits(const std::string& a, const std::string& b) {
-  constexpr std::uint64_t base = 1000000000;
+  constexpr std::uint64_t BASE = 1000000000;
   auto limbs = [](const std::string& s) {
     std::vector<std::uint64_t> out;
     for (std::size_t end = s.size(); end > 0;) {
@@ -92,13 +92,13 @@ std::string multiply_digits(const std::string& a, const std::string& b) {
     std::uint64_t carry = 0;
     for (std::size_t j = 0; j < y.size(); ++j) {
       const std::uint64_t cur = r[i + j] + x[i] * y[j] + carry;
-      r[i + j] = cur % base;
-      carry = cur / base;
+      r[i + j] = cur % BASE;
+      carry = cur / BASE;
     }
     for (std::size_t k = i + y.size(); carry; ++k) {
       const std::uint64_t cur = r[k] + carry;
-      r[k] = cur % base;
-      carry = cur / base;
+      r[k] = cur % BASE;
+      carry = cur / BASE;
     }
   }
   std::string out;
@@ -177,10 +177,10 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     bool exp_negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) exp_negative = text[i++] == '-';
     if (i >= text.size()) return std::nullopt;
-    // Beyond kExponentCeiling the number is out of bounds whatever its digits: the exponent stops there.
+    // Beyond EXPONENT_CEILING the number is out of bounds whatever its digits: the exponent stops there.
     for (; i < text.size() && is_digit(text[i]); ++i) {
       const int digit = text[i] - '0';
-      exponent = exponent > (kExponentCeiling - digit) / 10 ? kExponentCeiling : exponent * 10 + digit;
+      exponent = exponent > (EXPONENT_CEILING - digit) / 10 ? EXPONENT_CEILING : exponent * 10 + digit;
     }
     if (exp_negative) exponent = -exponent;
   }

@@ -119,9 +119,9 @@ IniFile IniFile::parse(std::string_view text, const std::string& source) {
     std::vector<std::pair<std::string, std::vector<std::string>>> values;
   };
   std::vector<Draft> drafts{{std::string(DEFAULT_SECTION), {}}};
-  constexpr std::size_t none = static_cast<std::size_t>(-1);
-  std::size_t current = none;  // draft of the section being read
-  std::size_t option = none;   // value of that draft that a more indented line continues
+  constexpr std::size_t NO_INDEX = static_cast<std::size_t>(-1);
+  std::size_t current = NO_INDEX;  // draft of the section being read
+  std::size_t option = NO_INDEX;   // value of that draft that a more indented line continues
   std::string section_name;
   std::size_t indent_level = 0;
   std::set<std::string> sections_added;
@@ -139,11 +139,11 @@ IniFile IniFile::parse(std::string_view text, const std::string& source) {
 
     if (value.empty()) {
       // An empty line inside a value is kept (trailing ones are dropped at the end); a comment is not.
-      if (!comment && current != none && option != none) drafts[current].values[option].second.emplace_back();
+      if (!comment && current != NO_INDEX && option != NO_INDEX) drafts[current].values[option].second.emplace_back();
       continue;
     }
     const std::size_t indent = indent_of(line);
-    if (current != none && option != none && indent > indent_level) {
+    if (current != NO_INDEX && option != NO_INDEX && indent > indent_level) {
       drafts[current].values[option].second.push_back(value);
       continue;
     }
@@ -152,7 +152,7 @@ IniFile IniFile::parse(std::string_view text, const std::string& source) {
     const std::size_t close = value.rfind(']');
     if (value[0] == '[' && close != std::string::npos && close >= 2) {
       section_name = value.substr(1, close - 1);
-      option = none;
+      option = NO_INDEX;
       // Every header counts once, DEFAULT's too.
       if (!sections_added.insert(section_name).second)
         throw core::Failure("DuplicateSectionError", where + line_label(lineno) + ": section " +
@@ -165,7 +165,7 @@ IniFile IniFile::parse(std::string_view text, const std::string& source) {
       current = drafts.size() - 1;
       continue;
     }
-    if (current == none) {
+    if (current == NO_INDEX) {
       throw core::Failure("MissingSectionHeaderError",
                           "File contains no section headers.\nfile: " + python_repr(source) +
                               ", line: " + std::to_string(lineno) + "\n" + python_repr(line));

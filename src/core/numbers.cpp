@@ -130,11 +130,11 @@ double to_double(const ScannedNumber& n) {
   digits.erase(0, first);
 
   // Exponent, saturated far beyond the range of doubles.
-  constexpr long long cap = 1'000'000'000;
+  constexpr long long CAP = 1'000'000'000;
   long long exp = 0;
   for (char d : n.exp_digits) {
     exp = exp * 10 + (d - '0');
-    if (exp > cap) exp = cap;
+    if (exp > CAP) exp = CAP;
   }
   if (n.exp_negative) exp = -exp;
   exp -= static_cast<long long>(n.frac_digits.size());
@@ -168,15 +168,15 @@ std::optional<std::int64_t> parse_python_int(std::string_view text) {
   auto n = scan_number(text, PYTHON_INT_GRAMMAR);
   if (!n) return std::nullopt;
   // Accumulate as a negative number so that INT64_MIN fits.
-  constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t LOWEST = std::numeric_limits<std::int64_t>::min();
   std::int64_t value = 0;
   for (char d : n->int_digits) {
     const int digit = d - '0';
-    if (value < (min + digit) / 10) return std::nullopt;
+    if (value < (LOWEST + digit) / 10) return std::nullopt;
     value = value * 10 - digit;
   }
   if (!n->negative) {
-    if (value == min) return std::nullopt;
+    if (value == LOWEST) return std::nullopt;
     value = -value;
   }
   return value;

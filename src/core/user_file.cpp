@@ -36,9 +36,9 @@ using file_os::NativeFile;
 using file_os::OpenedFile;
 using file_os::quoted;
 
-constexpr int kMaxCopies = 1000;
-constexpr std::size_t kSuffixDigits = 16;
-constexpr std::string_view kTemporaryTag = ".tmp-";
+constexpr int MAX_COPIES = 1000;
+constexpr std::size_t SUFFIX_DIGITS = 16;
+constexpr std::string_view TEMPORARY_TAG = ".tmp-";
 
 // A regular file of at most `bound` bytes opened for reading; no value when nothing is at the path.
 std::optional<OpenedFile> open_bounded(const fs::path& path, std::size_t bound) {
@@ -99,7 +99,7 @@ fs::path folder_of(const fs::path& path) {
 }
 
 std::string temporary_prefix(const fs::path& file) {
-  return "." + path_utf8(file.filename()) + std::string(kTemporaryTag);
+  return "." + path_utf8(file.filename()) + std::string(TEMPORARY_TAG);
 }
 
 // A temporary file beside `file`, held while this process writes it (so that remove_stale_temporaries
@@ -143,7 +143,7 @@ class Temporary {
 };
 
 bool is_hex_suffix(std::string_view text) {
-  if (text.size() != kSuffixDigits) return false;
+  if (text.size() != SUFFIX_DIGITS) return false;
   for (char c : text)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
@@ -323,7 +323,7 @@ fs::path keep_numbered_copy(const fs::path& path, std::string_view bytes, std::s
   const auto numbered = [&](int number) {
     return dir / path_from_utf8(number == 1 ? base : base + "." + std::to_string(number));
   };
-  for (int number = 1; number <= kMaxCopies; ++number) {
+  for (int number = 1; number <= MAX_COPIES; ++number) {
     const fs::path copy = numbered(number);
     switch (file_os::rename_unless_taken(temp.path(), copy)) {
       case file_os::Moved::renamed:
@@ -337,7 +337,7 @@ fs::path keep_numbered_copy(const fs::path& path, std::string_view bytes, std::s
         break;
     }
   }
-  throw os_error(EEXIST, quoted(numbered(kMaxCopies)));
+  throw os_error(EEXIST, quoted(numbered(MAX_COPIES)));
 }
 
 std::size_t remove_stale_temporaries(const fs::path& path) {

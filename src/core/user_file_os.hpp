@@ -30,19 +30,19 @@ class NativeFile {
  public:
   NativeFile() = default;
   ~NativeFile() { reset(); }
-  NativeFile(NativeFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
+  NativeFile(NativeFile&& other) noexcept : handle_(other.handle_) { other.handle_ = NO_HANDLE; }
   NativeFile& operator=(NativeFile&& other) noexcept {
     if (this != &other) {
       reset();
       handle_ = other.handle_;
-      other.handle_ = kNone;
+      other.handle_ = NO_HANDLE;
     }
     return *this;
   }
   NativeFile(const NativeFile&) = delete;
   NativeFile& operator=(const NativeFile&) = delete;
 
-  bool is_open() const { return handle_ != kNone; }
+  bool is_open() const { return handle_ != NO_HANDLE; }
 
   // Up to `size` bytes from the current place; 0 at the end of the file.
   std::size_t read_some(char* out, std::size_t size, const fs::path& shown);
@@ -66,8 +66,8 @@ class NativeFile {
   std::intptr_t handle() const { return handle_; }
 
  private:
-  static constexpr std::intptr_t kNone = -1;  // a closed descriptor, INVALID_HANDLE_VALUE
-  std::intptr_t handle_ = kNone;
+  static constexpr std::intptr_t NO_HANDLE = -1;  // a closed descriptor, INVALID_HANDLE_VALUE
+  std::intptr_t handle_ = NO_HANDLE;
 };
 
 struct OpenedFile {

@@ -14,7 +14,7 @@
 namespace kr::core::file_os {
 namespace {
 
-constexpr int kMaxLinkHops = 40;
+constexpr int MAX_LINK_HOPS = 40;
 
 int fd_of(const NativeFile& file) {
   return static_cast<int>(file.handle());
@@ -85,13 +85,13 @@ void NativeFile::truncate(std::uint64_t size, const fs::path& shown) {
 
 void NativeFile::close(const fs::path& shown) {
   const int fd = fd_of(*this);
-  handle_ = kNone;
+  handle_ = NO_HANDLE;
   if (::close(fd) != 0) throw os_error(errno, quoted(shown));
 }
 
 void NativeFile::reset() noexcept {
-  if (handle_ != kNone) ::close(fd_of(*this));
-  handle_ = kNone;
+  if (handle_ != NO_HANDLE) ::close(fd_of(*this));
+  handle_ = NO_HANDLE;
 }
 
 std::optional<OpenedFile> open_for_reading(const fs::path& path) {
@@ -121,7 +121,7 @@ std::optional<OpenedFile> open_for_reading(const fs::path& path) {
 
 fs::path write_target(const fs::path& path) {
   fs::path current = path;
-  for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+  for (int hops = 0; hops <= MAX_LINK_HOPS; ++hops) {
     struct stat st {};
     if (::lstat(current.c_str(), &st) != 0) {
       const int err = errno;

@@ -22,17 +22,17 @@
 namespace kr::core::file_os {
 namespace {
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // What a replacement keeps of the replaced file's attributes; read-only is refused before, the rest are
 // the system's own.
-constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+constexpr DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-constexpr int kReplaceAttempts = 10;
+constexpr int REPLACE_ATTEMPTS = 10;
 // FileRenameInfoEx and its flags (Windows 10 1709), which older headers lack.
-constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
-constexpr DWORD kRenameReplaceIfExists = 0x1;
-constexpr DWORD kRenamePosixSemantics = 0x2;
-constexpr DWORD kReplacePauseMs = 50;
+constexpr auto RENAME_INFO_EX_CLASS = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD RENAME_REPLACE_IF_EXISTS = 0x1;
+constexpr DWORD RENAME_POSIX_SEMANTICS = 0x2;
+constexpr DWORD REPLACE_PAUSE_MS = 50;
 
 HANDLE handle_of(const NativeFile& file) {
   return reinterpret_cast<HANDLE>(file.handle());
@@ -55,11 +55,11 @@ bool rename_replacing(NativeFile& file, const fs::path& to) {
   const std::wstring& name = to.native();
   std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  info->Flags = kRenameReplaceIfExists | kRenamePosixSemantics;
+  info->Flags = RENAME_REPLACE_IF_EXISTS | RENAME_POSIX_SEMANTICS;
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   std::memcpy(info->FileName, name.data(), info->FileNameLength);
-  if (!SetFileInformationByHandle(handle_of(file), kFileRenameInfoEx, info,
+  if (!SetFileInformationByHandle(handle_of(file), RENAME_INFO_EX_CLASS, info,
                                   static_cast<DWORD>(buffer.size())))
     return false;
   FlushFileBuffers(handle_of(file));  // the new name too, as MOVEFILE_WRITE_THROUGH does
@@ -152,13 +152,13 @@ void NativeFile::truncate(std::uint64_t size, const fs::path& shown) {
 
 void NativeFile::close(const fs::path& shown) {
   const HANDLE h = handle_of(*this);
-  handle_ = kNone;
+  handle_ = NO_HANDLE;
   if (!CloseHandle(h)) throw last_error(shown);
 }
 
 void NativeFile::reset() noexcept {
-  if (handle_ != kNone) CloseHandle(handle_of(*this));
-  handle_ = kNone;
+  if (handle_ != NO_HANDLE) CloseHandle(handle_of(*this));
+  handle_ = NO_HANDLE;
 }
 
 std::optional<OpenedFile> open_for_reading(const fs::path& path) {
@@ -168,7 +168,7 @@ std::optional<OpenedFile> open_for_reading(const fs::path& path) {
   if (attributes != INVALID_FILE_ATTRIBUTES) refuse_folder(attributes, path);
   // A link is followed, as everywhere; what is at its end must be a disk file. Opening a device or a pipe
   // never waits, and it is refused before anything is read.
-  NativeFile file = open_handle(path, GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
+  NativeFile file = open_handle(path, GENERIC_READ, SHARE_ALL, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
   if (!file.is_open()) {
     const DWORD error = GetLastError();
     const bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -184,7 +184,7 @@ fs::path write_target(const fs::path& path) {
   const std::optional<DWORD> attributes = attributes_of(path, path);
   if (!attributes || !(*attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
   // A link: the file at its end, by the name the system resolves it to.
-  NativeFile end = open_handle(path, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  NativeFile end = open_handle(path, 0, SHARE_ALL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
   if (!end.is_open()) {
     if (is_missing(GetLastError())) throw dangling_link(path);
     throw last_error(path);
@@ -206,14 +206,14 @@ std::optional<Kept> check_replaceable(const fs::path& target, const fs::path& sh
   // A read-only file is not to be replaced (the system would refuse to write it); for what the user may
   // not write, the file itself is asked first.
   if (*attributes & FILE_ATTRIBUTE_READONLY) throw os_error(EACCES, quoted(shown));
-  NativeFile probe = open_handle(target, GENERIC_WRITE, kShareAll, OPEN_EXISTING, 0);
+  NativeFile probe = open_handle(target, GENERIC_WRITE, SHARE_ALL, OPEN_EXISTING, 0);
   if (!probe.is_open()) {
     const DWORD error = GetLastError();
     if (is_missing(error)) return std::nullopt;
     throw windows_error(error, quoted(shown));
   }
   const BY_HANDLE_FILE_INFORMATION info = check_regular(probe, shown);
-  return Kept{static_cast<std::uint32_t>(info.dwFileAttributes & kKeptAttributes), 0, 0};
+  return Kept{static_cast<std::uint32_t>(info.dwFileAttributes & KEPT_ATTRIBUTES), 0, 0};
 }
 
 NativeFile create_new(const fs::path& path, NewFile, const fs::path& shown) {
@@ -221,7 +221,7 @@ NativeFile create_new(const fs::path& path, NewFile, const fs::path& shown) {
   // else: its own rename, ReplaceFileW and the readers of the name it gets. DELETE: renamed by its handle.
   // CREATE_NEW fails for any name that exists; FILE_FLAG_OPEN_REPARSE_POINT: a link there (even to
   // nothing) is the name itself, never followed to create its target.
-  NativeFile file = open_handle(path, GENERIC_WRITE | DELETE, kShareAll, CREATE_NEW,
+  NativeFile file = open_handle(path, GENERIC_WRITE | DELETE, SHARE_ALL, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
   if (!file.is_open()) {
     const DWORD error = GetLastError();
@@ -264,8 +264,8 @@ void replace(NativeFile& file, const fs::path& from, const fs::path& to, const f
     // ERROR_UNABLE_TO_MOVE_REPLACEMENT: the old file went, the new one kept its name; the next rename
     // puts it in place.
     const bool again = is_held(error) || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
-    if (!again || attempt == kReplaceAttempts) throw windows_error(error, quoted(shown));
-    Sleep(kReplacePauseMs);
+    if (!again || attempt == REPLACE_ATTEMPTS) throw windows_error(error, quoted(shown));
+    Sleep(REPLACE_PAUSE_MS);
   }
 }
 
@@ -305,7 +305,7 @@ bool remove_leftover(const fs::path& path) {
   refuse_folder(*attributes, path);
   // What the attributes do not tell (a device) shows in what is opened, without reading or waiting.
   NativeFile file =
-      open_handle(path, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+      open_handle(path, FILE_READ_ATTRIBUTES, SHARE_ALL, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
   if (file.is_open()) check_regular(file, path);
   file.reset();
   return remove_if_unused(path);
@@ -314,7 +314,7 @@ bool remove_leftover(const fs::path& path) {
 OpenedFile open_for_writing(const fs::path& target, Writes writes, const fs::path& shown) {
   if (const std::optional<DWORD> attributes = attributes_of(target, shown)) refuse_folder(*attributes, shown);
   const DWORD access = writes == Writes::appended ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
-  NativeFile file = open_handle(target, access, kShareAll, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+  NativeFile file = open_handle(target, access, SHARE_ALL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
   if (!file.is_open()) throw last_error(shown);
   const std::uint64_t size = size_of(check_regular(file, shown));
   // Writes go where the caller reads last: its end, after the last byte is looked at.

@@ -14,7 +14,7 @@ namespace kr::history {
 using tk::Obj;
 
 void HistoryWindow::build_table() {
-  const std::string table = path(paths::TABLE);
+  const std::string table = path(paths::table);
   std::vector<Obj> keys;
   for (const Column& column : COLUMNS) keys.emplace_back(column.key);
   gui_.call({"ttk::treeview", table, "-columns", Obj::list(keys), "-show", "headings"});
@@ -44,7 +44,7 @@ void HistoryWindow::render() {
 }
 
 void HistoryWindow::refresh_tree() {
-  const std::string table = path(paths::TABLE);
+  const std::string table = path(paths::table);
   gui_.call({table, "delete", gui_.call({table, "children", ""})});
   for (std::size_t i : sorted_order(state_.rows, state_.sort_col, state_.sort_reverse)) {
     const auto cells = cell_texts(state_.rows[i]);

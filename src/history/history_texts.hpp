@@ -20,10 +20,10 @@ inline constexpr const char* NO_ITEM_TEXT = "Выберите предмет и�
 inline constexpr const char* LOADING_PREFIX = "Загружаю историю: ";  // + name + "..."
 inline constexpr const char* LOAD_FAILED_PREFIX = "Ошибка загрузки: ";
 inline constexpr const char* NOTHING_FOUND_TEXT = "По выбранному фильтру продаж не найдено.";
-inline constexpr const char* OPENED_COLOUR = ui::palette::text_muted;
-inline constexpr const char* WARNING_COLOUR = ui::palette::yellow;
-inline constexpr const char* FAILED_COLOUR = ui::palette::red;
-inline constexpr const char* SHOWN_COLOUR = ui::palette::cyan;
+inline constexpr const char* OPENED_COLOUR = ui::palette::TEXT_MUTED;
+inline constexpr const char* WARNING_COLOUR = ui::palette::YELLOW;
+inline constexpr const char* FAILED_COLOUR = ui::palette::RED;
+inline constexpr const char* SHOWN_COLOUR = ui::palette::CYAN;
 
 // The graph window.
 inline constexpr const char* GRAPH_TITLE_PREFIX = "График цен — ";

@@ -55,7 +55,7 @@ HistoryWindow::~HistoryWindow() {
 }
 
 std::string HistoryWindow::make_toplevel() {
-  gui_.call({"toplevel", top_, "-background", palette::window});
+  gui_.call({"toplevel", top_, "-background", palette::WINDOW});
   return top_;
 }
 
@@ -69,35 +69,35 @@ void HistoryWindow::build() {
   gui_.call({"wm", "geometry", top_, "1380x780"});
   gui_.call({"wm", "minsize", top_, 1080, 620});
 
-  const std::string header = path(paths::HEADER);
-  gui_.call({"frame", header, "-background", palette::strip_dark});
+  const std::string header = path(paths::header);
+  gui_.call({"frame", header, "-background", palette::STRIP_DARK});
   gui_.call({"pack", header, "-fill", "x"});
-  gui_.call({"label", path(paths::HEADER_LABEL), "-text", HEADER_TEXT, "-font", font(17, Weight::bold),
-             "-foreground", "white", "-background", palette::strip_dark});
-  gui_.call({"pack", path(paths::HEADER_LABEL), "-side", "left", "-padx", 16, "-pady", 14});
+  gui_.call({"label", path(paths::header_label), "-text", HEADER_TEXT, "-font", font(17, Weight::bold),
+             "-foreground", "white", "-background", palette::STRIP_DARK});
+  gui_.call({"pack", path(paths::header_label), "-side", "left", "-padx", 16, "-pady", 14});
 
   build_search_strip();
 
-  const std::string stats = path(paths::STATS_LABEL);
+  const std::string stats = path(paths::stats_label);
   gui_.call({"label", stats, "-text", OPENED_TEXT, "-foreground", OPENED_COLOUR, "-background",
-             palette::window, "-font", font(12, Weight::bold), "-anchor", "w", "-justify", "left"});
+             palette::WINDOW, "-font", font(12, Weight::bold), "-anchor", "w", "-justify", "left"});
   gui_.call({"pack", stats, "-fill", "x", "-padx", 16, "-pady", pair(4, 8)});
 
   // The bottom bar is packed before the table, so a small window shrinks the table and keeps the button.
-  const std::string bottom = path(paths::BOTTOM_BAR);
-  gui_.call({"frame", bottom, "-background", palette::window});
+  const std::string bottom = path(paths::bottom_bar);
+  gui_.call({"frame", bottom, "-background", palette::WINDOW});
   gui_.call({"pack", bottom, "-side", "bottom", "-fill", "x", "-padx", 14, "-pady", pair(0, 12)});
-  ui::make_button(gui_, path(paths::GRAPH_BUTTON), scope_.action("open_graph", [this] { open_graph(); }),
+  ui::make_button(gui_, path(paths::graph_button), scope_.action("open_graph", [this] { open_graph(); }),
                   {"-text",
                    GRAPH_BUTTON_TEXT,
                    "-font",
                    font(9, Weight::bold),
                    "-background",
-                   palette::slate,
+                   palette::SLATE,
                    "-foreground",
                    "white",
                    "-activebackground",
-                   palette::slate,
+                   palette::SLATE,
                    "-activeforeground",
                    "white",
                    "-padx",
@@ -108,33 +108,33 @@ void HistoryWindow::build() {
                    0,
                    "-highlightthickness",
                    0});
-  gui_.call({"pack", path(paths::GRAPH_BUTTON), "-side", "right"});
+  gui_.call({"pack", path(paths::graph_button), "-side", "right"});
 
   build_table();
-  gui_.call({"focus", path(paths::QUERY_ENTRY)});
+  gui_.call({"focus", path(paths::query_entry)});
 }
 
 void HistoryWindow::build_search_strip() {
-  const std::string strip = path(paths::SEARCH_STRIP);
-  gui_.call({"frame", strip, "-background", palette::sidebar});
+  const std::string strip = path(paths::search_strip);
+  gui_.call({"frame", strip, "-background", palette::SIDEBAR});
   gui_.call({"pack", strip, "-fill", "x", "-padx", 14, "-pady", pair(14, 7)});
 
-  gui_.call({"label", path(paths::ITEM_LABEL), "-text", ITEM_LABEL_TEXT, "-font", font(9, Weight::bold),
-             "-foreground", "white", "-background", palette::sidebar});
-  gui_.call({"pack", path(paths::ITEM_LABEL), "-side", "left", "-padx", pair(10, 6), "-pady", 10});
+  gui_.call({"label", path(paths::item_label), "-text", ITEM_LABEL_TEXT, "-font", font(9, Weight::bold),
+             "-foreground", "white", "-background", palette::SIDEBAR});
+  gui_.call({"pack", path(paths::item_label), "-side", "left", "-padx", pair(10, 6), "-pady", 10});
 
   // The right-hand controls are packed from the right end inwards, so the entry takes what is left.
-  ui::make_button(gui_, path(paths::SHOW_BUTTON), scope_.action("load_history", [this] { load_history(); }),
+  ui::make_button(gui_, path(paths::show_button), scope_.action("load_history", [this] { load_history(); }),
                   {"-text",
                    SHOW_BUTTON_TEXT,
                    "-font",
                    font(9, Weight::bold),
                    "-background",
-                   palette::accent,
+                   palette::ACCENT,
                    "-foreground",
                    "white",
                    "-activebackground",
-                   palette::accent_active,
+                   palette::ACCENT_ACTIVE,
                    "-activeforeground",
                    "white",
                    "-padx",
@@ -145,7 +145,7 @@ void HistoryWindow::build_search_strip() {
                    0,
                    "-highlightthickness",
                    0});
-  gui_.call({"pack", path(paths::SHOW_BUTTON), "-side", "right", "-padx", pair(0, 10)});
+  gui_.call({"pack", path(paths::show_button), "-side", "right", "-padx", pair(0, 10)});
 
   const std::string on_filter = scope_.action("filter", [this] { on_filter_change(); });
   struct Box {
@@ -157,9 +157,9 @@ void HistoryWindow::build_search_strip() {
   };
   std::vector<std::string> periods;
   for (const Period& p : PERIODS) periods.emplace_back(p.label);
-  const Box boxes[] = {{paths::PERIOD_BOX, "period", 11, periods, pair(0, 8)},
-                       {paths::UPGRADE_BOX, "upgrade", 7, upgrade_choices(), pair(0, 6)},
-                       {paths::QUALITY_BOX, "quality", 14, quality_choices(), pair(0, 6)}};
+  const Box boxes[] = {{paths::period_box, "period", 11, periods, pair(0, 8)},
+                       {paths::upgrade_box, "upgrade", 7, upgrade_choices(), pair(0, 6)},
+                       {paths::quality_box, "quality", 14, quality_choices(), pair(0, 6)}};
   gui_.set_var(var("quality"), Obj(ALL));
   gui_.set_var(var("upgrade"), Obj(ALL));
   gui_.set_var(var("period"), Obj(ALL_TIME));
@@ -172,13 +172,13 @@ void HistoryWindow::build_search_strip() {
   }
 
   gui_.set_var(var("result"), Obj(""));
-  gui_.call({"ttk::combobox", path(paths::RESULT_BOX), "-state", "readonly", "-width", 42, "-textvariable",
+  gui_.call({"ttk::combobox", path(paths::result_box), "-state", "readonly", "-width", 42, "-textvariable",
              var("result")});
-  gui_.call({"pack", path(paths::RESULT_BOX), "-side", "right", "-padx", 8, "-pady", 8});
+  gui_.call({"pack", path(paths::result_box), "-side", "right", "-padx", 8, "-pady", 8});
 
   gui_.set_var(var("query"), Obj(""));
-  const std::string entry = path(paths::QUERY_ENTRY);
-  gui_.call({"entry", entry, "-textvariable", var("query"), "-background", palette::entry_dark, "-foreground",
+  const std::string entry = path(paths::query_entry);
+  gui_.call({"entry", entry, "-textvariable", var("query"), "-background", palette::ENTRY_DARK, "-foreground",
              "white", "-insertbackground", "white", "-relief", "flat", "-font", font(10),
              "-highlightthickness", 0});
   gui_.call({"pack", entry, "-side", "left", "-fill", "x", "-expand", 1, "-ipady", 6, "-pady", 8});
@@ -191,13 +191,13 @@ void HistoryWindow::build_search_strip() {
 }
 
 void HistoryWindow::set_stats(const std::string& text, const char* colour) {
-  gui_.call({path(paths::STATS_LABEL), "configure", "-text", text, "-foreground", colour});
+  gui_.call({path(paths::stats_label), "configure", "-text", text, "-foreground", colour});
 }
 
 void HistoryWindow::search_items() {
   const std::string query = gui_.get_var(var("query")).str();
   state_.items = search_history_items(*catalogue_, query);
-  const std::string box = path(paths::RESULT_BOX);
+  const std::string box = path(paths::result_box);
   std::vector<std::string> names;
   names.reserve(state_.items.size());
   for (const catalogue::ItemRecord& item : state_.items) names.push_back(item.name);
@@ -210,7 +210,7 @@ void HistoryWindow::search_items() {
 }
 
 std::optional<catalogue::ItemRecord> HistoryWindow::selected_item() {
-  const std::int64_t index = gui_.call({path(paths::RESULT_BOX), "current"}).as_int();
+  const std::int64_t index = gui_.call({path(paths::result_box), "current"}).as_int();
   if (index < 0 || static_cast<std::size_t>(index) >= state_.items.size()) return std::nullopt;
   return state_.items[static_cast<std::size_t>(index)];
 }
@@ -220,7 +220,7 @@ void HistoryWindow::load_history() {
   if (!item) return set_stats(NO_ITEM_TEXT, WARNING_COLOUR);
   state_.selected = *item;
   set_stats(LOADING_PREFIX + item->name + "...", WARNING_COLOUR);
-  const std::string table = path(paths::TABLE);
+  const std::string table = path(paths::table);
   gui_.call({table, "delete", gui_.call({table, "children", ""})});
   state_.raw = core::Json::array();
   state_.rows.clear();

@@ -27,9 +27,9 @@ bool leap(long long y) {
 }
 
 bool valid_date(long long y, int m, int d) {
-  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-  return d <= days[m - 1] + (m == 2 && leap(y));
+  return d <= DAYS[m - 1] + (m == 2 && leap(y));
 }
 
 bool has_value(const Json& v) {

@@ -18,7 +18,7 @@ using namespace ui::widget_names;
 
 namespace {
 
-constexpr const char* kTitle = "Журнал";
+constexpr const char* TITLE = "Журнал";
 
 struct Field {
   std::string_view frame;
@@ -26,7 +26,7 @@ struct Field {
   const char* caption;
   int width;
 };
-constexpr Field kFields[] = {
+constexpr Field FIELDS[] = {
     {paths::name_field, paths::name_entry, "Предмет", 25},
     {paths::qty_field, paths::qty_entry, "Кол-во", 8},
     {paths::buy_field, paths::buy_entry, "Купил за 1 шт.", 13},
@@ -39,7 +39,7 @@ struct Column {
   int width;
   const char* anchor;
 };
-constexpr Column kColumns[] = {
+constexpr Column COLUMNS[] = {
     {"date", "Дата", 125, "center"},        {"name", "Предмет", 300, "w"},
     {"qty", "Кол-во", 75, "center"},        {"buy", "Покупка/шт.", 130, "center"},
     {"sell", "Продажа/шт.", 130, "center"}, {"profit", "Разница до комиссии", 150, "center"},
@@ -71,34 +71,34 @@ JournalWindow::JournalWindow(tk::Tk& gui, core::Dialogs& main_dialogs, JournalSe
 }
 
 std::string JournalWindow::make_toplevel() {
-  ui::make_toplevel(gui_, top_, palette::window, "Журнал перекупа — Kovra Radar", "990x620", 750, 450);
+  ui::make_toplevel(gui_, top_, palette::WINDOW, "Журнал перекупа — Kovra Radar", "990x620", 750, 450);
   return top_;
 }
 
 void JournalWindow::build() {
   gui_.call({"label", paths::heading, "-text", "ЖУРНАЛ ПЕРЕКУПА", "-font", font(16, Weight::bold), "-fg",
-             "white", "-bg", palette::window});
+             "white", "-bg", palette::WINDOW});
   gui_.call({"pack", paths::heading, "-anchor", "w", "-padx", 16, "-pady", pair(14, 8)});
 
-  gui_.call({"frame", paths::form, "-bg", palette::panel});
+  gui_.call({"frame", paths::form, "-bg", palette::PANEL});
   gui_.call({"pack", paths::form, "-fill", "x", "-padx", 16, "-pady", pair(0, 10)});
-  for (const Field& field : kFields) {
+  for (const Field& field : FIELDS) {
     const std::string frame(field.frame);
-    gui_.call({"frame", frame, "-bg", palette::panel});
+    gui_.call({"frame", frame, "-bg", palette::PANEL});
     gui_.call({"pack", frame, "-side", "left", "-padx", 7, "-pady", 8});
     gui_.call({"label", frame + ".caption", "-text", field.caption, "-font", font(8), "-fg",
-               palette::scanner_label, "-bg", palette::panel, "-anchor", "w"});
+               palette::SCANNER_LABEL, "-bg", palette::PANEL, "-anchor", "w"});
     gui_.call({"pack", frame + ".caption", "-anchor", "w"});
     gui_.call({"entry", field.entry, "-relief", "flat", "-font", font(10), "-fg", "white",
-               "-insertbackground", "white", "-bg", palette::field, "-width", field.width});
+               "-insertbackground", "white", "-bg", palette::FIELD, "-width", field.width});
     gui_.call({"pack", field.entry, "-ipady", 5});
   }
   gui_.call({"label", paths::hint, "-text", "Продажу можно вписать позже", "-font", font(8), "-fg",
-             palette::scanner_note, "-bg", palette::panel});
+             palette::SCANNER_NOTE, "-bg", palette::PANEL});
   gui_.call({"pack", paths::hint, "-side", "left", "-padx", 6});
 
   // The button row and the summary are packed from the bottom first, so the table takes what is left.
-  gui_.call({"frame", paths::buttons, "-bg", palette::window});
+  gui_.call({"frame", paths::buttons, "-bg", palette::WINDOW});
   gui_.call({"pack", paths::buttons, "-side", "bottom", "-fill", "x", "-padx", 16, "-pady", pair(0, 12)});
   struct Button {
     std::string_view path;
@@ -108,9 +108,9 @@ void JournalWindow::build() {
     void (JournalWindow::*run)();
   };
   const Button buttons[] = {
-      {paths::add_button, "+ ЗАПИСАТЬ", palette::accent, "add", &JournalWindow::add},
-      {paths::sale_button, "УКАЗАТЬ ПРОДАЖУ", palette::button_telegram, "set_sale", &JournalWindow::set_sale},
-      {paths::remove_button, "УДАЛИТЬ ЗАПИСЬ", palette::button_danger, "remove", &JournalWindow::remove},
+      {paths::add_button, "+ ЗАПИСАТЬ", palette::ACCENT, "add", &JournalWindow::add},
+      {paths::sale_button, "УКАЗАТЬ ПРОДАЖУ", palette::BUTTON_TELEGRAM, "set_sale", &JournalWindow::set_sale},
+      {paths::remove_button, "УДАЛИТЬ ЗАПИСЬ", palette::BUTTON_DANGER, "remove", &JournalWindow::remove},
   };
   for (const Button& b : buttons) {
     const std::string command = scope_.action(b.purpose, [this, run = b.run] { (this->*run)(); });
@@ -120,12 +120,12 @@ void JournalWindow::build() {
          "white", "-font", font(9, Weight::bold), "-padx", 12, "-pady", 7, "-borderwidth", 0});
     gui_.call({"pack", b.path, "-side", "left", "-padx", pair(0, 8)});
   }
-  gui_.call({"label", paths::summary, "-text", "", "-font", font(11, Weight::bold), "-fg", palette::cyan,
-             "-bg", palette::window, "-anchor", "w", "-justify", "left"});
+  gui_.call({"label", paths::summary, "-text", "", "-font", font(11, Weight::bold), "-fg", palette::CYAN,
+             "-bg", palette::WINDOW, "-anchor", "w", "-justify", "left"});
   gui_.call({"pack", paths::summary, "-side", "bottom", "-fill", "x", "-padx", 16, "-pady", 7});
 
   std::vector<Obj> keys;
-  for (const Column& c : kColumns) keys.emplace_back(c.key);
+  for (const Column& c : COLUMNS) keys.emplace_back(c.key);
   gui_.call({"ttk::treeview", paths::table, "-columns", Obj::list(keys), "-show", "headings", "-selectmode",
              "browse"});
   // Where "Segoe UI" is missing a wider font stands in: a heading that would be clipped takes the room it
@@ -133,13 +133,13 @@ void JournalWindow::build() {
   const Obj heading_font = font(10, Weight::bold);
   long long taken = 0;
   std::vector<long long> widths;
-  for (const Column& c : kColumns) {
+  for (const Column& c : COLUMNS) {
     const auto needed = gui_.call({"font", "measure", heading_font, c.heading}).as_int() + 24;
     widths.push_back(std::max<long long>(c.width, needed));
     taken += widths.back() - c.width;
   }
-  for (std::size_t i = 0; i < std::size(kColumns); ++i) {
-    const Column& c = kColumns[i];
+  for (std::size_t i = 0; i < std::size(COLUMNS); ++i) {
+    const Column& c = COLUMNS[i];
     const long long width =
         std::string_view(c.key) == "name" ? std::max<long long>(150, c.width - taken) : widths[i];
     gui_.call({paths::table, "heading", c.key, "-text", c.heading});
@@ -194,14 +194,14 @@ void JournalWindow::add() {
                          text(paths::sell_entry)};
   const auto input = read_journal_form(form);
   if (!input) {
-    dialogs_->show_info(kTitle, "Укажи предмет, количество и положительные цены.");
+    dialogs_->show_info(TITLE, "Укажи предмет, количество и положительные цены.");
     return;
   }
   rows_.push_back(
       make_journal_entry(setup_.new_id(), setup_.today(), input->name, input->qty, input->buy, input->sell));
   save();
   refresh();
-  for (const Field& field : kFields) gui_.call({field.entry, "delete", 0, "end"});
+  for (const Field& field : FIELDS) gui_.call({field.entry, "delete", 0, "end"});
 }
 
 void JournalWindow::set_sale() {
@@ -217,7 +217,7 @@ void JournalWindow::set_sale() {
   if (!scope_.open() || *index >= rows_.size()) return;
   const core::Decimal amount = core::calculator_number(std::string_view(*answer));
   if (amount <= core::Decimal()) {
-    dialogs_->show_info(kTitle, "Укажи положительную цену.");
+    dialogs_->show_info(TITLE, "Укажи положительную цену.");
     return;
   }
   rows_[*index]["sell"] = amount.to_string();
@@ -228,7 +228,7 @@ void JournalWindow::set_sale() {
 void JournalWindow::remove() {
   const auto index = selected_row();
   if (!index) return;
-  if (!dialogs_->ask_yes_no(kTitle, "Удалить выбранную запись?")) return;
+  if (!dialogs_->ask_yes_no(TITLE, "Удалить выбранную запись?")) return;
   if (!scope_.open() || *index >= rows_.size()) return;
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(*index));
   save();

@@ -3,8 +3,8 @@
 // them into the widgets.
 //
 //   median 650, cheapest 520, deviation -20.0, difference -130, 4 sales
-//     -> cards "520 ₽", "650 ₽", "-20.0%" in ui::palette::cyan, "-130 ₽" in ui::palette::cyan
-//     -> signal "🔥 Минимальный лот на 20.0% ДЕШЕВЛЕ медианы. История: 4 продаж." in ui::palette::cyan
+//     -> cards "520 ₽", "650 ₽", "-20.0%" in ui::palette::CYAN, "-130 ₽" in ui::palette::CYAN
+//     -> signal "🔥 Минимальный лот на 20.0% ДЕШЕВЛЕ медианы. История: 4 продаж." in ui::palette::CYAN
 //     -> row 1: "1" "1" "500 ₽" "520 ₽" "520 ₽" "-20.0%", tag very_good
 #pragma once
 
@@ -24,13 +24,13 @@ namespace kr::market {
 inline constexpr std::size_t MAX_TABLE_ROWS = 200;
 
 inline constexpr const char* LOADING_SIGNAL_TEXT = "Получаю данные...";
-inline constexpr const char* LOADING_SIGNAL_COLOUR = ui::palette::text_muted;
+inline constexpr const char* LOADING_SIGNAL_COLOUR = ui::palette::TEXT_MUTED;
 inline constexpr const char* ERROR_SIGNAL_TEXT = "Не удалось получить данные.";
-inline constexpr const char* ERROR_SIGNAL_COLOUR = ui::palette::red;
+inline constexpr const char* ERROR_SIGNAL_COLOUR = ui::palette::RED;
 inline constexpr const char* API_CONNECTED_TEXT = "● API: подключено";
-inline constexpr const char* API_CONNECTED_COLOUR = ui::palette::cyan;
+inline constexpr const char* API_CONNECTED_COLOUR = ui::palette::CYAN;
 inline constexpr const char* API_ERROR_TEXT = "● API: ошибка";
-inline constexpr const char* API_ERROR_COLOUR = ui::palette::rose;
+inline constexpr const char* API_ERROR_COLOUR = ui::palette::ROSE;
 inline constexpr const char* ERROR_DIALOG_TITLE = "Kovra Auction Radar";
 inline constexpr const char* ERROR_DIALOG_LEAD = "Не удалось получить данные:";
 
@@ -58,8 +58,8 @@ struct MarketDisplay {
 // A deviation with its sign and one decimal, then "%": -20 -> "-20.0%", 0 -> "+0.0%", -0.04 -> "-0.0%".
 std::string deviation_text(double deviation);
 
-// Colour of the deviation card: at or below -15 ui::palette::cyan, below 0 ui::palette::yellow, at or above
-// 15 ui::palette::pink, else ui::palette::text_bright.
+// Colour of the deviation card: at or below -15 ui::palette::CYAN, below 0 ui::palette::YELLOW, at or above
+// 15 ui::palette::PINK, else ui::palette::TEXT_BRIGHT.
 std::string deviation_colour(double deviation);
 
 // Tag of the row numbered `number` (from 1): at or below -20 very_good, at or below -15 good, at or above

@@ -19,15 +19,15 @@ namespace kr::notify {
 
 namespace {
 
-constexpr const char* kSecretKey = "installation_secret";
+constexpr const char* SECRET_KEY = "installation_secret";
 
 std::string to_hex(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
+  static constexpr char DIGITS[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(bytes.size() * 2);
   for (unsigned char b : bytes) {
-    hex.push_back(digits[b >> 4]);
-    hex.push_back(digits[b & 0x0f]);
+    hex.push_back(DIGITS[b >> 4]);
+    hex.push_back(DIGITS[b & 0x0f]);
   }
   return hex;
 }
@@ -42,14 +42,14 @@ bool prepare_owner_only(const std::filesystem::path&, bool& created) {
 void narrow_to_owner(const std::filesystem::path&) {}
 #else
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
-constexpr mode_t kGroupAndOthers = S_IRWXG | S_IRWXO;
+constexpr mode_t GROUP_AND_OTHERS = S_IRWXG | S_IRWXO;
 
 // A file that others may read or write loses those bits, and only those (0644 -> 0600, 0444 -> 0400).
 bool narrow_to_owner(const std::filesystem::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return false;
-  if ((st.st_mode & kGroupAndOthers) == 0) return true;
-  return ::chmod(file.c_str(), st.st_mode & 07777 & ~kGroupAndOthers) == 0;
+  if ((st.st_mode & GROUP_AND_OTHERS) == 0) return true;
+  return ::chmod(file.c_str(), st.st_mode & 07777 & ~GROUP_AND_OTHERS) == 0;
 }
 
 // Before any secret is written: a missing file is made empty with mode 0600 (`created`), an existing one
@@ -73,7 +73,7 @@ bool store(const std::filesystem::path& file, const InstallationSecret& secret) 
   bool created = false;
   if (!prepare_owner_only(file, created)) return false;
   core::Json stored = core::Json::object();
-  stored[kSecretKey] = secret.hex();
+  stored[SECRET_KEY] = secret.hex();
   try {
     core::write_json_file(file, stored);
   } catch (const std::exception&) {
@@ -92,7 +92,7 @@ std::optional<InstallationSecret> parse_stored(const std::string& bytes) {
   } catch (const std::exception&) {
   }
   if (!stored || !stored->is_object()) return std::nullopt;
-  const auto it = stored->find(kSecretKey);
+  const auto it = stored->find(SECRET_KEY);
   if (it == stored->end() || !it->is_string()) return std::nullopt;
   return InstallationSecret::from_hex(it->get<std::string>());
 }

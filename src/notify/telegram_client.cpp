@@ -86,11 +86,11 @@ bool send_telegram_message(const RelayConnection& relay, bool linked, std::strin
 }
 
 LabelLook telegram_state_label(bool bound, const std::string& username, bool link_lost) {
-  if (!bound && link_lost) return {"● Telegram: привяжите заново", ui::palette::yellow};
-  if (!bound) return {"● Telegram: не подключён", ui::palette::text_idle};
+  if (!bound && link_lost) return {"● Telegram: привяжите заново", ui::palette::YELLOW};
+  if (!bound) return {"● Telegram: не подключён", ui::palette::TEXT_IDLE};
   std::string text = "● Telegram: подключён";
   if (!username.empty()) text += " (@" + username + ")";
-  return {text, ui::palette::cyan};
+  return {text, ui::palette::CYAN};
 }
 
 }  // namespace kr::notify

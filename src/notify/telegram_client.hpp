@@ -72,9 +72,9 @@ struct LabelLook {
   std::string text;
   std::string colour;
 };
-// "● Telegram: подключён (@trader)" in ui::palette::cyan, or "● Telegram: не подключён" in
-// ui::palette::text_idle; when not linked because the link of an earlier secret was lost,
-// "● Telegram: привяжите заново" in ui::palette::yellow.
+// "● Telegram: подключён (@trader)" in ui::palette::CYAN, or "● Telegram: не подключён" in
+// ui::palette::TEXT_IDLE; when not linked because the link of an earlier secret was lost,
+// "● Telegram: привяжите заново" in ui::palette::YELLOW.
 LabelLook telegram_state_label(bool bound, const std::string& username, bool link_lost = false);
 
 }  // namespace kr::notify

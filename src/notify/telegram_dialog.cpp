@@ -15,8 +15,8 @@ using ui::Weight;
 
 namespace {
 
-constexpr const char* kGeometry = "570x390";
-constexpr int kHintWrap = 510;
+constexpr const char* GEOMETRY = "570x390";
+constexpr int HINT_WRAP = 510;
 
 // The outcome of one service call, carried from its worker to the GUI thread.
 struct Outcome {
@@ -67,13 +67,13 @@ TelegramDialog::~TelegramDialog() {
 }
 
 std::string TelegramDialog::make_toplevel() {
-  gui_.call({"toplevel", top_, "-background", palette::window});
+  gui_.call({"toplevel", top_, "-background", palette::WINDOW});
   return top_;
 }
 
 void TelegramDialog::build() {
   gui_.call({"wm", "title", top_, TELEGRAM_DIALOG_TITLE});
-  gui_.call({"wm", "geometry", top_, kGeometry});
+  gui_.call({"wm", "geometry", top_, GEOMETRY});
   gui_.call({"wm", "resizable", top_, 0, 0});
   gui_.call({"wm", "transient", top_, "."});
   gui_.call({"raise", top_});
@@ -87,19 +87,19 @@ void TelegramDialog::build() {
   };
   const Label labels[] = {
       {paths::title, "✈ TELEGRAM УВЕДОМЛЕНИЯ", font(16, Weight::bold), "white", 22, 7},
-      {paths::status, "", font(10, Weight::bold), palette::yellow, 0, 8},
-      {paths::info, TELEGRAM_INFO_TEXT, font(9), palette::text_hint, 0, 14},
-      {paths::code, "", tk::Obj::list({"Consolas", 19, "bold"}), palette::cyan, 2, 8},
-      {paths::hint, "", font(9), palette::text_hint, 0, 12},
+      {paths::status, "", font(10, Weight::bold), palette::YELLOW, 0, 8},
+      {paths::info, TELEGRAM_INFO_TEXT, font(9), palette::TEXT_HINT, 0, 14},
+      {paths::code, "", tk::Obj::list({"Consolas", 19, "bold"}), palette::CYAN, 2, 8},
+      {paths::hint, "", font(9), palette::TEXT_HINT, 0, 12},
   };
   for (const Label& l : labels) {
     gui_.call({"label", widget(l.part), "-text", l.text, "-font", l.font, "-fg", l.colour, "-bg",
-               palette::window, "-justify", "center"});
+               palette::WINDOW, "-justify", "center"});
     gui_.call({"pack", widget(l.part), "-pady", pair(l.above, l.below)});
   }
-  gui_.call({widget(paths::hint), "configure", "-wraplength", kHintWrap});
+  gui_.call({widget(paths::hint), "configure", "-wraplength", HINT_WRAP});
 
-  gui_.call({"frame", widget(paths::buttons), "-bg", palette::window});
+  gui_.call({"frame", widget(paths::buttons), "-bg", palette::WINDOW});
   gui_.call({"pack", widget(paths::buttons), "-fill", "x", "-padx", 40, "-pady", 4});
   struct Button {
     std::string_view part;
@@ -110,9 +110,9 @@ void TelegramDialog::build() {
     int inner_pady;
   };
   const Button buttons[] = {
-      {paths::link_btn, "link", [this] { on_link_button(); }, palette::button_link, "white", 8},
-      {paths::test_btn, "test", [this] { do_test(); }, palette::button_telegram, "white", 7},
-      {paths::unlink_btn, "unlink", [this] { do_unlink(); }, palette::button_danger, palette::text_danger, 7},
+      {paths::link_btn, "link", [this] { on_link_button(); }, palette::BUTTON_LINK, "white", 8},
+      {paths::test_btn, "test", [this] { do_test(); }, palette::BUTTON_TELEGRAM, "white", 7},
+      {paths::unlink_btn, "unlink", [this] { do_unlink(); }, palette::BUTTON_DANGER, palette::TEXT_DANGER, 7},
   };
   for (const Button& b : buttons) {
     ui::make_button(gui_, widget(b.part), scope_.action(b.purpose, b.run),

@@ -9,12 +9,12 @@ namespace palette = ui::palette;
 
 namespace {
 
-constexpr const char* kLinkText = "ПРИВЯЗАТЬ TELEGRAM";
-constexpr const char* kLinkedHint =
+constexpr const char* LINK_TEXT = "ПРИВЯЗАТЬ TELEGRAM";
+constexpr const char* LINKED_HINT =
     "Уведомления о выгодных лотах будут отправляться через KovraAuctionRadarBot.";
-constexpr const char* kNotLinkedHint =
+constexpr const char* NOT_LINKED_HINT =
     "Нажмите «ПРИВЯЗАТЬ TELEGRAM». Программа откроет бота с одноразовым кодом.";
-constexpr const char* kWaitingHint =
+constexpr const char* WAITING_HINT =
     "Ссылка действует 10 минут. Если Telegram не открылся автоматически, нажмите кнопку «ОТКРЫТЬ БОТА».";
 
 bool is_control(char32_t cp) {
@@ -24,14 +24,14 @@ bool is_control(char32_t cp) {
 }  // namespace
 
 bool is_openable_bot_link(std::string_view url) {
-  constexpr std::string_view scheme = "https://";
-  if (url.size() <= scheme.size() || !core::is_valid_utf8(url)) return false;
-  for (std::size_t i = 0; i < scheme.size(); ++i) {
+  constexpr std::string_view SCHEME = "https://";
+  if (url.size() <= SCHEME.size() || !core::is_valid_utf8(url)) return false;
+  for (std::size_t i = 0; i < SCHEME.size(); ++i) {
     char c = url[i];
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != scheme[i]) return false;
+    if (c != SCHEME[i]) return false;
   }
-  const char host_start = url[scheme.size()];
+  const char host_start = url[SCHEME.size()];
   if (host_start == '/' || host_start == '?' || host_start == '#') return false;
   for (char32_t cp : core::to_u32(url))
     if (core::is_space(cp) || is_control(cp)) return false;
@@ -40,8 +40,8 @@ bool is_openable_bot_link(std::string_view url) {
 
 TelegramDialogModel::TelegramDialogModel() {
   display_.status = "Проверяю подключение...";
-  display_.status_colour = palette::yellow;
-  display_.link_text = kLinkText;
+  display_.status_colour = palette::YELLOW;
+  display_.link_text = LINK_TEXT;
 }
 
 std::optional<std::string> TelegramDialogModel::link_to_open() const {
@@ -54,8 +54,8 @@ void TelegramDialogModel::show_status(const TelegramStatus& status) {
   if (status.bound) {
     display_.status = "● Telegram подключён";
     if (!status.username.empty()) display_.status += " — @" + status.username;
-    display_.status_colour = palette::cyan;
-    display_.hint = kLinkedHint;
+    display_.status_colour = palette::CYAN;
+    display_.hint = LINKED_HINT;
     display_.link_text = "ПРИВЯЗАН";
     display_.link_enabled = false;
     display_.link_action = LinkAction::create_link;  // disabled; the next not-linked display asks anew
@@ -63,9 +63,9 @@ void TelegramDialogModel::show_status(const TelegramStatus& status) {
     lost_link_.reset();
   } else {
     display_.status = "● Telegram не подключён";
-    display_.status_colour = palette::text_idle;
-    display_.hint = lost_link_.value_or(kNotLinkedHint);
-    display_.link_text = kLinkText;
+    display_.status_colour = palette::TEXT_IDLE;
+    display_.hint = lost_link_.value_or(NOT_LINKED_HINT);
+    display_.link_text = LINK_TEXT;
     display_.link_enabled = true;
     display_.link_action = LinkAction::create_link;
     display_.test_enabled = display_.unlink_enabled = false;
@@ -74,7 +74,7 @@ void TelegramDialogModel::show_status(const TelegramStatus& status) {
 
 void TelegramDialogModel::opening_failed(const std::string& error) {
   display_.status = "Ошибка проверки Telegram";
-  display_.status_colour = palette::rose;
+  display_.status_colour = palette::ROSE;
   display_.hint = error;
 }
 
@@ -82,7 +82,7 @@ void TelegramDialogModel::link_requested() {
   display_.link_text = "СОЗДАЮ КОД...";
   display_.link_enabled = false;
   display_.status = "Создаю одноразовую ссылку...";
-  display_.status_colour = palette::yellow;
+  display_.status_colour = palette::YELLOW;
 }
 
 std::optional<std::string> TelegramDialogModel::link_created(const core::Json& answer) {
@@ -97,8 +97,8 @@ std::optional<std::string> TelegramDialogModel::link_created(const core::Json& a
   bot_url_ = field("bot_url");
   display_.code = field("code");
   display_.status = "Откройте Telegram и нажмите START";
-  display_.status_colour = palette::cyan;
-  display_.hint = kWaitingHint;
+  display_.status_colour = palette::CYAN;
+  display_.hint = WAITING_HINT;
   display_.link_text = "ОТКРЫТЬ БОТА";
   display_.link_enabled = true;
   display_.link_action = LinkAction::open_bot;
@@ -107,9 +107,9 @@ std::optional<std::string> TelegramDialogModel::link_created(const core::Json& a
 
 void TelegramDialogModel::link_failed(const std::string& error) {
   display_.status = "Не удалось создать ссылку";
-  display_.status_colour = palette::rose;
+  display_.status_colour = palette::ROSE;
   display_.hint = error;
-  display_.link_text = kLinkText;
+  display_.link_text = LINK_TEXT;
   display_.link_enabled = true;
   display_.link_action = LinkAction::create_link;
 }

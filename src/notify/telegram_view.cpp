@@ -60,7 +60,7 @@ void KovraAuctionRadar::_set_telegram_state(bool bound, const std::string& usern
   telegram.telegram_username = username;
   telegram.telegram_bound_at = bound_at;
   if (bound) telegram.lost_link.reset();
-  if (!ui_built) return;
+  if (!ui_built_) return;
   const notify::LabelLook look =
       notify::telegram_state_label(bound, telegram.telegram_username, telegram.lost_link.has_value());
   set_label(paths::ui_telegram_state, look.text, look.colour);

@@ -11,8 +11,8 @@ using ui::pair;
 using ui::Weight;
 
 namespace {
-constexpr const char* kBackground = ui::palette::alert;
-constexpr int kMargin = 14;
+constexpr const char* BACKGROUND = ui::palette::ALERT;
+constexpr int MARGIN = 14;
 }  // namespace
 
 RadarAlertWindow::RadarAlertWindow(tk::Tk& gui, std::string top, const RadarAlert& alert, OpenItem open_item,
@@ -34,7 +34,7 @@ RadarAlertWindow::~RadarAlertWindow() {
 }
 
 std::string RadarAlertWindow::make_toplevel() {
-  gui_.call({"toplevel", top_, "-background", kBackground});
+  gui_.call({"toplevel", top_, "-background", BACKGROUND});
   gui_.call({"wm", "title", top_, ALERT_TITLE});
   gui_.call({"wm", "attributes", top_, "-topmost", 1});
   gui_.call({"wm", "resizable", top_, 0, 0});
@@ -44,25 +44,25 @@ std::string RadarAlertWindow::make_toplevel() {
 void RadarAlertWindow::build(const RadarAlert& alert) {
   const std::string heading = top_ + ALERT_HEADING_SUFFIX;
   gui_.call({"label", heading, "-text", ALERT_HEADING, "-font", font(12, Weight::bold), "-fg",
-             ui::palette::cyan, "-bg", kBackground});
-  gui_.call({"pack", heading, "-anchor", "w", "-padx", kMargin, "-pady", pair(12, 4)});
+             ui::palette::CYAN, "-bg", BACKGROUND});
+  gui_.call({"pack", heading, "-anchor", "w", "-padx", MARGIN, "-pady", pair(12, 4)});
 
   const std::string name = top_ + ALERT_NAME_SUFFIX;
   gui_.call({"label", name, "-text", alert.name, "-font", font(12, Weight::bold), "-fg", "white", "-bg",
-             kBackground, "-wraplength", 480, "-justify", "left"});
-  gui_.call({"pack", name, "-anchor", "w", "-padx", kMargin});
+             BACKGROUND, "-wraplength", 480, "-justify", "left"});
+  gui_.call({"pack", name, "-anchor", "w", "-padx", MARGIN});
 
   const std::string details = top_ + ALERT_DETAILS_SUFFIX;
   gui_.call({"label", details, "-text", alert_details(alert), "-font", font(10), "-fg", "white", "-bg",
-             kBackground, "-justify", "left"});
-  gui_.call({"pack", details, "-anchor", "w", "-padx", kMargin, "-pady", pair(6, 12)});
+             BACKGROUND, "-justify", "left"});
+  gui_.call({"pack", details, "-anchor", "w", "-padx", MARGIN, "-pady", pair(6, 12)});
 
   const std::string button = top_ + ALERT_OPEN_SUFFIX;
   ui::make_button(
       gui_, button, scope_.action("open_item", [this] { open_item(); }),
-      {"-text", ALERT_OPEN_TEXT, "-font", font(9, Weight::bold), "-fg", "white", "-bg", ui::palette::accent,
-       "-activebackground", ui::palette::accent_active, "-activeforeground", "white", "-pady", 6});
-  gui_.call({"pack", button, "-fill", "x", "-padx", kMargin, "-pady", pair(0, 12)});
+      {"-text", ALERT_OPEN_TEXT, "-font", font(9, Weight::bold), "-fg", "white", "-bg", ui::palette::ACCENT,
+       "-activebackground", ui::palette::ACCENT_ACTIVE, "-activeforeground", "white", "-pady", 6});
+  gui_.call({"pack", button, "-fill", "x", "-padx", MARGIN, "-pady", pair(0, 12)});
   ui::blend_focus_rings(gui_, top_);
 }
 

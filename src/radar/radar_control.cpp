@@ -12,7 +12,7 @@ namespace kr::radar {
 
 namespace {
 
-constexpr int kDefaultThreshold = 15;
+constexpr int DEFAULT_THRESHOLD = 15;
 
 // Runs one step; a failure is reported and the caller goes on.
 template <class Step>
@@ -53,7 +53,7 @@ int threshold_from_text(std::string_view text) {
   std::string digits(text);
   digits.erase(std::remove(digits.begin(), digits.end(), '%'), digits.end());
   const auto value = core::parse_python_int(digits);
-  return value && *value >= -1000000 && *value <= 1000000 ? static_cast<int>(*value) : kDefaultThreshold;
+  return value && *value >= -1000000 && *value <= 1000000 ? static_cast<int>(*value) : DEFAULT_THRESHOLD;
 }
 
 void on_threshold_change(RadarState& state, const RadarPorts& ports) {

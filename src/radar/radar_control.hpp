@@ -27,18 +27,18 @@ struct RadarLook {
 
 // The looks of the radar's widgets.
 inline constexpr const char* RADAR_OFF_STATUS = "Выключен • интервал 60 сек.";
-inline constexpr const char* RADAR_OFF_COLOUR = ui::palette::text_off;
+inline constexpr const char* RADAR_OFF_COLOUR = ui::palette::TEXT_OFF;
 // A check runs, or one ended with failures.
-inline constexpr const char* RADAR_BUSY_COLOUR = ui::palette::yellow;
-inline constexpr const char* RADAR_DONE_COLOUR = ui::palette::cyan;
+inline constexpr const char* RADAR_BUSY_COLOUR = ui::palette::YELLOW;
+inline constexpr const char* RADAR_DONE_COLOUR = ui::palette::CYAN;
 inline constexpr const char* START_TEXT = "ЗАПУСТИТЬ РАДАР";
 inline constexpr const char* STOP_TEXT = "ОСТАНОВИТЬ РАДАР";
-inline constexpr const char* START_AGAIN_BG = ui::palette::button_restart;
-inline constexpr const char* STOP_BG = ui::palette::filter_none;
+inline constexpr const char* START_AGAIN_BG = ui::palette::BUTTON_RESTART;
+inline constexpr const char* STOP_BG = ui::palette::FILTER_NONE;
 inline constexpr const char* STATE_ON_TEXT = "● Авто-радар: включён";
-inline constexpr const char* STATE_ON_COLOUR = ui::palette::cyan;
+inline constexpr const char* STATE_ON_COLOUR = ui::palette::CYAN;
 inline constexpr const char* STATE_OFF_TEXT = "● Авто-радар: выключен";
-inline constexpr const char* STATE_OFF_COLOUR = ui::palette::text_idle;
+inline constexpr const char* STATE_OFF_COLOUR = ui::palette::TEXT_IDLE;
 
 // What the control does to the world. Every member must be set.
 struct RadarPorts {

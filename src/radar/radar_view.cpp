@@ -92,7 +92,7 @@ void KovraAuctionRadar::open_next_radar_alert() {
 radar::RadarPorts KovraAuctionRadar::_radar_ports() {
   radar::RadarPorts ports;
   ports.threshold_text = [this] {
-    return ui_built ? gui.get_var(std::string(ui::vars::threshold_var)).str() : std::string();
+    return ui_built_ ? gui.get_var(std::string(ui::vars::threshold_var)).str() : std::string();
   };
   ports.start_worker = [this](std::vector<radar::RadarItem> items, bool scheduled) {
     _start_radar_worker(std::move(items), scheduled);
@@ -102,7 +102,7 @@ radar::RadarPorts KovraAuctionRadar::_radar_ports() {
   };
   ports.cancel_timer = [this](std::uint64_t timer) { cancel_timer(timer); };
   ports.show_button = [this](const std::string& text, const std::string& background) {
-    if (!ui_built) return;
+    if (!ui_built_) return;
     gui.call({paths::radar_button, "configure", "-text", text, "-bg", background, "-activebackground",
               background});
   };

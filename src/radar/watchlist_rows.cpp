@@ -68,8 +68,8 @@ std::string deal_row_text(const RadarDeal& deal) {
 }
 
 HintLook deals_hint(std::size_t deal_count) {
-  if (deal_count == 0) return {"Пока выгодных предложений нет.", ui::palette::text_no_deals};
-  return {"Найдено: " + std::to_string(deal_count) + " • двойной клик — открыть предмет", ui::palette::cyan};
+  if (deal_count == 0) return {"Пока выгодных предложений нет.", ui::palette::TEXT_NO_DEALS};
+  return {"Найдено: " + std::to_string(deal_count) + " • двойной клик — открыть предмет", ui::palette::CYAN};
 }
 
 }  // namespace kr::radar

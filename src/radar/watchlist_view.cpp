@@ -16,8 +16,8 @@ namespace paths = ui::paths;
 
 namespace {
 
-constexpr const char* kLimitTitle = "Личный лимит";
-constexpr const char* kSelectFirst = "Сначала выбери предмет в «Отслеживаемые».";
+constexpr const char* LIMIT_TITLE = "Личный лимит";
+constexpr const char* SELECT_FIRST = "Сначала выбери предмет в «Отслеживаемые».";
 
 // The first selected row of a list box, or no value.
 std::optional<std::size_t> first_selected_row(tk::Tk& gui, std::string_view listbox) {
@@ -57,7 +57,7 @@ void KovraAuctionRadar::save_watchlist() {
 }
 
 void KovraAuctionRadar::refresh_watchlist_ui() {
-  if (!ui_built) return;
+  if (!ui_built_) return;
   gui.call({paths::watchlist_listbox, "delete", 0, "end"});
   for (const auto& item : radar.watchlist) {
     const auto id = radar::watch_item_id(item);
@@ -73,7 +73,7 @@ void KovraAuctionRadar::refresh_watchlist_ui() {
 
 void KovraAuctionRadar::refresh_deals_ui() {
   radar._deal_rows = radar::order_deals(radar.radar_deals);
-  if (ui_built) {
+  if (ui_built_) {
     gui.call({paths::deals_listbox, "delete", 0, "end"});
     for (const auto& deal : radar._deal_rows)
       gui.call({paths::deals_listbox, "insert", "end", radar::deal_row_text(deal)});
@@ -95,17 +95,17 @@ core::Json* KovraAuctionRadar::get_selected_watch_item() {
 void KovraAuctionRadar::save_custom_limit() {
   core::Json* item = get_selected_watch_item();
   if (!item) {
-    dialogs.show_info(kLimitTitle, kSelectFirst);
+    dialogs.show_info(LIMIT_TITLE, SELECT_FIRST);
     return;
   }
   const radar::LimitInput input =
       radar::parse_limit_input(gui.get_var(std::string(ui::vars::custom_limit_var)).str());
   if (input.status == radar::LimitInput::Status::unreadable) {
-    dialogs.show_error(kLimitTitle, "Введи цену числом, например: 25000000");
+    dialogs.show_error(LIMIT_TITLE, "Введи цену числом, например: 25000000");
     return;
   }
   if (input.status == radar::LimitInput::Status::not_positive) {
-    dialogs.show_error(kLimitTitle, "Цена должна быть больше нуля.");
+    dialogs.show_error(LIMIT_TITLE, "Цена должна быть больше нуля.");
     return;
   }
   if (!item->is_object()) return;  // an entry that is not a record carries no limit
@@ -118,7 +118,7 @@ void KovraAuctionRadar::save_custom_limit() {
 void KovraAuctionRadar::clear_custom_limit() {
   core::Json* item = get_selected_watch_item();
   if (!item) {
-    dialogs.show_info(kLimitTitle, kSelectFirst);
+    dialogs.show_info(LIMIT_TITLE, SELECT_FIRST);
     return;
   }
   if (item->is_object()) item->erase("max_buy_price");
@@ -166,8 +166,8 @@ void KovraAuctionRadar::remove_selected_watchlist() {
     if (first_id) select_item(*first_id, radar::watch_item_name(radar.watchlist.front()));
     return;
   }
-  if (ui_built) gui.call({paths::item_name_label, "configure", "-text", "Выберите предмет"});
-  if (ui_built) gui.call({paths::item_info_label, "configure", "-text", "Регион: " + region});
+  if (ui_built_) gui.call({paths::item_name_label, "configure", "-text", "Выберите предмет"});
+  if (ui_built_) gui.call({paths::item_info_label, "configure", "-text", "Регион: " + region});
   clear_market_display();
 }
 

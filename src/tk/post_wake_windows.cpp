@@ -13,11 +13,11 @@ namespace kr::tk::detail {
 namespace {
 
 // In the range a window class has for itself, so no other message is mistaken for it.
-constexpr UINT wake_message = WM_APP + 1;
-constexpr const wchar_t* class_name = L"KovraRadarPostWake";
+constexpr UINT WAKE_MESSAGE = WM_APP + 1;
+constexpr const wchar_t* CLASS_NAME = L"KovraRadarPostWake";
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message != wake_message) return DefWindowProcW(window, message, wparam, lparam);
+  if (message != WAKE_MESSAGE) return DefWindowProcW(window, message, wparam, lparam);
   if (auto* wake = reinterpret_cast<PostWake*>(GetWindowLongPtrW(window, GWLP_USERDATA))) wake->deliver();
   return 0;
 }
@@ -37,7 +37,7 @@ ATOM window_class() {
     description.cbSize = sizeof description;
     description.lpfnWndProc = window_procedure;
     description.hInstance = this_module();
-    description.lpszClassName = class_name;
+    description.lpszClassName = CLASS_NAME;
     return RegisterClassExW(&description);
   }();
   return atom;
@@ -59,7 +59,7 @@ void PostWake::watch(Drain drain, void* data) {
   if (!window_class()) throw last_error("RegisterClassExW");
   // Belongs to the calling thread, the GUI thread: the messages posted to it go to that thread's queue.
   HWND window =
-      CreateWindowExW(0, class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, this_module(), nullptr);
+      CreateWindowExW(0, CLASS_NAME, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, this_module(), nullptr);
   if (!window) throw last_error("CreateWindowExW");
   drain_ = drain;
   data_ = data;
@@ -79,7 +79,7 @@ void PostWake::unwatch() noexcept {
 
 bool PostWake::signal() noexcept {
   // Fails only when the thread's message queue is full (10,000 messages); the next post tries again.
-  return window_ && PostMessageW(static_cast<HWND>(window_), wake_message, 0, 0);
+  return window_ && PostMessageW(static_cast<HWND>(window_), WAKE_MESSAGE, 0, 0);
 }
 
 // Each message is one wake-up, used up by its delivery: nothing is left to clear.

@@ -270,11 +270,11 @@ void detail::TkState::check_thread(const char* what) const {
 Obj Tk::call(Args words) {
   state_->check_thread("Tk::call");
   if (words.empty()) throw TclError("empty command");
-  constexpr std::size_t inline_words = 16;
-  Tcl_Obj* inline_objv[inline_words];
+  constexpr std::size_t INLINE_WORDS = 16;
+  Tcl_Obj* inline_objv[INLINE_WORDS];
   std::vector<Tcl_Obj*> heap_objv;
   Tcl_Obj** objv = inline_objv;
-  if (words.size() > inline_words) {
+  if (words.size() > INLINE_WORDS) {
     heap_objv.resize(words.size());
     objv = heap_objv.data();
   }

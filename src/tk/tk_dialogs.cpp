@@ -46,11 +46,11 @@ std::optional<std::string> TkDialogs::ask_string(const std::string& title, const
   const std::string parent = owner();
   std::string top;
   for (int n = 1;; ++n) {
-    top = std::string(prompt_prefix) + std::to_string(n);
+    top = std::string(PROMPT_PREFIX) + std::to_string(n);
     if (!tk_.call({"winfo", "exists", top}).as_bool()) break;
   }
-  const std::string label = top + std::string(prompt_label);
-  const std::string entry = top + std::string(prompt_entry);
+  const std::string label = top + std::string(PROMPT_LABEL);
+  const std::string entry = top + std::string(PROMPT_ENTRY);
   const std::string buttons = top + ".buttons";
 
   Tk& tk = tk_;

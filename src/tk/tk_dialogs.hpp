@@ -15,12 +15,12 @@ namespace kr::tk {
 
 class TkDialogs : public core::Dialogs {
  public:
-  // The prompt window is `<prompt_prefix><n>` (".kr_prompt1", ...) with the parts below.
-  static constexpr std::string_view prompt_prefix = ".kr_prompt";
-  static constexpr std::string_view prompt_label = ".prompt";
-  static constexpr std::string_view prompt_entry = ".entry";
-  static constexpr std::string_view prompt_ok = ".buttons.ok";
-  static constexpr std::string_view prompt_cancel = ".buttons.cancel";
+  // The prompt window is `<PROMPT_PREFIX><n>` (".kr_prompt1", ...) with the parts below.
+  static constexpr std::string_view PROMPT_PREFIX = ".kr_prompt";
+  static constexpr std::string_view PROMPT_LABEL = ".prompt";
+  static constexpr std::string_view PROMPT_ENTRY = ".entry";
+  static constexpr std::string_view PROMPT_OK = ".buttons.ok";
+  static constexpr std::string_view PROMPT_CANCEL = ".buttons.cancel";
 
   // Dialogs belong to the window `parent`; when it no longer exists, to ".". Tk's own dialogs speak
   // Russian from here on, whatever the process locale ("Да"/"Нет", "ОК").

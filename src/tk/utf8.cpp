@@ -8,7 +8,7 @@
 namespace kr::tk::detail {
 namespace {
 
-constexpr std::string_view replacement = "\xEF\xBF\xBD";
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
 bool is_high_surrogate(char32_t c) {
   return c >= 0xD800 && c <= 0xDBFF;
@@ -79,7 +79,7 @@ std::string to_tcl_form(std::string_view utf8) {
     }
     const Unit u = next_unit(utf8, i, false);
     if (u.kind == Unit::Kind::replaced) {
-      out += replacement;
+      out += REPLACEMENT;
     } else if (u.kind == Unit::Kind::surrogate_pair) {
       out.append(utf8.substr(i, u.length));  // already in Tcl's form
     } else if (u.code == 0) {
@@ -107,7 +107,7 @@ std::string from_tcl_form(std::string_view tcl) {
     }
     const Unit u = next_unit(tcl, i, true);
     if (u.kind == Unit::Kind::replaced) {
-      out += replacement;
+      out += REPLACEMENT;
     } else if (u.kind == Unit::Kind::surrogate_pair) {
       core::append_utf8(out, u.code);
     } else if (u.code == 0) {

@@ -12,8 +12,8 @@ using core::Json;
 
 namespace {
 
-constexpr std::int64_t kUpdateMaxBytes = 209715200;
-constexpr std::size_t kNotesLimit = 800;
+constexpr std::int64_t UPDATE_MAX_BYTES = 209715200;
+constexpr std::size_t NOTES_LIMIT = 800;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -94,8 +94,8 @@ UpdateManifest validate_update_manifest(const Json& data, std::string_view updat
 
   const auto size = data.find("size");
   const bool integer = size != data.end() && (size->is_number_integer() || size->is_number_unsigned());
-  if (!integer || (size->is_number_unsigned() && size->get<std::uint64_t>() > kUpdateMaxBytes) ||
-      size->get<std::int64_t>() <= 0 || size->get<std::int64_t>() > kUpdateMaxBytes) {
+  if (!integer || (size->is_number_unsigned() && size->get<std::uint64_t>() > UPDATE_MAX_BYTES) ||
+      size->get<std::int64_t>() <= 0 || size->get<std::int64_t>() > UPDATE_MAX_BYTES) {
     throw core::runtime_error("Недопустимый размер обновления.");
   }
   manifest.size = size->get<std::int64_t>();
@@ -103,7 +103,7 @@ UpdateManifest validate_update_manifest(const Json& data, std::string_view updat
   const auto notes = data.find("notes");
   if (notes != data.end()) {
     std::u32string points = core::to_u32(manifest_text(*notes));
-    if (points.size() > kNotesLimit) points.resize(kNotesLimit);
+    if (points.size() > NOTES_LIMIT) points.resize(NOTES_LIMIT);
     manifest.notes = core::to_utf8(points);
   }
   return manifest;

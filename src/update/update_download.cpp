@@ -15,15 +15,15 @@
 namespace kr::update {
 namespace {
 
-constexpr const char* kForeignAddress = "Сервер перенаправил загрузку на посторонний адрес.";
-constexpr const char* kSizeMismatch = "Размер загруженного установщика не совпадает с ожидаемым.";
-constexpr const char* kDigestMismatch = "Контрольная сумма установщика не совпадает. Обновление отменено.";
+constexpr const char* FOREIGN_ADDRESS = "Сервер перенаправил загрузку на посторонний адрес.";
+constexpr const char* SIZE_MISMATCH = "Размер загруженного установщика не совпадает с ожидаемым.";
+constexpr const char* DIGEST_MISMATCH = "Контрольная сумма установщика не совпадает. Обновление отменено.";
 
 void check_address(const std::string& url, const std::string& update_host) {
   const net::UrlParts parts = net::split_url(url);
   if (!net::is_strict_ascii_url(url) || parts.scheme != "https" || !parts.has_authority ||
       parts.authority != update_host) {
-    throw core::runtime_error(kForeignAddress);
+    throw core::runtime_error(FOREIGN_ADDRESS);
   }
 }
 
@@ -77,13 +77,13 @@ std::filesystem::path download_verified_update(const UpdateEndpoint& endpoint, c
           chunk.remove_prefix(piece.size());
           total += static_cast<std::int64_t>(piece.size());
           if (total > manifest.size || total > domain::UPDATE_MAX_BYTES)
-            throw core::runtime_error(kSizeMismatch);
+            throw core::runtime_error(SIZE_MISMATCH);
           digest.update(piece);
           file->append(piece);
         }
       });
   if (!file) file.emplace(part);  // an answer without a head cannot reach here; keeps the loop's invariant
-  if (total != manifest.size || digest.hex() != manifest.sha256) throw core::runtime_error(kDigestMismatch);
+  if (total != manifest.size || digest.hex() != manifest.sha256) throw core::runtime_error(DIGEST_MISMATCH);
   file->put_in_place(target);
   return target;
 }

@@ -5,7 +5,7 @@
 namespace kr::update {
 namespace {
 
-constexpr const char* kUpdatesTitle = "Обновления";
+constexpr const char* UPDATES_TITLE = "Обновления";
 
 }  // namespace
 
@@ -20,7 +20,7 @@ void update_check_failed(UpdateCheckState& state, UpdaterPorts& ports, const std
                          bool silent) {
   state.phase = UpdaterPhase::idle;
   ports.set_status("Обновления: недоступны");
-  if (!silent) ports.dialogs().show_info(kUpdatesTitle, "Не удалось проверить обновления:\n" + error);
+  if (!silent) ports.dialogs().show_info(UPDATES_TITLE, "Не удалось проверить обновления:\n" + error);
 }
 
 void update_check_done(UpdateCheckState& state, UpdaterPorts& ports, const UpdateManifest& manifest,
@@ -28,7 +28,7 @@ void update_check_done(UpdateCheckState& state, UpdaterPorts& ports, const Updat
   if (!is_newer_version(manifest, installed_version)) {
     state.phase = UpdaterPhase::idle;
     ports.set_status("Версия актуальна");
-    if (!silent) ports.dialogs().show_info(kUpdatesTitle, "Установлена последняя версия.");
+    if (!silent) ports.dialogs().show_info(UPDATES_TITLE, "Установлена последняя версия.");
     return;
   }
   state.phase = UpdaterPhase::asking;

@@ -22,8 +22,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace paths = ui::paths;
 
-const std::string kElbrus = "Детектор узкого диапазона «Эльбрус»";
-const std::string kDefaultFile =
+const std::string ELBRUS = "Детектор узкого диапазона «Эльбрус»";
+const std::string DEFAULT_FILE =
     "[\n  {\n    \"id\": \"gdj6\",\n    \"name\": \"Детектор узкого диапазона «Эльбрус»\"\n  }\n]";
 
 using MainWindow = WindowTest;
@@ -48,15 +48,15 @@ TEST_F(MainWindow, FirstStartWritesTheDefaultItemAndOpensItAfter250Ms) {
   const auto started = Clock::now();
   KovraAuctionRadar& w = open_window();
   ASSERT_EQ(w.radar.watchlist.size(), 1u);
-  EXPECT_EQ(read_data("watchlist.json"), kDefaultFile);
-  EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)), std::vector<std::string>{kElbrus});
+  EXPECT_EQ(read_data("watchlist.json"), DEFAULT_FILE);
+  EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)), std::vector<std::string>{ELBRUS});
   EXPECT_FALSE(w.market.current_item_id.has_value()) << "opened before the event loop ran";
 
   ASSERT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
   EXPECT_GE(waited, 245);
   EXPECT_EQ(w.market.current_item_id, "gdj6");
-  EXPECT_EQ(w.market.current_item_name, kElbrus);
+  EXPECT_EQ(w.market.current_item_name, ELBRUS);
   EXPECT_TRUE(other_dialogs().empty());
 }
 
@@ -76,7 +76,7 @@ TEST_F(MainWindow, AWatchlistThatGivesNoEntriesGetsTheDefaultItem) {
     write_data("watchlist.json", c.content);
     KovraAuctionRadar& w = open_window();
     EXPECT_EQ(w.radar.watchlist.size(), 1u) << c.name;
-    EXPECT_EQ(read_data("watchlist.json"), kDefaultFile) << c.name;
+    EXPECT_EQ(read_data("watchlist.json"), DEFAULT_FILE) << c.name;
     EXPECT_EQ(std::filesystem::exists(data_dir_ / "watchlist.json.damaged"), c.keeps_copy) << c.name;
     if (c.keeps_copy) {
       EXPECT_EQ(read_data("watchlist.json.damaged"), c.content) << c.name;
@@ -121,7 +121,7 @@ TEST_F(MainWindow, AFailedWriteOfTheDefaultWatchlistIsShownAndStartUpGoesOn) {
   EXPECT_EQ(shown[0].title, "Ошибка");
   EXPECT_EQ(shown[0].message.rfind("Не удалось сохранить watchlist.json:\n\n", 0), 0u) << shown[0].message;
   ASSERT_EQ(w.radar.watchlist.size(), 1u);
-  EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)), std::vector<std::string>{kElbrus});
+  EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)), std::vector<std::string>{ELBRUS});
   ASSERT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
   EXPECT_EQ(w.market.current_item_id, "gdj6");
 }
@@ -136,7 +136,7 @@ TEST_F(MainWindow, AWatchlistThatCannotBeReadIsToldAndNeverReplaced) {
     if (c.read() || c.kind == Special::unreadable) continue;
     SCOPED_TRACE(testing_files::special_name(c.kind));
     std::filesystem::remove_all(file);
-    if (!testing_files::plant(file, c.kind, kDefaultFile, core::DATA_FILE_BOUND))
+    if (!testing_files::plant(file, c.kind, DEFAULT_FILE, core::DATA_FILE_BOUND))
       continue;  // a kind of POSIX only
     const std::string before = testing_files::snapshot(file);
     std::string failure = c.failure;  // P for the path
@@ -149,7 +149,7 @@ TEST_F(MainWindow, AWatchlistThatCannotBeReadIsToldAndNeverReplaced) {
     EXPECT_EQ(shown[0].kind, core::RecordingDialogs::Kind::error);
     EXPECT_EQ(shown[0].title, "Ошибка");
     EXPECT_EQ(shown[0].message, "Не удалось прочитать watchlist.json:\n\n" + failure);
-    EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)), std::vector<std::string>{kElbrus});
+    EXPECT_EQ(rows(std::string(ui::paths::watchlist_listbox)), std::vector<std::string>{ELBRUS});
     ASSERT_TRUE(pump_until([&] { return w.market.current_item_id.has_value(); }));
     EXPECT_EQ(w.market.current_item_id, "gdj6");
 

@@ -296,13 +296,13 @@ TEST_F(FactsTest, UnwritableFolderIsIgnoredAndTheFlagStays) {
 // writes keeps the flag set, so one more save after the workers end leaves the file equal to the cache.
 TEST_F(FactsTest, SixWritersWhileSavingLoseNoUpdate) {
   auto facts = make_facts();
-  constexpr int kWorkers = 6;
-  constexpr int kItemsPerWorker = 1500;
-  std::atomic<int> running{kWorkers};
+  constexpr int WORKERS = 6;
+  constexpr int ITEMS_PER_WORKER = 1500;
+  std::atomic<int> running{WORKERS};
   std::vector<std::thread> workers;
-  for (int w = 0; w < kWorkers; ++w) {
+  for (int w = 0; w < WORKERS; ++w) {
     workers.emplace_back([&, w] {
-      for (int i = 0; i < kItemsPerWorker; ++i) {
+      for (int i = 0; i < ITEMS_PER_WORKER; ++i) {
         const std::string id = "w" + std::to_string(w) + "_" + std::to_string(i);
         facts->set_tradeability(id, TRADEABILITY_MARKET, REASON_SALES_HISTORY);
         // Items shared by all workers flip their reason, so entries are also replaced concurrently.
@@ -321,7 +321,7 @@ TEST_F(FactsTest, SixWritersWhileSavingLoseNoUpdate) {
   if (facts->tradeability_dirty()) facts->save_tradeability_cache();
   EXPECT_FALSE(facts->tradeability_dirty());
   const Json cache = facts->tradeability_cache();
-  EXPECT_EQ(cache.size(), static_cast<std::size_t>(kWorkers * kItemsPerWorker + 50));
+  EXPECT_EQ(cache.size(), static_cast<std::size_t>(WORKERS * ITEMS_PER_WORKER + 50));
   EXPECT_EQ(read("tradeability_cache.json"), cache);
   EXPECT_GT(saves, 0);
 }

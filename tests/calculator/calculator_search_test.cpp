@@ -13,7 +13,7 @@ std::vector<std::string> names(const std::vector<ItemRecord>& items) {
   return out;
 }
 
-const std::vector<ItemRecord> kDatabase = {
+const std::vector<ItemRecord> DATABASE = {
     {"a1", "Апгрейд прицела", "misc"},
     {"p1", "Прицел", "misc"},
     {"p2", "Пружина", "misc"},
@@ -21,13 +21,13 @@ const std::vector<ItemRecord> kDatabase = {
 };
 
 TEST(CalculatorSearch, PrefixesFirstThenInnerMatchesWithTheBuiltInsInFront) {
-  EXPECT_TRUE(calculator_search(kDatabase, " п ").empty()) << "one character after trimming";
-  EXPECT_EQ(names(calculator_search(kDatabase, "пр")),
+  EXPECT_TRUE(calculator_search(DATABASE, " п ").empty()) << "one character after trimming";
+  EXPECT_EQ(names(calculator_search(DATABASE, "пр")),
             (std::vector<std::string>{"Протоартефакт", "Прицел", "Пружина", "Апгрейд прицела",
                                       "Фильтр противогаза"}));
-  EXPECT_EQ(names(calculator_search(kDatabase, "ФИЛЬТР")),
+  EXPECT_EQ(names(calculator_search(DATABASE, "ФИЛЬТР")),
             (std::vector<std::string>{"Фильтр", "Фильтр противогаза"}));
-  EXPECT_EQ(names(calculator_search(kDatabase, "протоартефакт фильтр")),
+  EXPECT_EQ(names(calculator_search(DATABASE, "протоартефакт фильтр")),
             (std::vector<std::string>{"Фильтр", "Протоартефакт"}));
   const std::vector<ItemRecord> with_proto = {{"x9", "ПРОТОАРТЕФАКТ", ""}};
   EXPECT_EQ(names(calculator_search(with_proto, "прото")), (std::vector<std::string>{"ПРОТОАРТЕФАКТ"}));
@@ -64,18 +64,18 @@ TEST(CalculatorSearch, AddRecordsForEachKindOfResult) {
 TEST(CalculatorSearch, TypedNamesBecomeCatalogueVariantsOrCustomEntriesOnce) {
   const auto id = [] { return std::string("00ff"); };
   std::vector<CalculatorEntry> items;
-  EXPECT_EQ(record_for_custom(std::nullopt, NO_QUALITY, kDatabase, items, id).outcome,
+  EXPECT_EQ(record_for_custom(std::nullopt, NO_QUALITY, DATABASE, items, id).outcome,
             CustomAdd::Outcome::nothing);
-  EXPECT_EQ(record_for_custom("   ", NO_QUALITY, kDatabase, items, id).outcome, CustomAdd::Outcome::nothing);
-  auto custom = record_for_custom(" Моя вещь ", "Редкий", kDatabase, items, id);
+  EXPECT_EQ(record_for_custom("   ", NO_QUALITY, DATABASE, items, id).outcome, CustomAdd::Outcome::nothing);
+  auto custom = record_for_custom(" Моя вещь ", "Редкий", DATABASE, items, id);
   ASSERT_EQ(custom.outcome, CustomAdd::Outcome::add);
   EXPECT_EQ(custom.record.dump(), R"({"id":"custom:00ff","name":"Моя вещь — Редкий"})");
   items.push_back(make_calculator_entry(custom.record));
-  EXPECT_EQ(record_for_custom("МОЯ ВЕЩЬ", "Редкий", kDatabase, items, id).outcome,
+  EXPECT_EQ(record_for_custom("МОЯ ВЕЩЬ", "Редкий", DATABASE, items, id).outcome,
             CustomAdd::Outcome::duplicate);
-  EXPECT_EQ(record_for_custom("прицел", "Особый", kDatabase, items, id).record.dump(),
+  EXPECT_EQ(record_for_custom("прицел", "Особый", DATABASE, items, id).record.dump(),
             R"({"id":"p1:qlt:Особый","name":"прицел — Особый","image_id":"p1"})");
-  EXPECT_EQ(record_for_custom("прицел", NO_QUALITY, kDatabase, items, id).record.dump(),
+  EXPECT_EQ(record_for_custom("прицел", NO_QUALITY, DATABASE, items, id).record.dump(),
             R"({"id":"p1","name":"Прицел","category":"misc"})");
 }
 

@@ -32,8 +32,8 @@ TEST_P(PythonFloat, ReadsLikePythonFloat) {
   }
 }
 
-const double inf = std::numeric_limits<double>::infinity();
-const double nan = std::numeric_limits<double>::quiet_NaN();
+const double POS_INF = std::numeric_limits<double>::infinity();
+const double QUIET_NAN = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PythonFloat,
@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{"exponent_alone", "e5", std::nullopt}, FloatCase{"hex_refused", "0x10", std::nullopt},
         FloatCase{"two_signs", "+-1", std::nullopt}, FloatCase{"two_points", "1.2.3", std::nullopt},
         FloatCase{"inner_space", "1 500", std::nullopt}, FloatCase{"comma", "1,5", std::nullopt},
-        FloatCase{"inf", "inf", inf}, FloatCase{"minus_infinity_mixed_case", "-Infinity", -inf},
-        FloatCase{"plus_INF", "+INF", inf}, FloatCase{"nan", "nan", nan}, FloatCase{"minus_nan", "-NaN", nan},
+        FloatCase{"inf", "inf", POS_INF}, FloatCase{"minus_infinity_mixed_case", "-Infinity", -POS_INF},
+        FloatCase{"plus_INF", "+INF", POS_INF}, FloatCase{"nan", "nan", QUIET_NAN}, FloatCase{"minus_nan", "-NaN", QUIET_NAN},
         FloatCase{"cut_word", "infinit", std::nullopt}, FloatCase{"word_with_digits", "inf1", std::nullopt},
         FloatCase{"empty", "", std::nullopt}, FloatCase{"blanks_only", " \t ", std::nullopt},
         FloatCase{"sign_only", "-", std::nullopt}, FloatCase{"ascii_space_around", " \t\n12\x0b\x0c ", 12.0},
@@ -66,10 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt},
         FloatCase{"zero_width_space_not_space", "\u200b1", std::nullopt},
         FloatCase{"arabic_indic_digits", "\u0661\u0662", 12.0},
-        FloatCase{"cyrillic_letter", "1\u04350", std::nullopt}, FloatCase{"overflow_to_inf", "1e400", inf},
+        FloatCase{"cyrillic_letter", "1\u04350", std::nullopt}, FloatCase{"overflow_to_inf", "1e400", POS_INF},
         FloatCase{"underflow_to_minus_zero", "-1e-400", -0.0},
         FloatCase{"zero_huge_exponent", "0e999999999999999", 0.0}, FloatCase{"negative_zero", "-0", -0.0},
-        FloatCase{"huge_exponent_digits", "1e99999999999999999999", inf},
+        FloatCase{"huge_exponent_digits", "1e99999999999999999999", POS_INF},
         FloatCase{"smallest_subnormal", "5e-324", 5e-324},
         FloatCase{"halfway_rounds_even", "9007199254740993", 9007199254740992.0},
         FloatCase{"invalid_utf8", "1\xff", std::nullopt}),

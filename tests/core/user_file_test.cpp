@@ -52,15 +52,15 @@ class HeldBySave {
 };
 
 TEST_F(UserFiles, ReadTakesOnlyRegularFilesWithinTheBoundAndNeverWaits) {
-  constexpr std::size_t bound = 16;
+  constexpr std::size_t BOUND = 16;
   const std::string good = R"(["abc", "def"])";  // 14 bytes
   for (const testing_files::SpecialFile& c : testing_files::SPECIAL_FILES) {
     SCOPED_TRACE(testing_files::special_name(c.kind));
     const fs::path path = folder(testing_files::special_name(c.kind)) / "f.json";
-    if (!plant(path, c.kind, good, bound)) continue;  // a kind of POSIX only
+    if (!plant(path, c.kind, good, BOUND)) continue;  // a kind of POSIX only
     const std::string before = snapshot(path);
     const std::string got = run_unprivileged([&] {
-      const FileRead r = read_file(path, bound);
+      const FileRead r = read_file(path, BOUND);
       return status_name(r.status) + "|" + r.bytes + "|" + r.failure;
     });
     // "<status>|<bytes>|<failure>", with P for the file's path

@@ -38,8 +38,8 @@ TEST_F(HistoryScreenshotTest, TableAndGraph) {
   gui.call({std::string(ui::paths::sales_history_button), "invoke"});
   history::HistoryWindow& h = *w.history.windows.back();
   gui.call({"wm", "geometry", h.top(), "1380x780+0+0"});
-  gui.call({h.path(hp::QUERY_ENTRY), "insert", 0, "Грав"});
-  gui.call({h.path(hp::SHOW_BUTTON), "invoke"});
+  gui.call({h.path(hp::query_entry), "insert", 0, "Грав"});
+  gui.call({h.path(hp::show_button), "invoke"});
   ASSERT_TRUE(pump_until([&] { return !h.loading(); }, 10000));
   h.sort_by("unit");
   pump_for(300);  // the new size drawn
@@ -47,9 +47,9 @@ TEST_F(HistoryScreenshotTest, TableAndGraph) {
   save_screenshot(h.top(), table);
   EXPECT_GT(std::filesystem::file_size(table), 10000u);
 
-  gui.call({h.path(hp::QUERY_ENTRY), "delete", 0, "end"});
-  gui.call({h.path(hp::QUERY_ENTRY), "insert", 0, "9x39"});
-  gui.call({h.path(hp::SHOW_BUTTON), "invoke"});
+  gui.call({h.path(hp::query_entry), "delete", 0, "end"});
+  gui.call({h.path(hp::query_entry), "insert", 0, "9x39"});
+  gui.call({h.path(hp::show_button), "invoke"});
   ASSERT_TRUE(pump_until([&] { return !h.loading(); }, 20000));
   h.open_graph();
   history::GraphWindow& g = *h.graphs().back();

@@ -63,17 +63,17 @@ class HistoryWindowTest : public WindowTest {
   std::string p(const HistoryWindow& h, std::string_view suffix) { return h.path(suffix); }
   std::string text(const std::string& widget) { return cget(widget, "-text"); }
   std::string colour(const std::string& widget) { return cget(widget, "-foreground"); }
-  std::string stats(const HistoryWindow& h) { return text(p(h, hp::STATS_LABEL)); }
+  std::string stats(const HistoryWindow& h) { return text(p(h, hp::stats_label)); }
 
   // Types into the query entry as a user would: the old text is deleted, then the new one inserted.
   void type(const HistoryWindow& h, const std::string& query) {
-    gui.call({p(h, hp::QUERY_ENTRY), "delete", 0, "end"});
-    gui.call({p(h, hp::QUERY_ENTRY), "insert", 0, query});
+    gui.call({p(h, hp::query_entry), "delete", 0, "end"});
+    gui.call({p(h, hp::query_entry), "insert", 0, query});
   }
-  std::string shown_result(const HistoryWindow& h) { return gui.call({p(h, hp::RESULT_BOX), "get"}).str(); }
+  std::string shown_result(const HistoryWindow& h) { return gui.call({p(h, hp::result_box), "get"}).str(); }
   std::vector<std::string> result_list(const HistoryWindow& h) {
     std::vector<std::string> out;
-    for (const Obj& v : gui.call({p(h, hp::RESULT_BOX), "cget", "-values"}).elements())
+    for (const Obj& v : gui.call({p(h, hp::result_box), "cget", "-values"}).elements())
       out.push_back(v.str());
     return out;
   }
@@ -85,9 +85,9 @@ class HistoryWindowTest : public WindowTest {
       const std::vector<std::string> list = result_list(h);
       const auto at = std::find(list.begin(), list.end(), name);
       ASSERT_NE(at, list.end()) << name;
-      gui.call({p(h, hp::RESULT_BOX), "current", static_cast<int>(at - list.begin())});
+      gui.call({p(h, hp::result_box), "current", static_cast<int>(at - list.begin())});
     }
-    gui.call({p(h, hp::SHOW_BUTTON), "invoke"});
+    gui.call({p(h, hp::show_button), "invoke"});
     ASSERT_TRUE(pump_until([&] { return !h.loading(); }, 20000));
   }
 
@@ -98,7 +98,7 @@ class HistoryWindowTest : public WindowTest {
 
   std::vector<std::vector<std::string>> table(const HistoryWindow& h) {
     std::vector<std::vector<std::string>> out;
-    const std::string tree = p(h, hp::TABLE);
+    const std::string tree = p(h, hp::table);
     for (const Obj& id : gui.call({tree, "children", ""}).elements()) {
       std::vector<std::string> row;
       for (const Obj& v : gui.call({tree, "item", id, "-values"}).elements()) row.push_back(v.str());
@@ -107,10 +107,10 @@ class HistoryWindowTest : public WindowTest {
     return out;
   }
   std::size_t row_count(const HistoryWindow& h) {
-    return gui.call({p(h, hp::TABLE), "children", ""}).elements().size();
+    return gui.call({p(h, hp::table), "children", ""}).elements().size();
   }
   void click_heading(const HistoryWindow& h, const std::string& column) {
-    gui.call({gui.call({p(h, hp::TABLE), "heading", column, "-command"})});
+    gui.call({gui.call({p(h, hp::table), "heading", column, "-command"})});
   }
   std::size_t history_requests(const std::string& id) {
     std::size_t n = 0;
@@ -128,35 +128,35 @@ TEST_F(HistoryWindowTest, OpensFromTheMainWindowWithItsLook) {
   EXPECT_EQ(gui.call({"wm", "title", h.top()}).str(), "История продаж");
   EXPECT_EQ(gui.call({"wm", "minsize", h.top()}).str(), "1080 620");
   EXPECT_EQ(cget(h.top(), "-background"), "#06131c");
-  EXPECT_EQ(text(p(h, hp::HEADER_LABEL)), "📊 ИСТОРИЯ ПРОДАЖ");
-  EXPECT_EQ(cget(p(h, hp::HEADER), "-background"), "#0b0e12");
-  EXPECT_EQ(cget(p(h, hp::SEARCH_STRIP), "-background"), "#0a1d28");
-  EXPECT_EQ(cget(p(h, hp::QUERY_ENTRY), "-background"), "#20262e");
-  EXPECT_EQ(text(p(h, hp::SHOW_BUTTON)), "ПОКАЗАТЬ");
-  EXPECT_EQ(cget(p(h, hp::SHOW_BUTTON), "-background"), "#08a7b9");
-  EXPECT_EQ(text(p(h, hp::GRAPH_BUTTON)), "📈 ПОСМОТРЕТЬ ГРАФИК");
-  EXPECT_EQ(cget(p(h, hp::GRAPH_BUTTON), "-background"), "#31506b");
+  EXPECT_EQ(text(p(h, hp::header_label)), "📊 ИСТОРИЯ ПРОДАЖ");
+  EXPECT_EQ(cget(p(h, hp::header), "-background"), "#0b0e12");
+  EXPECT_EQ(cget(p(h, hp::search_strip), "-background"), "#0a1d28");
+  EXPECT_EQ(cget(p(h, hp::query_entry), "-background"), "#20262e");
+  EXPECT_EQ(text(p(h, hp::show_button)), "ПОКАЗАТЬ");
+  EXPECT_EQ(cget(p(h, hp::show_button), "-background"), "#08a7b9");
+  EXPECT_EQ(text(p(h, hp::graph_button)), "📈 ПОСМОТРЕТЬ ГРАФИК");
+  EXPECT_EQ(cget(p(h, hp::graph_button), "-background"), "#31506b");
   EXPECT_EQ(stats(h), "Введите название предмета.");
-  EXPECT_EQ(colour(p(h, hp::STATS_LABEL)), "#9ca7b5");
-  EXPECT_EQ(gui.call({p(h, hp::QUALITY_BOX), "cget", "-values"}).str(),
+  EXPECT_EQ(colour(p(h, hp::stats_label)), "#9ca7b5");
+  EXPECT_EQ(gui.call({p(h, hp::quality_box), "cget", "-values"}).str(),
             "Все Обычный Необычный Особый Редкий Исключительный Легендарный");
-  EXPECT_EQ(gui.call({p(h, hp::UPGRADE_BOX), "cget", "-values"}).elements().size(), 17u);
-  EXPECT_EQ(gui.call({p(h, hp::PERIOD_BOX), "get"}).str(), "Всё время");
-  EXPECT_EQ(gui.call({p(h, hp::PERIOD_BOX), "cget", "-values"}).str(),
+  EXPECT_EQ(gui.call({p(h, hp::upgrade_box), "cget", "-values"}).elements().size(), 17u);
+  EXPECT_EQ(gui.call({p(h, hp::period_box), "get"}).str(), "Всё время");
+  EXPECT_EQ(gui.call({p(h, hp::period_box), "cget", "-values"}).str(),
             "{24 часа} {3 дня} {7 дней} {30 дней} {Всё время}");
-  EXPECT_EQ(gui.call({p(h, hp::RESULT_BOX), "cget", "-state"}).str(), "readonly");
+  EXPECT_EQ(gui.call({p(h, hp::result_box), "cget", "-state"}).str(), "readonly");
   std::vector<std::string> headings;
   for (const char* c : {"date", "quality", "upgrade", "unit", "amount", "total"})
-    headings.push_back(gui.call({p(h, hp::TABLE), "heading", c, "-text"}).str());
+    headings.push_back(gui.call({p(h, hp::table), "heading", c, "-text"}).str());
   EXPECT_EQ(headings, (std::vector<std::string>{"Дата / время", "Качество", "Заточка", "Цена за 1 шт.",
                                                 "Кол-во", "Общая сумма"}));
-  pump_until([&] { return gui.call({"focus"}).str() == p(h, hp::QUERY_ENTRY); }, 2000);
-  EXPECT_EQ(gui.call({"focus"}).str(), p(h, hp::QUERY_ENTRY));
+  pump_until([&] { return gui.call({"focus"}).str() == p(h, hp::query_entry); }, 2000);
+  EXPECT_EQ(gui.call({"focus"}).str(), p(h, hp::query_entry));
 
   // Before any download a filter choice changes nothing, and the graph has nothing to show.
-  choose(h, hp::PERIOD_BOX, "24 часа");
+  choose(h, hp::period_box, "24 часа");
   EXPECT_EQ(stats(h), "Введите название предмета.");
-  gui.call({p(h, hp::GRAPH_BUTTON), "invoke"});
+  gui.call({p(h, hp::graph_button), "invoke"});
   ASSERT_FALSE(other_dialogs().empty());
   EXPECT_EQ(other_dialogs().back().title, "График");
   EXPECT_EQ(other_dialogs().back().message, "Сначала загрузите историю продаж.");
@@ -171,12 +171,12 @@ TEST_F(HistoryWindowTest, SearchRanksAndTheChosenItem) {
   EXPECT_EQ(shown_result(h), "Аптечка");  // the exact match first, and chosen
 
   // Typing on to a query without hits: the list empties, the name stays shown, but it is no choice.
-  gui.call({p(h, hp::QUERY_ENTRY), "insert", "end", "ничего"});
+  gui.call({p(h, hp::query_entry), "insert", "end", "ничего"});
   EXPECT_TRUE(result_list(h).empty());
   EXPECT_EQ(shown_result(h), "Аптечка");
-  gui.call({p(h, hp::SHOW_BUTTON), "invoke"});
+  gui.call({p(h, hp::show_button), "invoke"});
   EXPECT_EQ(stats(h), "Выберите предмет из списка.");
-  EXPECT_EQ(colour(p(h, hp::STATS_LABEL)), "#e6c75c");
+  EXPECT_EQ(colour(p(h, hp::stats_label)), "#e6c75c");
   EXPECT_FALSE(h.loading());
 
   // One letter between blanks clears the choice too.
@@ -201,7 +201,7 @@ TEST_F(HistoryWindowTest, DownloadsPerScript) {
     show(h, c.query);
     EXPECT_EQ(history_requests(c.id), c.requests) << c.id;
     EXPECT_EQ(row_count(h), c.rows) << c.id;
-    EXPECT_EQ(colour(p(h, hp::STATS_LABEL)), "#32d9e6") << c.id;
+    EXPECT_EQ(colour(p(h, hp::stats_label)), "#32d9e6") << c.id;
     EXPECT_EQ(stats(h).rfind(std::string(c.query) + "  •  Продаж: " + std::to_string(c.rows) + "  •  ", 0),
               0u)
         << stats(h);
@@ -220,8 +220,8 @@ TEST_F(HistoryWindowTest, DownloadsPerScript) {
   show(h, "Пустая история");
   EXPECT_EQ(row_count(h), 0u);
   EXPECT_EQ(stats(h), "По выбранному фильтру продаж не найдено.");
-  EXPECT_EQ(colour(p(h, hp::STATS_LABEL)), "#e6c75c");
-  choose(h, hp::PERIOD_BOX, "7 дней");
+  EXPECT_EQ(colour(p(h, hp::stats_label)), "#e6c75c");
+  choose(h, hp::period_box, "7 дней");
   EXPECT_EQ(stats(h), "По выбранному фильтру продаж не найдено.");
 }
 
@@ -234,12 +234,12 @@ TEST_F(HistoryWindowTest, TheFailureLineAndAnEmptyTable) {
   show(h, "Сбой с пояснением");
   EXPECT_EQ(history_requests("hist_fail"), 3u);
   EXPECT_EQ(stats(h), "Ошибка загрузки: RuntimeError: Сервис истории перегружен");
-  EXPECT_EQ(colour(p(h, hp::STATS_LABEL)), "#ff6767");
+  EXPECT_EQ(colour(p(h, hp::stats_label)), "#ff6767");
   EXPECT_EQ(row_count(h), 0u);  // nothing of the first two pages, nothing of the item before
   // The previous item's sales are not re-shown or graphed under the failed item's name.
-  choose(h, hp::PERIOD_BOX, "30 дней");
+  choose(h, hp::period_box, "30 дней");
   EXPECT_EQ(stats(h), "Ошибка загрузки: RuntimeError: Сервис истории перегружен");
-  gui.call({p(h, hp::GRAPH_BUTTON), "invoke"});
+  gui.call({p(h, hp::graph_button), "invoke"});
   EXPECT_TRUE(h.graphs().empty());
 
   show(h, "Сбой без пояснения");
@@ -256,7 +256,7 @@ TEST_F(HistoryWindowTest, FiltersPeriodCutAndSorting) {
             " "
             "Макс: 8 000 ₽");
   // Date descending at first: rows without a time above all dated ones.
-  EXPECT_EQ(gui.call({p(h, hp::TABLE), "heading", "date", "-text"}).str(), "Дата / время ▼");
+  EXPECT_EQ(gui.call({p(h, hp::table), "heading", "date", "-text"}).str(), "Дата / время ▼");
   EXPECT_EQ(table(h).front()[0], "—");
 
   const struct {
@@ -264,17 +264,17 @@ TEST_F(HistoryWindowTest, FiltersPeriodCutAndSorting) {
     std::size_t rows;
   } periods[] = {{"24 часа", 2}, {"3 дня", 4}, {"7 дней", 6}, {"30 дней", 7}, {"Всё время", 10}};
   for (const auto& c : periods) {
-    choose(h, hp::PERIOD_BOX, c.period);
+    choose(h, hp::period_box, c.period);
     EXPECT_EQ(row_count(h), c.rows) << c.period;
   }
-  choose(h, hp::QUALITY_BOX, "Легендарный");
+  choose(h, hp::quality_box, "Легендарный");
   ASSERT_EQ(table(h).size(), 1u);
   EXPECT_EQ(table(h)[0],
             (std::vector<std::string>{table(h)[0][0], "Легендарный", "+7", "8 000 ₽", "1", "8 000 ₽"}));
-  choose(h, hp::QUALITY_BOX, "Все");
-  choose(h, hp::UPGRADE_BOX, "+0");
+  choose(h, hp::quality_box, "Все");
+  choose(h, hp::upgrade_box, "+0");
   EXPECT_EQ(row_count(h), 2u);  // quality 7 and "Особый" with an empty ptn
-  choose(h, hp::UPGRADE_BOX, "Все");
+  choose(h, hp::upgrade_box, "Все");
 
   // Each heading: the first click's direction, the mark, and the first row.
   struct Click {
@@ -295,10 +295,10 @@ TEST_F(HistoryWindowTest, FiltersPeriodCutAndSorting) {
   };
   for (const Click& c : clicks) {
     click_heading(h, c.column);
-    EXPECT_EQ(gui.call({p(h, hp::TABLE), "heading", c.column, "-text"}).str(), c.heading);
+    EXPECT_EQ(gui.call({p(h, hp::table), "heading", c.column, "-text"}).str(), c.heading);
     EXPECT_EQ(table(h).front()[c.cell], c.first) << c.heading;
   }
-  EXPECT_EQ(gui.call({p(h, hp::TABLE), "heading", "unit", "-text"}).str(), "Цена за 1 шт.");
+  EXPECT_EQ(gui.call({p(h, hp::table), "heading", "unit", "-text"}).str(), "Цена за 1 шт.");
   EXPECT_EQ(row_count(h), 10u);  // sorting keeps the filters and the statistics
   EXPECT_EQ(stats(h).rfind("Смесь продаж  •  Продаж: 10", 0), 0u);
 }
@@ -314,7 +314,7 @@ TEST_F(HistoryWindowTest, SeveralWindowsAndTheLatestDownloadOnly) {
   const int gate = svc.new_gate();
   svc.push_fault("/RU/auction/hist_137/history", Fault::held(gate));
   type(a, "Сто тридцать семь");
-  gui.call({p(a, hp::SHOW_BUTTON), "invoke"});
+  gui.call({p(a, hp::show_button), "invoke"});
   EXPECT_EQ(stats(a), "Загружаю историю: Сто тридцать семь...");
   ASSERT_TRUE(pump_until([&] { return history_requests("hist_137") == 1; }));
   show(a, "Двести продаж");
@@ -344,7 +344,7 @@ TEST_F(HistoryWindowTest, AWindowClosedDuringItsDownloadDropsTheResult) {
   const int gate = svc.new_gate();
   svc.push_fault("/RU/auction/hist_137/history", Fault::held(gate));
   type(h, "Сто тридцать семь");
-  gui.call({p(h, hp::SHOW_BUTTON), "invoke"});
+  gui.call({p(h, hp::show_button), "invoke"});
   ASSERT_TRUE(pump_until([&] { return history_requests("hist_137") == 1; }));
   gui.call({"destroy", h.top()});
   ASSERT_TRUE(pump_until([&] { return w.history.windows.empty(); }));
@@ -356,7 +356,7 @@ TEST_F(HistoryWindowTest, AWindowClosedDuringItsDownloadDropsTheResult) {
 class GraphTest : public HistoryWindowTest {
  protected:
   history::GraphWindow& open_graph(HistoryWindow& h) {
-    gui.call({p(h, hp::GRAPH_BUTTON), "invoke"});
+    gui.call({p(h, hp::graph_button), "invoke"});
     EXPECT_FALSE(h.graphs().empty());
     history::GraphWindow& g = *h.graphs().back();
     EXPECT_TRUE(pump_until([&] { return items("series").size() == 1 && width(g) > 100; }, 5000));
@@ -385,7 +385,7 @@ TEST_F(GraphTest, CanvasItemsReadOutAndRedraw) {
   KovraAuctionRadar& w = open_main();
   HistoryWindow& h = open_history(w);
   show(h, "Полная история");
-  gui.call({p(h, hp::GRAPH_BUTTON), "invoke"});
+  gui.call({p(h, hp::graph_button), "invoke"});
   ASSERT_EQ(h.graphs().size(), 1u);
   history::GraphWindow& g = *h.graphs().back();
   graph_ = &g;
@@ -393,8 +393,8 @@ TEST_F(GraphTest, CanvasItemsReadOutAndRedraw) {
 
   EXPECT_EQ(gui.call({"wm", "title", g.top()}).str(), "График цен — Полная история");
   EXPECT_EQ(gui.call({"winfo", "parent", g.top()}).str(), h.top());
-  EXPECT_EQ(text(g.top() + std::string(hp::GRAPH_HEADER)), "📈 Полная история");
-  EXPECT_EQ(text(g.top() + std::string(hp::GRAPH_SUBTITLE)), "Цена за 1 шт. • точек: 167");  // 2,000 thinned
+  EXPECT_EQ(text(g.top() + std::string(hp::graph_header)), "📈 Полная история");
+  EXPECT_EQ(text(g.top() + std::string(hp::graph_subtitle)), "Цена за 1 шт. • точек: 167");  // 2,000 thinned
   EXPECT_EQ(cget(g.canvas(), "-background"), "#171e26");
 
   // The drawing, against the layout at the canvas's real size.
@@ -461,10 +461,10 @@ TEST_F(GraphTest, CanvasItemsReadOutAndRedraw) {
 
   // Later loads leave the open graph as it was; a new click opens another window.
   show(h, "Двести продаж");
-  EXPECT_EQ(text(g.top() + std::string(hp::GRAPH_SUBTITLE)), "Цена за 1 шт. • точек: 167");
-  gui.call({p(h, hp::GRAPH_BUTTON), "invoke"});
+  EXPECT_EQ(text(g.top() + std::string(hp::graph_subtitle)), "Цена за 1 шт. • точек: 167");
+  gui.call({p(h, hp::graph_button), "invoke"});
   EXPECT_EQ(h.graphs().size(), 2u);
-  EXPECT_EQ(text(h.graphs().back()->top() + std::string(hp::GRAPH_SUBTITLE)), "Цена за 1 шт. • точек: 100");
+  EXPECT_EQ(text(h.graphs().back()->top() + std::string(hp::graph_subtitle)), "Цена за 1 шт. • точек: 100");
 
   // A graph closed by the user leaves the window's list.
   gui.call({"destroy", g.top()});
@@ -476,8 +476,8 @@ TEST_F(GraphTest, OneRowIsADotAtTheCentre) {
   KovraAuctionRadar& w = open_main();
   HistoryWindow& h = open_history(w);
   show(h, "Смесь");
-  choose(h, hp::QUALITY_BOX, "Легендарный");
-  gui.call({p(h, hp::GRAPH_BUTTON), "invoke"});
+  choose(h, hp::quality_box, "Легендарный");
+  gui.call({p(h, hp::graph_button), "invoke"});
   history::GraphWindow& g = *h.graphs().back();
   graph_ = &g;
   ASSERT_TRUE(pump_until([&] { return items("series").size() == 1 && width(g) > 400; }, 5000));

@@ -58,7 +58,7 @@ struct Boundary {
   const char* row_tag;  // of row 1
 };
 
-const Boundary kBoundaries[] = {
+const Boundary BOUNDARIES[] = {
     {"-20.0 is very good", -20.0, "-20.0%", "#32d9e6",
      "🔥 Минимальный лот на 20.0% ДЕШЕВЛЕ медианы. История: 7 продаж.", "#32d9e6", "very_good"},
     {"-19.99 is good only", -19.99, "-20.0%", "#32d9e6",
@@ -84,7 +84,7 @@ const Boundary kBoundaries[] = {
 };
 
 TEST(MarketDisplay, DeviationBoundaries) {
-  for (const Boundary& b : kBoundaries) {
+  for (const Boundary& b : BOUNDARIES) {
     SCOPED_TRACE(b.name);
     const MarketDisplay d = market_display(summary_at(b.deviation));
     EXPECT_EQ(d.deviation, (LabelLook{b.card_text, b.card_colour}));

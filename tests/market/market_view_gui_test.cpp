@@ -11,9 +11,9 @@ namespace {
 
 namespace paths = ui::paths;
 
-const std::string kElbrus = "Детектор узкого диапазона «Эльбрус»";
+const std::string ELBRUS = "Детектор узкого диапазона «Эльбрус»";
 
-const std::vector<TableRow> kExampleRows = {
+const std::vector<TableRow> EXAMPLE_ROWS = {
     {{"1", "1", "500 ₽", "520 ₽", "520 ₽", "-20.0%"}, "very_good"},
     {{"2", "1", "—", "520 ₽", "520 ₽", "-20.0%"}, "very_good"},
     {{"3", "2", "400 ₽", "1 300 ₽", "650 ₽", "+0.0%"}, "odd"},
@@ -22,9 +22,9 @@ const std::vector<TableRow> kExampleRows = {
 
 TEST_F(MarketViewTest, ShowsTheWorkedExampleExactly) {
   serve_example("gdj6");
-  open_market_window({{"gdj6", kElbrus}});
+  open_market_window({{"gdj6", ELBRUS}});
 
-  EXPECT_EQ(text(paths::item_name_label), kElbrus);
+  EXPECT_EQ(text(paths::item_name_label), ELBRUS);
   EXPECT_EQ(text(paths::item_info_label), "ID: gdj6   |   Регион: RU");
   EXPECT_EQ(text(paths::ui_api_state), "● API: подключено");
   EXPECT_EQ(colour(paths::ui_api_state), "#32d9e6");
@@ -36,7 +36,7 @@ TEST_F(MarketViewTest, ShowsTheWorkedExampleExactly) {
   EXPECT_EQ(colour(paths::difference_value), "#32d9e6");
   EXPECT_EQ(text(paths::signal_label), "🔥 Минимальный лот на 20.0% ДЕШЕВЛЕ медианы. История: 4 продаж.");
   EXPECT_EQ(colour(paths::signal_label), "#32d9e6");
-  EXPECT_EQ(table(), kExampleRows);
+  EXPECT_EQ(table(), EXAMPLE_ROWS);
   EXPECT_EQ(text(paths::refresh_button), "ОБНОВИТЬ");
   EXPECT_EQ(cget(std::string(paths::refresh_button), "-state"), "normal");
   EXPECT_EQ(gui.call({std::string(paths::watchlist_listbox), "curselection"}).str(), "0");
@@ -54,7 +54,7 @@ TEST_F(MarketViewTest, ShowsTheWorkedExampleExactly) {
 
 TEST_F(MarketViewTest, AnItemOpenedWhileAnotherLoadsIsShownAndTheFirstResultDropped) {
   serve_example("b2");
-  KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}, {"b2", "Второй"}});
+  KovraAuctionRadar& w = open_market_window({{"gdj6", ELBRUS}, {"b2", "Второй"}});
   svc.clear_requests();
 
   const int gate = svc.new_gate();
@@ -88,7 +88,7 @@ TEST_F(MarketViewTest, AnItemOpenedWhileAnotherLoadsIsShownAndTheFirstResultDrop
   ASSERT_TRUE(pump_until([&] { return !w.market.is_loading && !table().empty(); }, 10000));
   EXPECT_EQ(endpoints(), (std::vector<std::string>{"/RU/auction/a1/lots", "/RU/auction/a1/history",
                                                    "/RU/auction/b2/lots", "/RU/auction/b2/history"}));
-  EXPECT_EQ(table(), kExampleRows);
+  EXPECT_EQ(table(), EXAMPLE_ROWS);
   EXPECT_EQ(text(paths::item_name_label), "Второй");
   EXPECT_EQ(text(paths::cheapest_value), "520 ₽");
   EXPECT_TRUE(dialogs_.shown().empty());
@@ -96,7 +96,7 @@ TEST_F(MarketViewTest, AnItemOpenedWhileAnotherLoadsIsShownAndTheFirstResultDrop
 
 TEST_F(MarketViewTest, ReturningToTheLoadingItemShowsItsOwnResult) {
   serve_example("a1");
-  KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}, {"b2", "Второй"}});
+  KovraAuctionRadar& w = open_market_window({{"gdj6", ELBRUS}, {"b2", "Второй"}});
   svc.clear_requests();
   const int gate = svc.new_gate();
   svc.push_fault("/RU/auction/a1/lots", Fault::held(gate));
@@ -108,7 +108,7 @@ TEST_F(MarketViewTest, ReturningToTheLoadingItemShowsItsOwnResult) {
   svc.open_gate(gate);
   ASSERT_TRUE(wait_until_idle(w));
   pump_for(200);
-  EXPECT_EQ(table(), kExampleRows);
+  EXPECT_EQ(table(), EXAMPLE_ROWS);
   EXPECT_EQ(text(paths::item_name_label), "Первый");
   EXPECT_EQ(text(paths::cheapest_value), "520 ₽");
   EXPECT_FALSE(w.market.is_loading);
@@ -119,12 +119,12 @@ TEST_F(MarketViewTest, ReturningToTheLoadingItemShowsItsOwnResult) {
 
 TEST_F(MarketViewTest, OpeningTheShownItemAgainClearsAndReloadsIt) {
   serve_example("gdj6");
-  KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}});
-  ASSERT_EQ(table(), kExampleRows);
+  KovraAuctionRadar& w = open_market_window({{"gdj6", ELBRUS}});
+  ASSERT_EQ(table(), EXAMPLE_ROWS);
   svc.clear_requests();
   const int gate = svc.new_gate();
   svc.push_fault("/RU/auction/gdj6/lots", Fault::held(gate));
-  w.select_item("gdj6", kElbrus);
+  w.select_item("gdj6", ELBRUS);
   for (auto card :
        {paths::cheapest_value, paths::median_value, paths::deviation_value, paths::difference_value})
     EXPECT_EQ(text(card), "—");
@@ -135,7 +135,7 @@ TEST_F(MarketViewTest, OpeningTheShownItemAgainClearsAndReloadsIt) {
   EXPECT_TRUE(w.market.is_loading);
   svc.open_gate(gate);
   ASSERT_TRUE(wait_until_idle(w));
-  EXPECT_EQ(table(), kExampleRows);
+  EXPECT_EQ(table(), EXAMPLE_ROWS);
   EXPECT_EQ(endpoints(), (std::vector<std::string>{"/RU/auction/gdj6/lots", "/RU/auction/gdj6/history"}));
 }
 
@@ -153,14 +153,14 @@ TEST_F(MarketViewTest, AFailedReloadKeepsTheMarketAndShowsTheDialog) {
       {"an answer that is not JSON", Fault::non_json_ok(), "JSONDecodeError: ", false},
   };
   serve_example("gdj6");
-  KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}});
+  KovraAuctionRadar& w = open_market_window({{"gdj6", ELBRUS}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dialogs_.clear();
     svc.push_fault("/RU/auction/gdj6/lots", c.fault);
     gui.call({std::string(paths::refresh_button), "invoke"});
     ASSERT_TRUE(wait_until_idle(w));
-    EXPECT_EQ(table(), kExampleRows);
+    EXPECT_EQ(table(), EXAMPLE_ROWS);
     EXPECT_EQ(text(paths::cheapest_value), "520 ₽");
     EXPECT_EQ(text(paths::deviation_value), "-20.0%");
     EXPECT_EQ(text(paths::signal_label), "Не удалось получить данные.");
@@ -187,7 +187,7 @@ TEST_F(MarketViewTest, AFailedReloadKeepsTheMarketAndShowsTheDialog) {
 
 TEST_F(MarketViewTest, AFailureOfAnItemNoLongerShownIsSilentAndTheCurrentItemLoads) {
   serve_example("b2");
-  KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}, {"b2", "Второй"}});
+  KovraAuctionRadar& w = open_market_window({{"gdj6", ELBRUS}, {"b2", "Второй"}});
   dialogs_.clear();
   const int gate = svc.new_gate();
   Fault slow_failure = Fault::status(502);
@@ -199,11 +199,11 @@ TEST_F(MarketViewTest, AFailureOfAnItemNoLongerShownIsSilentAndTheCurrentItemLoa
   ASSERT_TRUE(pump_until([&] { return !w.market.is_loading && !table().empty(); }, 10000));
   EXPECT_TRUE(dialogs_.shown().empty());
   EXPECT_EQ(text(paths::ui_api_state), "● API: подключено");
-  EXPECT_EQ(table(), kExampleRows);
+  EXPECT_EQ(table(), EXAMPLE_ROWS);
 }
 
 TEST_F(MarketViewTest, AResultAfterTheCurrentItemWasRemovedIsDropped) {
-  KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}});
+  KovraAuctionRadar& w = open_market_window({{"gdj6", ELBRUS}});
   svc.clear_requests();
   const int gate = svc.new_gate();
   svc.push_fault("/RU/auction/gdj6/lots", Fault::held(gate));
@@ -219,7 +219,7 @@ TEST_F(MarketViewTest, AResultAfterTheCurrentItemWasRemovedIsDropped) {
 }
 
 TEST_F(MarketViewTest, RefreshDoesNothingWithoutAnItemOrWhileALoadRuns) {
-  KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}});
+  KovraAuctionRadar& w = open_market_window({{"gdj6", ELBRUS}});
   svc.clear_requests();
   const int gate = svc.new_gate();
   svc.push_fault("/RU/auction/gdj6/lots", Fault::held(gate));
@@ -240,7 +240,7 @@ TEST_F(MarketViewTest, RefreshDoesNothingWithoutAnItemOrWhileALoadRuns) {
 
 TEST_F(MarketViewTest, HeadingClicksSortStablyWithEmptyCellsLast) {
   serve_example("gdj6");
-  open_market_window({{"gdj6", kElbrus}});
+  open_market_window({{"gdj6", ELBRUS}});
   const auto heading = [&](const char* key) {
     return gui.call({std::string(paths::tree), "heading", key, "-text"}).str();
   };
@@ -260,14 +260,14 @@ TEST_F(MarketViewTest, HeadingClicksSortStablyWithEmptyCellsLast) {
   EXPECT_EQ(table().front().tag, "even");
   EXPECT_EQ(table().back().tag, "very_good");
   click_heading("number");
-  EXPECT_EQ(table(), kExampleRows);
+  EXPECT_EQ(table(), EXAMPLE_ROWS);
   EXPECT_EQ(heading("number"), "# ▲");
   EXPECT_EQ(heading("per_item"), "Цена за 1 шт.");
 }
 
 TEST_F(MarketViewTest, SortingAnEmptyTableOnlyTurnsTheHeading) {
   svc.set_lots("gdj6", core::Json::array());
-  KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}});
+  KovraAuctionRadar& w = open_market_window({{"gdj6", ELBRUS}});
   ASSERT_TRUE(table().empty());
   click_heading("amount");
   EXPECT_EQ(gui.call({std::string(paths::tree), "heading", "amount", "-text"}).str(), "Количество ▲");
@@ -279,7 +279,7 @@ TEST_F(MarketViewTest, SortingAnEmptyTableOnlyTurnsTheHeading) {
 }
 
 TEST_F(MarketViewTest, TheUsersSortIsKeptAcrossARefresh) {
-  KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}});
+  KovraAuctionRadar& w = open_market_window({{"gdj6", ELBRUS}});
   click_heading("per_item");
   click_heading("per_item");
   ASSERT_EQ(w.lots_table.main_table_sort_col, "per_item");
@@ -301,7 +301,7 @@ TEST_F(MarketViewTest, AtMost200RowsOfManyLots) {
   for (int i = 0; i < 250; ++i) lots.push_back({{"buyoutPrice", 1000 + 10 * i}});
   svc.set_lots("gdj6", lots);
   svc.set_sales("gdj6", core::Json::parse(R"([{"price": 2000}])"));
-  open_market_window({{"gdj6", kElbrus}});
+  open_market_window({{"gdj6", ELBRUS}});
   // The service answers one page of 200; the table shows them all, numbered from 1.
   const std::vector<TableRow> rows = table();
   ASSERT_EQ(rows.size(), 200u);
@@ -314,7 +314,7 @@ TEST_F(MarketViewTest, AtMost200RowsOfManyLots) {
 TEST_F(MarketViewTest, MissingSalesOrLotsShowTheirTexts) {
   svc.set_lots("gdj6", core::Json::parse(R"([{"buyoutPrice": 100}, {"buyoutPrice": 200}])"));
   svc.set_sales("gdj6", core::Json::array());
-  KovraAuctionRadar& w = open_market_window({{"gdj6", kElbrus}});
+  KovraAuctionRadar& w = open_market_window({{"gdj6", ELBRUS}});
   EXPECT_EQ(text(paths::median_value), "—");
   EXPECT_EQ(text(paths::deviation_value), "—");
   EXPECT_EQ(colour(paths::deviation_value), "white");

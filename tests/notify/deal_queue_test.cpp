@@ -121,14 +121,14 @@ TEST_F(DealQueueTest, AnEmptyFlushSendsNothing) {
 }
 
 TEST_F(DealQueueTest, SixThreadsAtOnceEveryDealSentExactlyOnce) {
-  constexpr int kThreads = 6, kPerThread = 500;
+  constexpr int THREADS = 6, PER_THREAD = 500;
   std::atomic<bool> go = false;
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([&, t] {
       while (!go) std::this_thread::yield();
-      for (int i = 0; i < kPerThread; ++i)
-        queue_->queue_global_deal_telegram(deal(std::to_string(t * kPerThread + i)));
+      for (int i = 0; i < PER_THREAD; ++i)
+        queue_->queue_global_deal_telegram(deal(std::to_string(t * PER_THREAD + i)));
     });
   }
   go = true;
@@ -142,7 +142,7 @@ TEST_F(DealQueueTest, SixThreadsAtOnceEveryDealSentExactlyOnce) {
     EXPECT_FALSE(batch.deals.empty());
     for (const Json& d : batch.deals) sent.insert(d["name"].get<std::string>());
   }
-  ASSERT_EQ(sent.size(), static_cast<std::size_t>(kThreads * kPerThread)) << "none lost";
+  ASSERT_EQ(sent.size(), static_cast<std::size_t>(THREADS * PER_THREAD)) << "none lost";
   EXPECT_EQ(std::set<std::string>(sent.begin(), sent.end()).size(), sent.size()) << "none sent twice";
   EXPECT_EQ(timers_.started().size(), batches().size()) << "each window made one batch";
   EXPECT_FALSE(queue_->timer_pending());

@@ -8,10 +8,10 @@ namespace {
 using core::Json;
 using Next = TelegramDialogModel::PollNext;
 
-const std::string kNotLinkedHint =
+const std::string NOT_LINKED_HINT =
     "Нажмите «ПРИВЯЗАТЬ TELEGRAM». Программа откроет бота с одноразовым кодом.";
-const std::string kLinkedHint = "Уведомления о выгодных лотах будут отправляться через KovraAuctionRadarBot.";
-const std::string kWaitingHint =
+const std::string LINKED_HINT = "Уведомления о выгодных лотах будут отправляться через KovraAuctionRadarBot.";
+const std::string WAITING_HINT =
     "Ссылка действует 10 минут. Если Telegram не открылся автоматически, нажмите кнопку «ОТКРЫТЬ БОТА».";
 
 }  // namespace
@@ -38,15 +38,15 @@ DialogDisplay display(std::string status, std::string colour, std::string code, 
           unlink};
 }
 
-const DialogDisplay kChecking = display("Проверяю подключение...", "#e6c75c", "", "", "ПРИВЯЗАТЬ TELEGRAM",
+const DialogDisplay CHECKING = display("Проверяю подключение...", "#e6c75c", "", "", "ПРИВЯЗАТЬ TELEGRAM",
                                         true, LinkAction::create_link, false, false);
-const DialogDisplay kNotLinked = display("● Telegram не подключён", "#91a4b5", "", kNotLinkedHint,
+const DialogDisplay NOT_LINKED = display("● Telegram не подключён", "#91a4b5", "", NOT_LINKED_HINT,
                                          "ПРИВЯЗАТЬ TELEGRAM", true, LinkAction::create_link, false, false);
 DialogDisplay linked(const std::string& status) {
-  return display(status, "#32d9e6", "", kLinkedHint, "ПРИВЯЗАН", false, LinkAction::create_link, true, true);
+  return display(status, "#32d9e6", "", LINKED_HINT, "ПРИВЯЗАН", false, LinkAction::create_link, true, true);
 }
 DialogDisplay waiting(const std::string& code) {
-  return display("Откройте Telegram и нажмите START", "#32d9e6", code, kWaitingHint, "ОТКРЫТЬ БОТА", true,
+  return display("Откройте Telegram и нажмите START", "#32d9e6", code, WAITING_HINT, "ОТКРЫТЬ БОТА", true,
                  LinkAction::open_bot, false, false);
 }
 
@@ -55,7 +55,7 @@ TelegramStatus bound(std::string username = "trader") {
 }
 
 TEST(TelegramDialogModel, OpeningAnswersGiveTheTablesDisplays) {
-  EXPECT_EQ(TelegramDialogModel().display(), kChecking);
+  EXPECT_EQ(TelegramDialogModel().display(), CHECKING);
   struct Case {
     const char* name;
     TelegramStatus status;
@@ -65,7 +65,7 @@ TEST(TelegramDialogModel, OpeningAnswersGiveTheTablesDisplays) {
       {"linked with a name", bound("trader"), linked("● Telegram подключён — @trader")},
       {"linked without a name", bound(""), linked("● Telegram подключён")},
       {"a name with an at sign gets another", bound("@x"), linked("● Telegram подключён — @@x")},
-      {"not linked", {}, kNotLinked},
+      {"not linked", {}, NOT_LINKED},
   };
   for (const Case& c : cases) {
     TelegramDialogModel model;
@@ -77,7 +77,7 @@ TEST(TelegramDialogModel, OpeningAnswersGiveTheTablesDisplays) {
 TEST(TelegramDialogModel, AFailedOpeningKeepsTheButtonsAndTheLinkStillWorks) {
   TelegramDialogModel model;
   model.opening_failed("Сервер Kovra Radar недоступен.");
-  DialogDisplay failed = kChecking;
+  DialogDisplay failed = CHECKING;
   failed.status = "Ошибка проверки Telegram";
   failed.status_colour = "#ff7b83";
   failed.hint = "Сервер Kovra Radar недоступен.";
@@ -125,7 +125,7 @@ TEST(TelegramDialogModel, LinkFailuresAndOddLinkAnswers) {
   model.show_status({});
   model.link_requested();
   model.link_failed("HTTP 502");
-  DialogDisplay failed = kNotLinked;
+  DialogDisplay failed = NOT_LINKED;
   failed.status = "Не удалось создать ссылку";
   failed.status_colour = "#ff7b83";
   failed.hint = "HTTP 502";
@@ -147,7 +147,7 @@ TEST(TelegramDialogModel, UnlinkThenANewLinkAsksForANewCode) {
   model.test_started();
   EXPECT_FALSE(model.display().test_enabled);
   model.show_status({});  // the unlink's outcome
-  EXPECT_EQ(model.display(), kNotLinked);
+  EXPECT_EQ(model.display(), NOT_LINKED);
   EXPECT_EQ(model.display().link_action, LinkAction::create_link) << "not the earlier bot link";
   model.test_finished();
   EXPECT_TRUE(model.display().test_enabled) << "a test that ends enables its button whatever the state";
@@ -159,9 +159,9 @@ TEST(TelegramDialogModel, ALostLinkIsSaidUntilALinkIsSeen) {
   const std::string why = "Файл привязки был повреждён. Привязка потеряна: нажмите «ПРИВЯЗАТЬ TELEGRAM».";
   TelegramDialogModel model;
   model.set_lost_link(why);
-  EXPECT_EQ(model.display(), kChecking);
+  EXPECT_EQ(model.display(), CHECKING);
   model.show_status({});
-  DialogDisplay told = kNotLinked;
+  DialogDisplay told = NOT_LINKED;
   told.hint = why;
   EXPECT_EQ(model.display(), told);
   model.link_created(Json::parse(R"({"code": "KR-1", "bot_url": "https://t.me/bot?start=KR-1"})"));
@@ -169,7 +169,7 @@ TEST(TelegramDialogModel, ALostLinkIsSaidUntilALinkIsSeen) {
   EXPECT_EQ(model.poll_answered(bound(), 59), Next::linked);
   EXPECT_EQ(model.display(), linked("● Telegram подключён — @trader"));
   model.show_status({});  // unlinked later
-  EXPECT_EQ(model.display(), kNotLinked);
+  EXPECT_EQ(model.display(), NOT_LINKED);
 }
 
 TEST(BotLink, OnlyAbsoluteHttpsLinksWithoutBlanksOrControlsOpen) {

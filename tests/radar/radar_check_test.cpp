@@ -129,7 +129,7 @@ class ScriptedAuction {
 Json lots_at(double per_unit) {
   return Json::array({Json{{"buyoutPrice", per_unit}, {"amount", 1}}, Json{{"buyoutPrice", per_unit * 2}}});
 }
-const Json kSales = Json::parse(R"([{"price": 900}, {"price": 1000}, {"price": 1100}])");
+const Json SALES = Json::parse(R"([{"price": 900}, {"price": 1000}, {"price": 1100}])");
 
 class RadarWorker : public ::testing::Test {
  protected:
@@ -149,8 +149,8 @@ class RadarWorker : public ::testing::Test {
 };
 
 TEST_F(RadarWorker, ChecksEachItemAndAlertsItsDealsOnce) {
-  auction.serve("deal", lots_at(800), kSales);
-  auction.serve("calm", lots_at(990), kSales);
+  auction.serve("deal", lots_at(800), SALES);
+  auction.serve("calm", lots_at(990), SALES);
   auction.fail("broken");
   artefacts.insert("art");
   const std::vector<RadarItem> items = {{"art", "Арт", std::nullopt},
@@ -182,19 +182,19 @@ TEST_F(RadarWorker, ChecksEachItemAndAlertsItsDealsOnce) {
   EXPECT_TRUE(again.results[1].second.percent_signal) << "the result still carries the signal";
 
   shared->radar_threshold = 20;
-  auction.serve("calm", lots_at(990.004), kSales);  // the same price after rounding to cents
+  auction.serve("calm", lots_at(990.004), SALES);  // the same price after rounding to cents
   const RadarOutcome new_threshold = _radar_worker(items, true, context());
   ASSERT_EQ(new_threshold.alerts.size(), 2u) << "a new threshold makes new keys";
 
-  auction.serve("calm", lots_at(990.01), kSales);
+  auction.serve("calm", lots_at(990.01), SALES);
   const RadarOutcome new_price = _radar_worker(items, true, context());
   ASSERT_EQ(new_price.alerts.size(), 1u);
   EXPECT_EQ(new_price.alerts[0].item_id, "calm") << "a price that differs after rounding alerts again";
 }
 
 TEST_F(RadarWorker, AScheduledCheckStopsOnceTheRadarIsOffAndAOneOffCheckDoesNot) {
-  auction.serve("a", lots_at(990), kSales);
-  auction.serve("b", lots_at(990), kSales);
+  auction.serve("a", lots_at(990), SALES);
+  auction.serve("b", lots_at(990), SALES);
   const std::vector<RadarItem> items = {{"a", "A", std::nullopt}, {"b", "B", std::nullopt}};
   RadarCheckContext c = context();
   c.pause = [this](double) { shared->radar_enabled = false; };  // switched off while item "a" is checked
@@ -210,7 +210,7 @@ TEST_F(RadarWorker, AScheduledCheckStopsOnceTheRadarIsOffAndAOneOffCheckDoesNot)
 }
 
 TEST_F(RadarWorker, AnyFailureStillGivesAnOutcome) {
-  auction.serve("a", lots_at(990), kSales);
+  auction.serve("a", lots_at(990), SALES);
   RadarCheckContext c = context();
   c.is_artifact = [](const std::string&) -> bool { throw std::bad_alloc(); };
   shared->radar_enabled = true;

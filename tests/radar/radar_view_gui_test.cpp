@@ -68,7 +68,7 @@ class RadarView : public WindowTest {
   std::shared_ptr<Starts> starts_ = std::make_shared<Starts>();
 };
 
-const Json kThree = Json::parse(R"([
+const Json THREE = Json::parse(R"([
   {"id": "d1", "name": "Дробовик «Сайга»"},
   {"id": "n1", "name": "Аптечка"},
   {"id": "s1", "name": "Бинт", "max_buy_price": 500}])");
@@ -77,7 +77,7 @@ TEST_F(RadarView, ACycleWithOneDealShowsItsRowItsAlertAndTheSummary) {
   script_radar_market(svc, "d1", RadarMarket::discount);
   script_radar_market(svc, "n1", RadarMarket::none);
   script_radar_market(svc, "s1", RadarMarket::no_sales);  // 600 is above the limit of 500
-  KovraAuctionRadar& w = open_with(kThree);
+  KovraAuctionRadar& w = open_with(THREE);
   press(std::string(paths::radar_button));
   EXPECT_EQ(text(paths::radar_button), "ОСТАНОВИТЬ РАДАР");
   EXPECT_EQ(text(paths::radar_status), "Проверяю 3 предмет(ов)...");
@@ -181,9 +181,9 @@ TEST_F(RadarView, AFailingItemIsMarkedAndTheSummaryWarns) {
 
 TEST_F(RadarView, AnAlertClosesItselfAndItsTimerOutlivesAnEarlyClose) {
   script_radar_market(svc, "d1", RadarMarket::discount);
-  constexpr std::chrono::milliseconds close_after{400};
+  constexpr std::chrono::milliseconds CLOSE_AFTER{400};
   KovraAuctionRadar& w =
-      open_with(Json::parse(R"([{"id": "d1", "name": "Дробовик"}])"), static_cast<int>(close_after.count()));
+      open_with(Json::parse(R"([{"id": "d1", "name": "Дробовик"}])"), static_cast<int>(CLOSE_AFTER.count()));
   const radar::RadarAlert alert{"d1", "Дробовик", 800, 1000, -20.0, 1, 800, std::nullopt, true, false};
   const auto shown = std::chrono::steady_clock::now();
   w.show_radar_alert(alert);
@@ -194,7 +194,7 @@ TEST_F(RadarView, AnAlertClosesItselfAndItsTimerOutlivesAnEarlyClose) {
   EXPECT_EQ(alerts(), std::vector<std::string>{open[1]});
   ASSERT_TRUE(pump_until([&] { return alerts().empty(); }, 3000));
   // A lower bound, which a slow machine only makes longer.
-  EXPECT_GE(std::chrono::steady_clock::now() - shown, close_after) << "not before its time";
+  EXPECT_GE(std::chrono::steady_clock::now() - shown, CLOSE_AFTER) << "not before its time";
   EXPECT_TRUE(pump_until([&] { return w.radar_alerts.empty(); })) << "closed alerts are dropped";
   w.show_radar_alert(alert);
   EXPECT_EQ(w.radar_alerts.size(), 1u);

@@ -7,10 +7,10 @@ namespace {
 
 using core::Json;
 
-const Json kElbrus = Json::parse(R"({"id": "gdj6", "name": "Детектор узкого диапазона «Эльбрус»"})");
+const Json ELBRUS = Json::parse(R"({"id": "gdj6", "name": "Детектор узкого диапазона «Эльбрус»"})");
 
 TEST(WatchRow, ShowsTheRadarMarkThenTheLimit) {
-  Json limited = kElbrus;
+  Json limited = ELBRUS;
   limited["max_buy_price"] = 25000000.0;
   struct Case {
     const char* name;
@@ -19,17 +19,17 @@ TEST(WatchRow, ShowsTheRadarMarkThenTheLimit) {
     std::string row;
   };
   const Case cases[] = {
-      {"not yet checked", kElbrus, std::nullopt, "Детектор узкого диапазона «Эльбрус»"},
+      {"not yet checked", ELBRUS, std::nullopt, "Детектор узкого диапазона «Эльбрус»"},
       {"not yet checked, with limit", limited, std::nullopt,
        "Детектор узкого диапазона «Эльбрус»  [лимит ≤ 25 000 000 "
        "₽]"},
-      {"-15.0 at threshold 15 is on fire", kElbrus,
+      {"-15.0 at threshold 15 is on fire", ELBRUS,
        RadarResult{.artifact = false, .error = "", .deviation = -15.0},
        "Детектор узкого диапазона «Эльбрус»   🔥 [-15.0%]"},
-      {"-14.96 shows as -15.0 without fire", kElbrus,
+      {"-14.96 shows as -15.0 without fire", ELBRUS,
        RadarResult{.artifact = false, .error = "", .deviation = -14.96},
        "Детектор узкого диапазона «Эльбрус»   [-15.0%]"},
-      {"a positive deviation has its plus sign", kElbrus,
+      {"a positive deviation has its plus sign", ELBRUS,
        RadarResult{.artifact = false, .error = "", .deviation = 5.0},
        "Детектор узкого диапазона «Эльбрус»   [+5.0%]"},
       {"deviation and limit", limited, RadarResult{.artifact = false, .error = "", .deviation = -23.4},
@@ -39,10 +39,10 @@ TEST(WatchRow, ShowsTheRadarMarkThenTheLimit) {
        RadarResult{.artifact = true, .error = "RuntimeError: x", .deviation = -30.0},
        "Детектор узкого диапазона «Эльбрус»   [АРТЕФАКТ]  [лимит ≤ 25 000 000 "
        "₽]"},
-      {"an error before the deviation", kElbrus,
+      {"an error before the deviation", ELBRUS,
        RadarResult{.artifact = false, .error = "RuntimeError: x", .deviation = -30.0},
        "Детектор узкого диапазона «Эльбрус»   [ОШИБКА]"},
-      {"no deviation, no mark", kElbrus, RadarResult{}, "Детектор узкого диапазона «Эльбрус»"},
+      {"no deviation, no mark", ELBRUS, RadarResult{}, "Детектор узкого диапазона «Эльбрус»"},
       {"an unreadable limit gives no suffix",
        Json::parse(R"({"id": "a", "name": "A", "max_buy_price": "много"})"), std::nullopt, "A"},
   };

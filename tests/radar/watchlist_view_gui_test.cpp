@@ -31,11 +31,11 @@ class WatchlistView : public WindowTest {
   }
 };
 
-const char* kTwo =
+const char* TWO =
     R"([{"id": "a1", "name": "Аптечка"}, {"id": "b7", "name": "Бинт", "max_buy_price": 1500.75}])";
 
 TEST_F(WatchlistView, SavingALimitStoresItWritesTheFileAndShowsIt) {
-  KovraAuctionRadar& w = open_with(kTwo);
+  KovraAuctionRadar& w = open_with(TWO);
   select_row(0);
   type_limit("25 000 000 ₽");
   w.save_custom_limit();
@@ -61,7 +61,7 @@ TEST_F(WatchlistView, AnUnusableLimitChangesNothing) {
       {"zero", "0", "Цена должна быть больше нуля."},
       {"negative", "-5", "Цена должна быть больше нуля."},
   };
-  KovraAuctionRadar& w = open_with(kTwo);
+  KovraAuctionRadar& w = open_with(TWO);
   const std::string file = read_data("watchlist.json");
   for (const auto& c : cases) {
     dialogs_.clear();
@@ -80,7 +80,7 @@ TEST_F(WatchlistView, AnUnusableLimitChangesNothing) {
 }
 
 TEST_F(WatchlistView, SaveAndResetWithoutASelectionAskForOne) {
-  KovraAuctionRadar& w = open_with(kTwo);
+  KovraAuctionRadar& w = open_with(TWO);
   select_row(-1);
   w.save_custom_limit();
   w.clear_custom_limit();
@@ -94,7 +94,7 @@ TEST_F(WatchlistView, SaveAndResetWithoutASelectionAskForOne) {
 }
 
 TEST_F(WatchlistView, ResettingRemovesTheLimit) {
-  KovraAuctionRadar& w = open_with(kTwo);
+  KovraAuctionRadar& w = open_with(TWO);
   select_row(1);
   type_limit("1500");
   w.clear_custom_limit();
@@ -105,7 +105,7 @@ TEST_F(WatchlistView, ResettingRemovesTheLimit) {
 }
 
 TEST_F(WatchlistView, SelectingARowOpensItsItemAndShowsItsLimit) {
-  KovraAuctionRadar& w = open_with(kTwo);
+  KovraAuctionRadar& w = open_with(TWO);
   ASSERT_EQ(w.market.current_item_id, "a1");
   select_row(1);
   w.on_watchlist_select();
@@ -143,7 +143,7 @@ TEST_F(WatchlistView, AHugeLimitKeepsEveryRecord) {
 }
 
 TEST_F(WatchlistView, RemovingAsksFirstAndAnswerNoKeepsTheEntry) {
-  KovraAuctionRadar& w = open_with(kTwo);
+  KovraAuctionRadar& w = open_with(TWO);
   select_row(1);
   w.remove_selected_watchlist();  // the recorder answers "no"
   const auto shown = other_dialogs();
@@ -155,7 +155,7 @@ TEST_F(WatchlistView, RemovingAsksFirstAndAnswerNoKeepsTheEntry) {
 }
 
 TEST_F(WatchlistView, RemovingAnotherItemKeepsTheMarketView) {
-  KovraAuctionRadar& w = open_with(kTwo);
+  KovraAuctionRadar& w = open_with(TWO);
   dialogs_.script_yes_no(true);
   select_row(1);
   w.remove_selected_watchlist();
@@ -166,7 +166,7 @@ TEST_F(WatchlistView, RemovingAnotherItemKeepsTheMarketView) {
 }
 
 TEST_F(WatchlistView, RemovingTheShownItemOpensTheNextOrEmptiesThePanel) {
-  KovraAuctionRadar& w = open_with(kTwo);
+  KovraAuctionRadar& w = open_with(TWO);
   dialogs_.script_yes_no(true);
   select_row(0);
   w.remove_selected_watchlist();
@@ -184,7 +184,7 @@ TEST_F(WatchlistView, RemovingTheShownItemOpensTheNextOrEmptiesThePanel) {
 }
 
 TEST_F(WatchlistView, TheDealsListShowsTheDealsDeepestFirstAndOpensOne) {
-  KovraAuctionRadar& w = open_with(kTwo);
+  KovraAuctionRadar& w = open_with(TWO);
   w.refresh_deals_ui();
   EXPECT_TRUE(rows(std::string(ui::paths::deals_listbox)).empty());
   EXPECT_EQ(cget(std::string(ui::paths::deals_hint), "-text"), "Пока выгодных предложений нет.");
@@ -211,7 +211,7 @@ TEST_F(WatchlistView, TheDealsListShowsTheDealsDeepestFirstAndOpensOne) {
 }
 
 TEST_F(WatchlistView, TheThresholdIsTheWholeNumberOfTheComboBox) {
-  KovraAuctionRadar& w = open_with(kTwo);
+  KovraAuctionRadar& w = open_with(TWO);
   for (const auto& [text, value] : std::vector<std::pair<std::string, int>>{
            {"10%", 10}, {"20%", 20}, {"15%", 15}, {"abc", 15}, {"", 15}}) {
     w.radar.radar_threshold = -1;
@@ -222,7 +222,7 @@ TEST_F(WatchlistView, TheThresholdIsTheWholeNumberOfTheComboBox) {
 }
 
 TEST_F(WatchlistView, AFailedSaveShowsItsDialogAndKeepsTheChangeInMemory) {
-  KovraAuctionRadar& w = open_with(kTwo);
+  KovraAuctionRadar& w = open_with(TWO);
   std::filesystem::remove(data_dir_ / "watchlist.json");
   std::filesystem::create_directories(data_dir_ / "watchlist.json" / "blocked");
   select_row(0);

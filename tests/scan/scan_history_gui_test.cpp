@@ -15,7 +15,7 @@ class ScanHistoryWindowTest : public WindowTest {
   std::string listing(const std::string& top) {
     return gui.call({top + ".text", "get", "1.0", "end-1c"}).str();
   }
-  void press_history() { gui.call({std::string(scan::window::paths::HISTORY), "invoke"}); }
+  void press_history() { gui.call({std::string(scan::window::paths::history), "invoke"}); }
 };
 
 TEST_F(ScanHistoryWindowTest, EveryPressOpensAnotherReadOnlyListingReadOnce) {

@@ -94,7 +94,7 @@ struct FakeWindow final : ScanWindowSeam {
   std::vector<Progress> progress;
   int table_clears = 0;
 
-  bool window_exists() override { return exists; }
+  bool is_open() override { return exists; }
   ScanSettingsTexts scan_settings() override { return settings; }
   void set_min_profit_text(const std::string& t) override { settings.min_profit = t; }
   void set_min_daily_text(const std::string& t) override { settings.min_daily = t; }

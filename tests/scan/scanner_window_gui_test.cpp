@@ -98,9 +98,9 @@ class ScannerWindowTest : public WindowTest {
   std::string get(const char* path) { return gui.call({path, "get"}).str(); }
   std::vector<std::vector<std::string>> rows() {
     std::vector<std::vector<std::string>> out;
-    for (const tk::Obj& id : gui.call({sp::TREE, "children", ""}).elements()) {
+    for (const tk::Obj& id : gui.call({sp::tree, "children", ""}).elements()) {
       std::vector<std::string> cells;
-      for (const tk::Obj& v : gui.call({sp::TREE, "item", id, "-values"}).elements()) cells.push_back(v.str());
+      for (const tk::Obj& v : gui.call({sp::tree, "item", id, "-values"}).elements()) cells.push_back(v.str());
       out.push_back(std::move(cells));
     }
     return out;
@@ -113,36 +113,36 @@ class ScannerWindowTest : public WindowTest {
 TEST_F(ScannerWindowTest, OpensOnceWithItsDefaultsAndRaisesTheOpenWindow) {
   KovraAuctionRadar& w = open_main();
   scan::window::ScannerWindow& first = open_scanner(w);
-  EXPECT_EQ(gui.call({"wm", "title", sp::TOP}).str(), scan::window::SCANNER_TITLE);
-  EXPECT_EQ(gui.call({"wm", "minsize", sp::TOP}).str(), "1000 610");
-  EXPECT_EQ(get(sp::THRESHOLD), "20%");
-  EXPECT_EQ(get(sp::MIN_PROFIT), "100000");
-  EXPECT_EQ(get(sp::MIN_DAILY), "0");
-  EXPECT_EQ(get(sp::AUTO_MINUTES), "10");
-  EXPECT_EQ(get(sp::QUALITY), "Все");
-  EXPECT_EQ(get(sp::UPGRADE), "Все");
-  EXPECT_EQ(text(sp::STATUS), scan::window::SCANNER_READY);
-  EXPECT_EQ(text(sp::PROGRESS), "Проверено: 0 / 0   •   Найдено выгодных: 0");
-  EXPECT_EQ(text(sp::PERCENT), "0%");
-  EXPECT_EQ(gui.call({sp::TREE, "cget", "-show"}).str(), "headings");
-  EXPECT_EQ(gui.call({sp::TREE, "heading", "difference", "-text"}).str(), "Разница до комиссии");
+  EXPECT_EQ(gui.call({"wm", "title", sp::top}).str(), scan::window::SCANNER_TITLE);
+  EXPECT_EQ(gui.call({"wm", "minsize", sp::top}).str(), "1000 610");
+  EXPECT_EQ(get(sp::threshold), "20%");
+  EXPECT_EQ(get(sp::min_profit), "100000");
+  EXPECT_EQ(get(sp::min_daily), "0");
+  EXPECT_EQ(get(sp::auto_minutes), "10");
+  EXPECT_EQ(get(sp::quality), "Все");
+  EXPECT_EQ(get(sp::upgrade), "Все");
+  EXPECT_EQ(text(sp::status), scan::window::SCANNER_READY);
+  EXPECT_EQ(text(sp::progress), "Проверено: 0 / 0   •   Найдено выгодных: 0");
+  EXPECT_EQ(text(sp::percent), "0%");
+  EXPECT_EQ(gui.call({sp::tree, "cget", "-show"}).str(), "headings");
+  EXPECT_EQ(gui.call({sp::tree, "heading", "difference", "-text"}).str(), "Разница до комиссии");
   EXPECT_EQ(w.global_scan_engine().window(), &first);
 
   // A second press keeps the same window with what the user typed.
-  gui.call({sp::MIN_PROFIT, "delete", 0, "end"});
-  gui.call({sp::MIN_PROFIT, "insert", 0, "5000"});
-  gui.call({"wm", "iconify", sp::TOP});
+  gui.call({sp::min_profit, "delete", 0, "end"});
+  gui.call({sp::min_profit, "insert", 0, "5000"});
+  gui.call({"wm", "iconify", sp::top});
   EXPECT_EQ(&open_scanner(w), &first);
-  EXPECT_EQ(get(sp::MIN_PROFIT), "5000");
-  EXPECT_EQ(gui.call({"wm", "state", sp::TOP}).str(), "normal");
+  EXPECT_EQ(get(sp::min_profit), "5000");
+  EXPECT_EQ(gui.call({"wm", "state", sp::top}).str(), "normal");
 
   // Closing forgets the window; the next opening starts from the defaults.
-  gui.call({"wm", "protocol", sp::TOP, "WM_DELETE_WINDOW"});
-  gui.call({gui.call({"wm", "protocol", sp::TOP, "WM_DELETE_WINDOW"})});
-  EXPECT_FALSE(gui.call({"winfo", "exists", sp::TOP}).as_bool());
+  gui.call({"wm", "protocol", sp::top, "WM_DELETE_WINDOW"});
+  gui.call({gui.call({"wm", "protocol", sp::top, "WM_DELETE_WINDOW"})});
+  EXPECT_FALSE(gui.call({"winfo", "exists", sp::top}).as_bool());
   EXPECT_EQ(w.global_scan_engine().window(), nullptr);
   open_scanner(w);
-  EXPECT_EQ(get(sp::MIN_PROFIT), "100000");
+  EXPECT_EQ(get(sp::min_profit), "100000");
 }
 
 TEST_F(ScannerWindowTest, ProgressDisplay) {
@@ -156,9 +156,9 @@ TEST_F(ScannerWindowTest, ProgressDisplay) {
   for (const Case& c : {Case{1, 8, 0, "12%", 12.5}, Case{5, 8, 2, "62%", 62.5}, Case{2, 3, 1, "67%", 200.0 / 3},
                         Case{9, 8, 1, "112%", 100}, Case{3, 0, 0, "0%", 0}}) {
     s._set_global_progress_visual(c.current, c.total, c.found);
-    EXPECT_EQ(text(sp::PERCENT), c.percent);
-    EXPECT_DOUBLE_EQ(gui.call({sp::PROGRESS_BAR, "cget", "-value"}).as_double(), c.bar);
-    EXPECT_EQ(text(sp::PROGRESS), "Проверено: " + std::to_string(c.current) + " / " + std::to_string(c.total) +
+    EXPECT_EQ(text(sp::percent), c.percent);
+    EXPECT_DOUBLE_EQ(gui.call({sp::progress_bar, "cget", "-value"}).as_double(), c.bar);
+    EXPECT_EQ(text(sp::progress), "Проверено: " + std::to_string(c.current) + " / " + std::to_string(c.total) +
                                       "   •   Найдено выгодных: " + std::to_string(c.found));
   }
 }
@@ -166,11 +166,11 @@ TEST_F(ScannerWindowTest, ProgressDisplay) {
 TEST_F(ScannerWindowTest, ScanShowsGroupedRowsAndOpensOneInTheMainWindow) {
   KovraAuctionRadar& w = open_main();
   open_scanner(w);
-  gui.call({sp::START, "invoke"});
-  EXPECT_FALSE(scan_done(w)) << text(sp::STATUS);
+  gui.call({sp::start, "invoke"});
+  EXPECT_FALSE(scan_done(w)) << text(sp::status);
   ASSERT_TRUE(pump_until([&] { return scan_done(w); }, 20000));
-  EXPECT_EQ(text(sp::PROGRESS), "Проверено: 3 / 3   •   Найдено выгодных: 2") << text(sp::STATUS);
-  EXPECT_EQ(text(sp::PERCENT), "100%");
+  EXPECT_EQ(text(sp::progress), "Проверено: 3 / 3   •   Найдено выгодных: 2") << text(sp::status);
+  EXPECT_EQ(text(sp::percent), "100%");
   // A second lot at scan_a's unit price joins its row.
   const auto& found = w.global_scan_engine().state.global_scan_results;
   const auto a = std::find_if(found.begin(), found.end(), [](const auto& d) { return d.id == "scan_a"; });
@@ -197,13 +197,13 @@ TEST_F(ScannerWindowTest, ScanShowsGroupedRowsAndOpensOneInTheMainWindow) {
 
   // A double click opens the selected row's item in the main window.
   gui.call({"update"});
-  const std::string second = gui.call({sp::TREE, "children", ""}).elements()[1].str();
-  gui.call({sp::TREE, "selection", "set", second});
-  const tk::Obj box = gui.call({sp::TREE, "bbox", second});
+  const std::string second = gui.call({sp::tree, "children", ""}).elements()[1].str();
+  gui.call({sp::tree, "selection", "set", second});
+  const tk::Obj box = gui.call({sp::tree, "bbox", second});
   ASSERT_FALSE(box.str().empty());
   const std::string y = std::to_string(box.elements()[1].as_int() + 2);
   for (const char* e : {"<ButtonPress-1>", "<ButtonRelease-1>", "<ButtonPress-1>", "<ButtonRelease-1>"})
-    gui.call({"event", "generate", sp::TREE, e, "-x", 20, "-y", y});
+    gui.call({"event", "generate", sp::tree, e, "-x", 20, "-y", y});
   EXPECT_EQ(w.market.current_item_id, "scan_b");
 }
 
@@ -257,15 +257,15 @@ TEST_F(ScannerWindowTest, HeadingsSortStablyBothWaysAndFiltersKeepOrdinaryItems)
   EXPECT_EQ(names().back(), "zzz");
 
   w.global_result_sort = {};
-  gui.call({sp::QUALITY, "set", "Легендарный"});
-  gui.call({"event", "generate", sp::QUALITY, "<<ComboboxSelected>>"});
+  gui.call({sp::quality, "set", "Легендарный"});
+  gui.call({"event", "generate", sp::quality, "<<ComboboxSelected>>"});
   EXPECT_EQ(names(), (V{"art", "x::group::1", "plain", "zzz"}));
-  gui.call({sp::UPGRADE, "set", "+12"});
-  gui.call({"event", "generate", sp::UPGRADE, "<<ComboboxSelected>>"});
+  gui.call({sp::upgrade, "set", "+12"});
+  gui.call({"event", "generate", sp::upgrade, "<<ComboboxSelected>>"});
   EXPECT_EQ(names(), (V{"x::group::1", "plain", "zzz"}));
   EXPECT_EQ(w.global_scan_engine().state.global_scan_results.size(), 5u);
 
-  gui.call({sp::TREE, "selection", "set", gui.call({sp::TREE, "children", ""}).elements()[0]});
+  gui.call({sp::tree, "selection", "set", gui.call({sp::tree, "children", ""}).elements()[0]});
   s.open_global_result();
   EXPECT_EQ(w.market.current_item_id, "x::group::1");
 }
@@ -274,7 +274,7 @@ TEST_F(ScannerWindowTest, ArrivalsShowWhatRenderingTheTableAnewShows) {
   KovraAuctionRadar& w = open_main();
   scan::window::ScannerWindow* s = &open_scanner(w);
   std::mt19937 random(7);
-  const auto selection = [&] { return gui.call({sp::TREE, "selection"}).str(); };
+  const auto selection = [&] { return gui.call({sp::tree, "selection"}).str(); };
   static const char* const clicks[] = {"same_price", "name",   "total", "confidence",
                                        "discount",   "amount", "daily"};
   for (int step = 1; step <= 240; ++step) {
@@ -282,17 +282,17 @@ TEST_F(ScannerWindowTest, ArrivalsShowWhatRenderingTheTableAnewShows) {
     if (step % 20 == 0) s->sort_global_tree(clicks[(step / 20) % 7]);
     if (step % 30 == 0) s->sort_global_tree(clicks[(step / 20) % 7]);  // and back the other way
     if (step == 120 || step == 200) {  // arrivals under a view filter: hidden deals are stored, not shown
-      gui.call({sp::QUALITY, "set", step == 120 ? "Редкий" : "Все"});
-      gui.call({"event", "generate", sp::QUALITY, "<<ComboboxSelected>>"});
+      gui.call({sp::quality, "set", step == 120 ? "Редкий" : "Все"});
+      gui.call({"event", "generate", sp::quality, "<<ComboboxSelected>>"});
     }
-    const std::vector<tk::Obj> shown = gui.call({sp::TREE, "children", ""}).elements();
+    const std::vector<tk::Obj> shown = gui.call({sp::tree, "children", ""}).elements();
     if (!shown.empty()) {  // a row the user picked is no longer picked after the next arrival
-      gui.call({sp::TREE, "selection", "set", shown[shown.size() / 2]});
-      gui.call({sp::TREE, "focus", shown[shown.size() / 2]});
+      gui.call({sp::tree, "selection", "set", shown[shown.size() / 2]});
+      gui.call({sp::tree, "focus", shown[shown.size() / 2]});
     }
     s->_add_global_result(random_deal(random));
     EXPECT_EQ(selection(), "") << where;
-    EXPECT_EQ(gui.call({sp::TREE, "focus"}).str(), "") << where;
+    EXPECT_EQ(gui.call({sp::tree, "focus"}).str(), "") << where;
     if (step % 10 == 0 || step % 20 == 1) {  // and right after a click
       const auto kept = rows();
       s->_rebuild_global_results_view();  // the same choice shown again: hiding and showing rows
@@ -306,7 +306,7 @@ TEST_F(ScannerWindowTest, ArrivalsShowWhatRenderingTheTableAnewShows) {
   ASSERT_GT(before_closing.size(), 10u);
 
   // Opened again without a new scan, the table is empty until the next arrival shows every stored deal.
-  gui.call({gui.call({"wm", "protocol", sp::TOP, "WM_DELETE_WINDOW"})});
+  gui.call({gui.call({"wm", "protocol", sp::top, "WM_DELETE_WINDOW"})});
   s = &open_scanner(w);
   EXPECT_TRUE(rows().empty());
   s->_add_global_result(random_deal(random));
@@ -342,20 +342,20 @@ TEST_F(ScannerWindowTest, HiddenRowsKeepUpWithArrivalsAndShowWhenTheFilterIsLift
     return d;
   };
   const auto choose = [&](const char* quality) {
-    gui.call({sp::QUALITY, "set", quality});
-    gui.call({"event", "generate", sp::QUALITY, "<<ComboboxSelected>>"});
+    gui.call({sp::quality, "set", quality});
+    gui.call({"event", "generate", sp::quality, "<<ComboboxSelected>>"});
   };
   const auto names = [&] {
     std::vector<std::string> out;
     for (const auto& row : rows()) out.push_back(row[0] + " x" + row[4]);
     return out;
   };
-  const auto selection = [&] { return gui.call({sp::TREE, "selection"}).str(); };
-  const auto focus = [&] { return gui.call({sp::TREE, "focus"}).str(); };
+  const auto selection = [&] { return gui.call({sp::tree, "selection"}).str(); };
+  const auto focus = [&] { return gui.call({sp::tree, "focus"}).str(); };
   const auto pick_first = [&] {
-    const std::string first = gui.call({sp::TREE, "children", ""}).elements().at(0).str();
-    gui.call({sp::TREE, "selection", "set", first});
-    gui.call({sp::TREE, "focus", first});
+    const std::string first = gui.call({sp::tree, "children", ""}).elements().at(0).str();
+    gui.call({sp::tree, "selection", "set", first});
+    gui.call({sp::tree, "focus", first});
     return first;
   };
   using V = std::vector<std::string>;
@@ -395,7 +395,7 @@ TEST_F(ScannerWindowTest, HiddenRowsKeepUpWithArrivalsAndShowWhenTheFilterIsLift
   EXPECT_EQ(rows(), lifted);
 
   // The row that arrived hidden opens its own item.
-  gui.call({sp::TREE, "selection", "set", gui.call({sp::TREE, "children", ""}).elements().at(0)});
+  gui.call({sp::tree, "selection", "set", gui.call({sp::tree, "children", ""}).elements().at(0)});
   s.open_global_result();
   EXPECT_EQ(w.market.current_item_id, "gold2");
 
@@ -414,8 +414,8 @@ TEST_F(ScannerWindowTest, HiddenRowsKeepUpWithArrivalsAndShowWhenTheFilterIsLift
 TEST_F(ScannerWindowTest, FilterDialogsShareTheSwitchesAndTheNewestCountFollows) {
   KovraAuctionRadar& w = open_main();
   scan::window::ScannerWindow& s = open_scanner(w);
-  gui.call({sp::FILTERS, "invoke"});
-  gui.call({sp::FILTERS, "invoke"});
+  gui.call({sp::filters, "invoke"});
+  gui.call({sp::filters, "invoke"});
   ASSERT_EQ(s.filter_dialogs().size(), 2u);
   const std::string older = s.filter_dialogs()[0]->path(), newer = s.filter_dialogs()[1]->path();
   EXPECT_EQ(gui.call({"wm", "title", newer}).str(), scan::window::FILTERS_TITLE);
@@ -453,7 +453,7 @@ TEST_F(ScannerWindowTest, FilterDialogsShareTheSwitchesAndTheNewestCountFollows)
   gui.call({newer + scan::window::FILTER_DONE_SUFFIX, "invoke"});
   EXPECT_FALSE(gui.call({"winfo", "exists", newer}).as_bool());
   EXPECT_EQ(w.count_global_filtered_items(), 3u);
-  gui.call({gui.call({"wm", "protocol", sp::TOP, "WM_DELETE_WINDOW"})});
+  gui.call({gui.call({"wm", "protocol", sp::top, "WM_DELETE_WINDOW"})});
   EXPECT_FALSE(gui.call({"winfo", "exists", older}).as_bool());
 }
 
@@ -462,7 +462,7 @@ TEST_F(ScannerWindowTest, FilterDialogsShareTheSwitchesAndTheNewestCountFollows)
 TEST_F(ScannerWindowTest, NoLightFocusRingsAndDarkScrollBars) {
   KovraAuctionRadar& w = open_main();
   scan::window::ScannerWindow& s = open_scanner(w);
-  gui.call({sp::FILTERS, "invoke"});
+  gui.call({sp::filters, "invoke"});
   ASSERT_EQ(s.filter_dialogs().size(), 1u);
   std::set<std::string> widgets;  // the dialog may lie below the scanner's window
   const std::function<void(const std::string&)> walk = [&](const std::string& parent) {
@@ -471,7 +471,7 @@ TEST_F(ScannerWindowTest, NoLightFocusRingsAndDarkScrollBars) {
       walk(child.str());
     }
   };
-  walk(sp::TOP);
+  walk(sp::top);
   const std::string dialog = s.filter_dialogs()[0]->path();
   walk(dialog);
   int dialog_boxes = 0, horizontal_bars = 0;
@@ -495,7 +495,7 @@ TEST_F(ScannerWindowTest, NoLightFocusRingsAndDarkScrollBars) {
   }
   EXPECT_EQ(dialog_boxes, 15);
   EXPECT_EQ(horizontal_bars, 1);
-  for (const char* box : {sp::AUTO, sp::RELIABLE}) {  // "АВТО" and "Без низкой надёжности"
+  for (const char* box : {sp::auto_check, sp::reliable}) {  // "АВТО" and "Без низкой надёжности"
     EXPECT_EQ(gui.call({"winfo", "class", box}).str(), "Checkbutton");
     EXPECT_EQ(gui.call({box, "cget", "-highlightbackground"}).str(),
               gui.call({gui.call({"winfo", "parent", box}), "cget", "-background"}).str());
@@ -510,13 +510,13 @@ TEST_F(ScannerWindowTest, ClosingMidScanAllowsANewScanTheOldOneNeverTouches) {
       svc.set_standing_fault(std::string("/RU/auction/") + id + list, Fault::held(gate));
   KovraAuctionRadar& w = open_main();
   open_scanner(w);
-  gui.call({sp::START, "invoke"});
+  gui.call({sp::start, "invoke"});
   ASSERT_TRUE(pump_until([&] { return svc.held_at(gate) >= 1; }, 10000));  // the old scan is under way
-  gui.call({gui.call({"wm", "protocol", sp::TOP, "WM_DELETE_WINDOW"})});
+  gui.call({gui.call({"wm", "protocol", sp::top, "WM_DELETE_WINDOW"})});
   EXPECT_TRUE(scan_done(w));
   svc.clear_faults();
   open_scanner(w);
-  gui.call({sp::START, "invoke"});
+  gui.call({sp::start, "invoke"});
   EXPECT_FALSE(scan_done(w));
   ASSERT_TRUE(pump_until([&] { return scan_done(w); }, 20000));
   svc.open_gate(gate);
@@ -524,7 +524,7 @@ TEST_F(ScannerWindowTest, ClosingMidScanAllowsANewScanTheOldOneNeverTouches) {
   pump_for(800);  // whatever the old scan still had under way has drained
   EXPECT_EQ(rows().size(), 2u);
   EXPECT_EQ(w.global_scan_engine().state.global_scan_results.size(), 2u);
-  EXPECT_EQ(text(sp::PROGRESS), "Проверено: 3 / 3   •   Найдено выгодных: 2");
+  EXPECT_EQ(text(sp::progress), "Проверено: 3 / 3   •   Найдено выгодных: 2");
 }
 
 }  // namespace

@@ -20,15 +20,15 @@ using test::GuiTest;
 using PostTest = GuiTest;
 
 TEST_F(PostTest, SixThreadsTimesAThousandArriveCompleteAndInOrderPerThread) {
-  constexpr int threads = 6, per_thread = 1000;
+  constexpr int THREADS = 6, PER_THREAD = 1000;
   std::thread::id gui_thread = std::this_thread::get_id();
-  std::array<std::vector<int>, threads> received;
+  std::array<std::vector<int>, THREADS> received;
   std::atomic<int> refused{0}, workers_done{0};
   bool all_on_gui_thread = true;
   const Poster poster = gui.poster();
-  for (int t = 0; t < threads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     start_worker([&, t] {
-      for (int i = 0; i < per_thread; ++i) {
+      for (int i = 0; i < PER_THREAD; ++i) {
         // half through Tk::post, half through a Poster handle
         const auto fn = [&, t, i] {
           all_on_gui_thread = all_on_gui_thread && std::this_thread::get_id() == gui_thread;
@@ -45,13 +45,13 @@ TEST_F(PostTest, SixThreadsTimesAThousandArriveCompleteAndInOrderPerThread) {
     return n;
   };
   ASSERT_TRUE(
-      test::pump_until([&] { return workers_done == threads && total() == threads * per_thread; }, 20000))
-      << total() << " of " << threads * per_thread << " arrived";
+      test::pump_until([&] { return workers_done == THREADS && total() == THREADS * PER_THREAD; }, 20000))
+      << total() << " of " << THREADS * PER_THREAD << " arrived";
   EXPECT_EQ(refused, 0);
   EXPECT_TRUE(all_on_gui_thread);
-  std::vector<int> expected(per_thread);
-  for (int i = 0; i < per_thread; ++i) expected[i] = i;
-  for (int t = 0; t < threads; ++t) EXPECT_EQ(received[t], expected) << "thread " << t;
+  std::vector<int> expected(PER_THREAD);
+  for (int i = 0; i < PER_THREAD; ++i) expected[i] = i;
+  for (int t = 0; t < THREADS; ++t) EXPECT_EQ(received[t], expected) << "thread " << t;
 }
 
 TEST_F(PostTest, PostsFromTheGuiThreadRunLaterNotInline) {

@@ -123,12 +123,12 @@ TEST_F(TkDialogsTest, ErrorBoxHasTheErrorIconAndTitle) {
 TEST_F(TkDialogsTest, PromptReturnsTheEnteredText) {
   std::string label, initial, title;
   when_shown(prompt_part(""), [&] {
-    label = test::cget(prompt_part(TkDialogs::prompt_label), "-text");
-    initial = gui.call({prompt_part(TkDialogs::prompt_entry), "get"}).str();
+    label = test::cget(prompt_part(TkDialogs::PROMPT_LABEL), "-text");
+    initial = gui.call({prompt_part(TkDialogs::PROMPT_ENTRY), "get"}).str();
     title = gui.call({"wm", "title", prompt_part("")}).str();
-    gui.call({prompt_part(TkDialogs::prompt_entry), "delete", 0, "end"});
-    gui.call({prompt_part(TkDialogs::prompt_entry), "insert", 0, hostile});
-    gui.call({prompt_part(TkDialogs::prompt_ok), "invoke"});
+    gui.call({prompt_part(TkDialogs::PROMPT_ENTRY), "delete", 0, "end"});
+    gui.call({prompt_part(TkDialogs::PROMPT_ENTRY), "insert", 0, hostile});
+    gui.call({prompt_part(TkDialogs::PROMPT_OK), "invoke"});
   });
   const auto answer = dialogs.ask_string("Продажа", "Цена продажи за 1 шт.:", "1 200 🔥");
   ASSERT_TRUE(answer.has_value());
@@ -148,7 +148,7 @@ TEST_F(TkDialogsTest, PromptReturnsEnterTextAndNothingWhenCancelled) {
     std::function<void()> act;
     std::optional<std::string> answer;
   };
-  const std::string entry = prompt_part(TkDialogs::prompt_entry);
+  const std::string entry = prompt_part(TkDialogs::PROMPT_ENTRY);
   const Row rows[] = {
       {"Return in the entry is OK",
        [&] {
@@ -157,7 +157,7 @@ TEST_F(TkDialogsTest, PromptReturnsEnterTextAndNothingWhenCancelled) {
        "начало"},
       {"the cancel button",
        [&] {
-         gui.call({prompt_part(TkDialogs::prompt_cancel), "invoke"});
+         gui.call({prompt_part(TkDialogs::PROMPT_CANCEL), "invoke"});
        },
        std::nullopt},
       {"Escape",

@@ -14,7 +14,7 @@ struct Case {
   std::string tcl;
 };
 
-const std::string fffd = "\xEF\xBF\xBD";
+const std::string FFFD = "\xEF\xBF\xBD";
 
 TEST(Utf8, ToTclForm) {
   const Case cases[] = {
@@ -28,13 +28,13 @@ TEST(Utf8, ToTclForm) {
        "a\xC0\x80"
        "b"},
       {"a pair already split in halves is kept", "\xED\xA0\xBD\xED\xB4\xA5", "\xED\xA0\xBD\xED\xB4\xA5"},
-      {"a lone high half is replaced", "\xED\xA0\xBDx", fffd + "x"},
-      {"a lone low half is replaced", "\xED\xB4\xA5", fffd},
-      {"a truncated 3-byte sequence is one replacement", "a\xE2\x98", "a" + fffd},
-      {"a stray continuation byte is replaced", "\x80z", fffd + "z"},
-      {"overlong C0 80 is not NUL in standard UTF-8", "\xC0\x80", fffd + fffd},
-      {"above U+10FFFF is replaced byte by byte", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
-      {"a bad byte inside a sequence keeps the next char", "\xE2\x41", fffd + "A"},
+      {"a lone high half is replaced", "\xED\xA0\xBDx", FFFD + "x"},
+      {"a lone low half is replaced", "\xED\xB4\xA5", FFFD},
+      {"a truncated 3-byte sequence is one replacement", "a\xE2\x98", "a" + FFFD},
+      {"a stray continuation byte is replaced", "\x80z", FFFD + "z"},
+      {"overlong C0 80 is not NUL in standard UTF-8", "\xC0\x80", FFFD + FFFD},
+      {"above U+10FFFF is replaced byte by byte", "\xF4\x90\x80\x80", FFFD + FFFD + FFFD + FFFD},
+      {"a bad byte inside a sequence keeps the next char", "\xE2\x41", FFFD + "A"},
   };
   for (const Case& c : cases) EXPECT_EQ(to_tcl_form(c.standard), c.tcl) << c.name;
 }
@@ -46,9 +46,9 @@ TEST(Utf8, FromTclForm) {
        "a\xC0\x80"
        "b"},
       {"a 4-byte sequence (accepted by Tcl) is kept", "\xF0\x9F\x94\xA5", "\xF0\x9F\x94\xA5"},
-      {"a lone high half at the end is replaced", "x" + fffd, "x\xED\xA0\xBD"},
-      {"two high halves in a row are two replacements", fffd + fffd, "\xED\xA0\xBD\xED\xA0\xBD"},
-      {"a lone low half is replaced", fffd, "\xED\xB4\xA5"},
+      {"a lone high half at the end is replaced", "x" + FFFD, "x\xED\xA0\xBD"},
+      {"two high halves in a row are two replacements", FFFD + FFFD, "\xED\xA0\xBD\xED\xA0\xBD"},
+      {"a lone low half is replaced", FFFD, "\xED\xB4\xA5"},
       {"Cyrillic and emoji mixed", "Ц\xF0\x9F\x94\xA5Ж", "Ц\xED\xA0\xBD\xED\xB4\xA5Ж"},
   };
   for (const Case& c : cases) EXPECT_EQ(from_tcl_form(c.tcl), c.standard) << c.name;

@@ -20,7 +20,7 @@ TEST_F(ManifestFetch, GetsAndValidatesTheManifestWithTheProgramsUserAgent) {
   EXPECT_EQ(m.version, "0.24.0");
   EXPECT_EQ(m.url, host_.installer_url());
   EXPECT_EQ(m.sha256, host_.sha256());
-  EXPECT_EQ(m.size, static_cast<std::int64_t>(kInstallerBytes));
+  EXPECT_EQ(m.size, static_cast<std::int64_t>(INSTALLER_BYTES));
   const auto requests = service_.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "GET");

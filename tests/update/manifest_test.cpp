@@ -9,19 +9,19 @@ namespace {
 
 using core::Json;
 
-const std::string kHost = "radar.example";
-const std::string kDigest(64, 'a');
+const std::string HOST = "radar.example";
+const std::string DIGEST(64, 'a');
 
 Json valid_manifest() {
   return Json::parse(R"({"version": "0.24.0",
     "url": "https://radar.example/updates/windows/KovraAuctionRadar_Setup_v0.24.0.exe",
-    "sha256": ")" + kDigest +
+    "sha256": ")" + DIGEST +
                      R"(", "size": 1000, "notes": "Новое"})");
 }
 
 std::string refusal(const Json& data) {
   try {
-    validate_update_manifest(data, kHost);
+    validate_update_manifest(data, HOST);
   } catch (const core::Failure& e) {
     return e.message();
   }
@@ -47,9 +47,9 @@ TEST(ValidateManifest, NormalisesAValidAnswer) {
   Json data = valid_manifest();
   data["sha256"] = std::string(64, 'A');
   data["extra"] = 1;
-  const UpdateManifest m = validate_update_manifest(data, kHost);
+  const UpdateManifest m = validate_update_manifest(data, HOST);
   EXPECT_EQ(m.version, "0.24.0");
-  EXPECT_EQ(m.sha256, kDigest);
+  EXPECT_EQ(m.sha256, DIGEST);
   EXPECT_EQ(m.size, 1000);
   EXPECT_EQ(m.notes, "Новое");
   EXPECT_EQ(m.filename, "KovraAuctionRadar_Setup_v0.24.0.exe");
@@ -110,9 +110,9 @@ TEST(ValidateManifest, CutsNotesTo800Characters) {
   std::string notes;
   for (int i = 0; i < 801; ++i) notes += "я";
   data["notes"] = notes;
-  EXPECT_EQ(validate_update_manifest(data, kHost).notes.size(), 800u * 2);
+  EXPECT_EQ(validate_update_manifest(data, HOST).notes.size(), 800u * 2);
   data.erase("notes");
-  EXPECT_EQ(validate_update_manifest(data, kHost).notes, "");
+  EXPECT_EQ(validate_update_manifest(data, HOST).notes, "");
 }
 
 TEST(UpdateHost, IsTheAuthorityAsWrittenWithoutUserInformation) {
@@ -122,7 +122,7 @@ TEST(UpdateHost, IsTheAuthorityAsWrittenWithoutUserInformation) {
 }
 
 TEST(UpdateOffer, ComparesTriplesAndBuildsTheQuestion) {
-  UpdateManifest m = validate_update_manifest(valid_manifest(), kHost);
+  UpdateManifest m = validate_update_manifest(valid_manifest(), HOST);
   EXPECT_TRUE(is_newer_version(m, "0.23.3"));
   m.version = "0.23.3";
   EXPECT_FALSE(is_newer_version(m, "0.23.3"));

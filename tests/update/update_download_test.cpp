@@ -11,9 +11,9 @@ namespace {
 
 using test::InstallerVariant;
 
-const std::string kSizeText = "Размер загруженного установщика не совпадает с ожидаемым.";
-const std::string kDigestText = "Контрольная сумма установщика не совпадает. Обновление отменено.";
-const std::string kRedirectText = "Сервер перенаправил загрузку на посторонний адрес.";
+const std::string SIZE_TEXT = "Размер загруженного установщика не совпадает с ожидаемым.";
+const std::string DIGEST_TEXT = "Контрольная сумма установщика не совпадает. Обновление отменено.";
+const std::string REDIRECT_TEXT = "Сервер перенаправил загрузку на посторонний адрес.";
 
 class Download : public UpdateHostTest {
  protected:
@@ -34,7 +34,7 @@ class Download : public UpdateHostTest {
 TEST_F(Download, StreamsVerifiesAndRenamesTheInstaller) {
   const auto path = download_verified_update(endpoint_, valid_manifest(), folder_);
   EXPECT_EQ(path, folder_ / "KovraAuctionRadar_Setup_v0.24.0.exe");
-  EXPECT_EQ(read(path), test::FakeUpdateHost::installer_bytes(0, kInstallerBytes));
+  EXPECT_EQ(read(path), test::FakeUpdateHost::installer_bytes(0, INSTALLER_BYTES));
   EXPECT_EQ(folder_listing(), std::vector<std::string>{"KovraAuctionRadar_Setup_v0.24.0.exe"});
   const auto requests = service_.requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -50,12 +50,12 @@ TEST_F(Download, EveryFailureLeavesNoPartFile) {
     std::size_t installer_requests;  // how many requests reached the installer paths
   };
   const Case cases[] = {
-      {InstallerVariant::one_byte_more, "one byte more than announced", kSizeText, 1},
-      {InstallerVariant::endless, "an endless body stops at the size", kSizeText, 1},
-      {InstallerVariant::one_byte_less, "one byte short", kDigestText, 1},
-      {InstallerVariant::flipped_byte, "one byte altered", kDigestText, 1},
-      {InstallerVariant::redirect_other_host, "a hop to another host is never requested", kRedirectText, 1},
-      {InstallerVariant::redirect_http, "a hop over http is never requested", kRedirectText, 1},
+      {InstallerVariant::one_byte_more, "one byte more than announced", SIZE_TEXT, 1},
+      {InstallerVariant::endless, "an endless body stops at the size", SIZE_TEXT, 1},
+      {InstallerVariant::one_byte_less, "one byte short", DIGEST_TEXT, 1},
+      {InstallerVariant::flipped_byte, "one byte altered", DIGEST_TEXT, 1},
+      {InstallerVariant::redirect_other_host, "a hop to another host is never requested", REDIRECT_TEXT, 1},
+      {InstallerVariant::redirect_http, "a hop over http is never requested", REDIRECT_TEXT, 1},
       {InstallerVariant::redirect_loop, "ten hops and no more", "HTTP 302", 11},
       {InstallerVariant::not_found, "404", "HTTP 404", 1},
   };
@@ -69,7 +69,7 @@ TEST_F(Download, EveryFailureLeavesNoPartFile) {
 
 TEST_F(Download, ARedirectOnTheUpdateHostIsFollowed) {
   EXPECT_EQ(download(InstallerVariant::redirect_same_host), "no failure");
-  EXPECT_EQ(read(folder_ / host_.file_name()), test::FakeUpdateHost::installer_bytes(0, kInstallerBytes));
+  EXPECT_EQ(read(folder_ / host_.file_name()), test::FakeUpdateHost::installer_bytes(0, INSTALLER_BYTES));
   const auto requests = service_.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].path, "/updates/mirror/" + host_.file_name());
@@ -77,21 +77,21 @@ TEST_F(Download, ARedirectOnTheUpdateHostIsFollowed) {
 
 TEST_F(Download, LeftoversOfThisVersionAreReplacedAndOthersStay) {
   const std::string name = host_.file_name();
-  write(folder_ / (name + ".part"), std::string(kInstallerBytes + 100, 'p'));  // longer than the installer
+  write(folder_ / (name + ".part"), std::string(INSTALLER_BYTES + 100, 'p'));  // longer than the installer
   write(folder_ / name, "an older download of the same name");
   write(folder_ / "KovraAuctionRadar_Setup_v0.23.9.exe.part", "interrupted");
   write(folder_ / "KovraAuctionRadar_Setup_v0.23.8.exe", "earlier installer");
 
   EXPECT_EQ(download(InstallerVariant::exact), "no failure");
-  EXPECT_EQ(read(folder_ / name), test::FakeUpdateHost::installer_bytes(0, kInstallerBytes));
+  EXPECT_EQ(read(folder_ / name), test::FakeUpdateHost::installer_bytes(0, INSTALLER_BYTES));
   EXPECT_EQ(folder_listing(), (std::vector<std::string>{"KovraAuctionRadar_Setup_v0.23.8.exe",
                                                         "KovraAuctionRadar_Setup_v0.23.9.exe.part", name}));
 
   // A failed download removes its own ".part", never the verified installer of the same name.
   write(folder_ / (name + ".part"), "leftover");
-  EXPECT_EQ(download(InstallerVariant::flipped_byte), kDigestText);
+  EXPECT_EQ(download(InstallerVariant::flipped_byte), DIGEST_TEXT);
   EXPECT_FALSE(std::filesystem::exists(folder_ / (name + ".part")));
-  EXPECT_EQ(read(folder_ / name), test::FakeUpdateHost::installer_bytes(0, kInstallerBytes));
+  EXPECT_EQ(read(folder_ / name), test::FakeUpdateHost::installer_bytes(0, INSTALLER_BYTES));
 }
 
 // What a careless user or another program may leave under the temporary file's name: the download never
@@ -125,7 +125,7 @@ TEST_F(Download, ALeftoverPartIsRemovedNotWrittenThrough) {
   write(part, "left by an interrupted download");
   std::filesystem::create_hard_link(part, other);
   EXPECT_EQ(download(InstallerVariant::exact), "no failure");
-  EXPECT_EQ(read(folder_ / name), test::FakeUpdateHost::installer_bytes(0, kInstallerBytes));
+  EXPECT_EQ(read(folder_ / name), test::FakeUpdateHost::installer_bytes(0, INSTALLER_BYTES));
   EXPECT_EQ(read(other), "left by an interrupted download");
   EXPECT_FALSE(std::filesystem::exists(part));
 }

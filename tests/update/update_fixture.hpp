@@ -19,7 +19,7 @@ namespace kr::update {
 
 class UpdateHostTest : public testing::Test {
  protected:
-  static constexpr std::size_t kInstallerBytes = 3 * 1048576 + 524288 + 7;
+  static constexpr std::size_t INSTALLER_BYTES = 3 * 1048576 + 524288 + 7;
 
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
@@ -52,7 +52,7 @@ class UpdateHostTest : public testing::Test {
   }
 
   test::FakeService service_;
-  test::FakeUpdateHost host_{service_, "0.24.0", kInstallerBytes, "Быстрее сканирует."};
+  test::FakeUpdateHost host_{service_, "0.24.0", INSTALLER_BYTES, "Быстрее сканирует."};
   UpdateEndpoint endpoint_{
       std::make_shared<const net::HttpsClient>(service_.ca_pem(), manifest_https_options()),
       "127.0.0.1:" + std::to_string(service_.port()), "0.23.3"};

@@ -13,7 +13,7 @@ namespace {
 
 using Kind = core::RecordingDialogs::Kind;
 
-constexpr std::size_t kInstallerBytes = 3 * 1048576 + 11;
+constexpr std::size_t INSTALLER_BYTES = 3 * 1048576 + 11;
 
 class UpdateCheck : public WindowTest {
  protected:
@@ -102,7 +102,7 @@ TEST_F(UpdateCheck, AnHttpErrorShowsItsCodeInTheManualChecksDialog) {
 }
 
 TEST_F(UpdateCheck, YesDownloadsAndHandsTheInstallerToTheStartBeforeTheWindowCloses) {
-  FakeUpdateHost host(service_, "0.24.0", kInstallerBytes);
+  FakeUpdateHost host(service_, "0.24.0", INSTALLER_BYTES);
   dialogs_.script_yes_no(true);
   KovraAuctionRadar& w = open();
   w.check_for_updates_async();
@@ -120,7 +120,7 @@ TEST_F(UpdateCheck, YesDownloadsAndHandsTheInstallerToTheStartBeforeTheWindowClo
   EXPECT_FALSE(launches_[0].closed_before);
   EXPECT_EQ(launches_[0].label_then, "Обновление: запуск установщика");
   EXPECT_EQ(launches_[0].button_then, "disabled");
-  EXPECT_EQ(std::filesystem::file_size(installer), kInstallerBytes);
+  EXPECT_EQ(std::filesystem::file_size(installer), INSTALLER_BYTES);
   EXPECT_FALSE(std::filesystem::exists(updates_dir() / "KovraAuctionRadar_Setup_v0.24.0.exe.part"));
   pump_for(2600);  // past the start-up check: no second offer, no second download
   EXPECT_EQ(host.installer_requests(), 1u);
@@ -128,7 +128,7 @@ TEST_F(UpdateCheck, YesDownloadsAndHandsTheInstallerToTheStartBeforeTheWindowClo
 }
 
 TEST_F(UpdateCheck, AFailedDownloadShowsItsTextAloneAndEnablesTheButtonAgain) {
-  FakeUpdateHost host(service_, "0.24.0", kInstallerBytes);
+  FakeUpdateHost host(service_, "0.24.0", INSTALLER_BYTES);
   host.set_installer(InstallerVariant::flipped_byte);
   dialogs_.script_yes_no(true);
   KovraAuctionRadar& w = open();
@@ -147,7 +147,7 @@ TEST_F(UpdateCheck, AFailedDownloadShowsItsTextAloneAndEnablesTheButtonAgain) {
 // A link that another program left under the temporary file's name: the download fails with the reason
 // in the dialog, and neither the link nor the user's file it points to is touched.
 TEST_F(UpdateCheck, ALinkInThePartsPlaceFailsTheDownloadAndIsLeftAsItWas) {
-  FakeUpdateHost host(service_, "0.24.0", kInstallerBytes);
+  FakeUpdateHost host(service_, "0.24.0", INSTALLER_BYTES);
   dialogs_.script_yes_no(true);
   const auto part = updates_dir() / "KovraAuctionRadar_Setup_v0.24.0.exe.part";
   std::filesystem::create_directories(updates_dir());

@@ -11,16 +11,16 @@
 namespace kr::art {
 namespace {
 
-constexpr float kSqueeze = 2.1f;  // source pixels per virtual pixel, horizontally
-constexpr float kPi = 3.14159265f;
+constexpr float SQUEEZE = 2.1f;  // source pixels per virtual pixel, horizontally
+constexpr float PI = 3.14159265f;
 
-const Rgb kBackground = hex("#071923");
-const Rgb kSkyTop = hex("#040d14");
-const Rgb kHorizon = hex("#0f3d4a");
-const Rgb kCyan = hex("#32d9e6");
-const Rgb kAccent = hex("#16cedc");
-const Rgb kAmber = hex("#e6b85c");
-const Rgb kRed = hex("#ff6767");
+const Rgb BACKGROUND = hex("#071923");
+const Rgb SKY_TOP = hex("#040d14");
+const Rgb HORIZON = hex("#0f3d4a");
+const Rgb CYAN = hex("#32d9e6");
+const Rgb ACCENT = hex("#16cedc");
+const Rgb AMBER = hex("#e6b85c");
+const Rgb RED = hex("#ff6767");
 
 // Ground heights (y grows downwards) of the three ridges.
 float far_ridge(float x) {
@@ -37,14 +37,14 @@ struct Radar {
   float cx = 470, cy = 232, radius = 168;
   float sweep = -0.62f;  // leading edge, radians (0 = east, negative = up)
 };
-const Radar kRadar;
+const Radar RADAR;
 
 struct Blip {
   float r, angle, size;
   Rgb colour;
   bool target;
 };
-const std::array<Blip, 7> kBlips = {{
+const std::array<Blip, 7> BLIPS = {{
     {0.52f, -0.95f, 3.2f, hex("#32d9e6"), false},
     {0.80f, -1.35f, 2.6f, hex("#32d9e6"), false},
     {0.30f, -1.75f, 2.2f, hex("#9fe8ef"), false},
@@ -57,7 +57,7 @@ const std::array<Blip, 7> kBlips = {{
 struct Pylon {
   float x, height;
 };
-const std::array<Pylon, 6> kPylons = {
+const std::array<Pylon, 6> PYLONS = {
     {{230, 116}, {340, 132}, {470, 148}, {625, 156}, {840, 150}, {1250, 140}}};
 
 float line_cover(float d, float width) {
@@ -94,9 +94,9 @@ float pylon_cover(float x, float y, const Pylon& p, float ground) {
 
 float wire_cover(float x, float y) {
   float cover = 0;
-  for (std::size_t i = 0; i + 1 < kPylons.size(); ++i) {
-    const Pylon& a = kPylons[i];
-    const Pylon& b = kPylons[i + 1];
+  for (std::size_t i = 0; i + 1 < PYLONS.size(); ++i) {
+    const Pylon& a = PYLONS[i];
+    const Pylon& b = PYLONS[i + 1];
     if (x < a.x || x > b.x) continue;
     float ta = mid_ridge(a.x) - a.height, tb = mid_ridge(b.x) - b.height;
     float t = (x - a.x) / (b.x - a.x);
@@ -144,9 +144,9 @@ float ruins_cover(float x, float y, float ground, float& window) {
 
 Rgb sky(float x, float y) {
   float t = smoothstep(0, 300, y);
-  Rgb c = mix(kSkyTop, kHorizon, t * t);
+  Rgb c = mix(SKY_TOP, HORIZON, t * t);
   // Warm-cold glow over the horizon behind the radar.
-  float gx = (x - kRadar.cx) / 520, gy = (y - 300) / 120;
+  float gx = (x - RADAR.cx) / 520, gy = (y - 300) / 120;
   c = c + hex("#0a4a57") * (0.55f * std::exp(-(gx * gx + gy * gy)));
   // Faint bands of haze.
   float band = fbm(x / 160, y / 22, 4);
@@ -159,43 +159,43 @@ Rgb sky(float x, float y) {
 }
 
 Rgb radar_glow(float x, float y) {
-  float u = (x - kRadar.cx) / kRadar.radius, v = (y - kRadar.cy) / kRadar.radius;
+  float u = (x - RADAR.cx) / RADAR.radius, v = (y - RADAR.cy) / RADAR.radius;
   float r = std::sqrt(u * u + v * v);
-  float px = 1.0f / kRadar.radius;  // one virtual pixel in units of the radius
+  float px = 1.0f / RADAR.radius;  // one virtual pixel in units of the radius
   Rgb c{};
   if (r > 1.15f) return c;
   // Disc tint and rings.
   c = c + hex("#0b4652") * (0.32f * smoothstep(1.0f, 0.0f, r) * (r < 1 ? 1.0f : 0.0f));
-  for (float ring : {0.34f, 0.67f}) c = c + kCyan * (0.32f * std::exp(-sq((r - ring) / (1.1f * px))));
-  c = c + kCyan * (0.7f * std::exp(-sq((r - 1.0f) / (1.3f * px))));
-  c = c + kAccent * (0.12f * std::exp(-sq((r - 1.0f) / (6 * px))));
+  for (float ring : {0.34f, 0.67f}) c = c + CYAN * (0.32f * std::exp(-sq((r - ring) / (1.1f * px))));
+  c = c + CYAN * (0.7f * std::exp(-sq((r - 1.0f) / (1.3f * px))));
+  c = c + ACCENT * (0.12f * std::exp(-sq((r - 1.0f) / (6 * px))));
   float angle = std::atan2(v, u);
   // Tick marks outside the outer ring, every 10 degrees.
   if (r > 1.0f && r < 1.05f) {
-    float a = angle / (kPi / 18);
-    float frac = std::fabs(a - std::round(a)) * (kPi / 18) * r * kRadar.radius;
-    c = c + kCyan * (0.55f * line_cover(frac, 1.4f));
+    float a = angle / (PI / 18);
+    float frac = std::fabs(a - std::round(a)) * (PI / 18) * r * RADAR.radius;
+    c = c + CYAN * (0.55f * line_cover(frac, 1.4f));
   }
   if (r >= 1.0f) return c;
   // Dashed crosshair.
-  float dash = std::fmod(std::fabs(x - kRadar.cx) + std::fabs(y - kRadar.cy), 10.0f) < 6 ? 1.0f : 0.0f;
-  c = c + kCyan * (0.22f * dash *
-                   (line_cover(std::fabs(x - kRadar.cx), 1.0f) + line_cover(std::fabs(y - kRadar.cy), 1.0f)));
+  float dash = std::fmod(std::fabs(x - RADAR.cx) + std::fabs(y - RADAR.cy), 10.0f) < 6 ? 1.0f : 0.0f;
+  c = c + CYAN * (0.22f * dash *
+                   (line_cover(std::fabs(x - RADAR.cx), 1.0f) + line_cover(std::fabs(y - RADAR.cy), 1.0f)));
   // The sweep: a bright leading edge and a fading wedge behind it (counter-clockwise trail).
-  float behind = std::fmod(angle - kRadar.sweep + 4 * kPi, 2 * kPi);  // 0 at the edge, grows behind
-  if (behind < 1.4f) c = c + kAccent * (0.6f * std::exp(-behind * 2.2f) * smoothstep(0.0f, 0.12f, r));
-  float edge = std::fabs(std::sin(angle - kRadar.sweep)) * r * kRadar.radius;
-  if (std::cos(angle - kRadar.sweep) > 0) c = c + kCyan * (0.9f * line_cover(edge, 1.6f));
+  float behind = std::fmod(angle - RADAR.sweep + 4 * PI, 2 * PI);  // 0 at the edge, grows behind
+  if (behind < 1.4f) c = c + ACCENT * (0.6f * std::exp(-behind * 2.2f) * smoothstep(0.0f, 0.12f, r));
+  float edge = std::fabs(std::sin(angle - RADAR.sweep)) * r * RADAR.radius;
+  if (std::cos(angle - RADAR.sweep) > 0) c = c + CYAN * (0.9f * line_cover(edge, 1.6f));
   // Blips.
-  for (const Blip& b : kBlips) {
-    float bx = kRadar.cx + std::cos(b.angle) * b.r * kRadar.radius;
-    float by = kRadar.cy + std::sin(b.angle) * b.r * kRadar.radius;
+  for (const Blip& b : BLIPS) {
+    float bx = RADAR.cx + std::cos(b.angle) * b.r * RADAR.radius;
+    float by = RADAR.cy + std::sin(b.angle) * b.r * RADAR.radius;
     float d = std::hypot(x - bx, y - by);
     c = c + b.colour * (1.2f * std::exp(-sq(d / b.size)) + 0.35f * std::exp(-d / (b.size * 3)));
     if (b.target) c = c + b.colour * (0.8f * line_cover(std::fabs(d - b.size * 3.2f), 1.2f));
   }
   // Centre dot.
-  c = c + kCyan * std::exp(-sq(std::hypot(x - kRadar.cx, y - kRadar.cy) / 2.5f));
+  c = c + CYAN * std::exp(-sq(std::hypot(x - RADAR.cx, y - RADAR.cy) / 2.5f));
   return c;
 }
 
@@ -219,14 +219,14 @@ Rgb scene(float x, float y) {
   cover = std::max(cover, chimney_cover(x, y, mid, 828, 172, 4));
   float window = 0;
   cover = std::max(cover, ruins_cover(x, y, mid, window));
-  for (const Pylon& p : kPylons) cover = std::max(cover, pylon_cover(x, y, p, mid_ridge(p.x)));
+  for (const Pylon& p : PYLONS) cover = std::max(cover, pylon_cover(x, y, p, mid_ridge(p.x)));
   cover = std::max(cover, wire_cover(x, y));
   c = mix(c, silhouette, cover);
-  if (window > 0) c = mix(c, kAmber * 0.85f, window * cover);
+  if (window > 0) c = mix(c, AMBER * 0.85f, window * cover);
   // Aviation lights on the chimneys.
   for (auto [lx, ly] : {std::array<float, 2>{800, 152}, std::array<float, 2>{828, 174}}) {
     float d = std::hypot(x - lx, y - ly);
-    c = c + kRed * (0.9f * std::exp(-d * d / 3.0f) + 0.18f * std::exp(-d / 7.0f));
+    c = c + RED * (0.9f * std::exp(-d * d / 3.0f) + 0.18f * std::exp(-d / 7.0f));
   }
   float fog = fbm(x / 120, y / 14 + 4, 4);
   c = mix(c, hex("#123c47"),
@@ -236,10 +236,10 @@ Rgb scene(float x, float y) {
   if (y > near - 1) {
     Rgb ground = mix(hex("#06141c"), hex("#030a10"), smoothstep(near, 460, y));
     float depth = (y - 300) / 160;  // 0 at the horizon, 1 at the bottom edge
-    float rays = std::fabs(std::fmod((x - kRadar.cx) / std::max(depth, 0.05f) + 10000, 70.0f) - 35) * depth;
+    float rays = std::fabs(std::fmod((x - RADAR.cx) / std::max(depth, 0.05f) + 10000, 70.0f) - 35) * depth;
     float rows = std::fabs(std::fmod(1.0f / std::max(depth, 0.05f) * 30, 12.0f) - 6);
     float grid = std::max(line_cover(rays, 1.0f), line_cover(rows * depth * 2, 1.0f) * 0.7f);
-    ground = ground + kAccent * (0.14f * grid * smoothstep(0.55f, 0.9f, depth));
+    ground = ground + ACCENT * (0.14f * grid * smoothstep(0.55f, 0.9f, depth));
     c = mix(c, ground, clamp01(y - near + 0.5f));
   }
   c = c + radar_glow(x, y);
@@ -256,14 +256,14 @@ Picture draw_banner() {
       Rgb sum{};
       for (int sy = 0; sy < ss; ++sy)
         for (int sx = 0; sx < ss; ++sx) {
-          float x = (px + (sx + 0.5f) / ss) / kSqueeze, y = py + (sy + 0.5f) / ss;
+          float x = (px + (sx + 0.5f) / ss) / SQUEEZE, y = py + (sy + 0.5f) / ss;
           sum = sum + scene(x, y);
         }
       Rgb c = sum * (1.0f / (ss * ss));
       // Blend into the panel colour at the left edge and softly at the top and bottom.
-      float vx = px / kSqueeze;
+      float vx = px / SQUEEZE;
       float edge = smoothstep(40, 300, vx) * smoothstep(0, 26, py) * smoothstep(460, 430, py);
-      c = mix(kBackground, c, edge);
+      c = mix(BACKGROUND, c, edge);
       std::uint8_t* out = &pic.pixels[(std::size_t(py) * width + px) * 3];
       out[0] = std::uint8_t(clamp01(c.r) * 255 + 0.5f);
       out[1] = std::uint8_t(clamp01(c.g) * 255 + 0.5f);

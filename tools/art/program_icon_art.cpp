@@ -9,16 +9,16 @@
 namespace kr::art {
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float PI = 3.14159265f;
 
-const Rgb kTileTop = hex("#0f3d4a");
-const Rgb kTileBottom = hex("#040d14");
-const Rgb kCyan = hex("#32d9e6");
-const Rgb kAccent = hex("#16cedc");
-const Rgb kAmber = hex("#e6b85c");
-const Rgb kDisc = hex("#0b4652");
+const Rgb TILE_TOP = hex("#0f3d4a");
+const Rgb TILE_BOTTOM = hex("#040d14");
+const Rgb CYAN = hex("#32d9e6");
+const Rgb ACCENT = hex("#16cedc");
+const Rgb AMBER = hex("#e6b85c");
+const Rgb DISC = hex("#0b4652");
 
-constexpr float kSweep = -0.62f;  // leading edge, radians (0 = east, negative = up), as on the banner
+constexpr float SWEEP = -0.62f;  // leading edge, radians (0 = east, negative = up), as on the banner
 
 struct Rgba {
   Rgb c;
@@ -42,9 +42,9 @@ Rgba shade(float x, float y, float size) {
       std::hypot(std::fmax(qx, 0.0f), std::fmax(qy, 0.0f)) + std::fmin(std::fmax(qx, qy), 0.0f) - corner;
   const float tile = clamp01(0.5f - outside / px);
   if (tile <= 0) return {};
-  Rgb c = mix(kTileTop, kTileBottom, smoothstep(0.05f, 0.95f, v));
+  Rgb c = mix(TILE_TOP, TILE_BOTTOM, smoothstep(0.05f, 0.95f, v));
   // A thin light edge around the tile.
-  c = c + kAccent * (0.35f * stroke((outside + 1.2f * px) / px, std::fmax(1.0f, size / 64)));
+  c = c + ACCENT * (0.35f * stroke((outside + 1.2f * px) / px, std::fmax(1.0f, size / 64)));
 
   // The radar disc.
   const float cx = 0.5f, cy = 0.5f, radius = 0.39f;
@@ -52,25 +52,25 @@ Rgba shade(float x, float y, float size) {
   const float r = std::sqrt(du * du + dv * dv);
   const float rpx = px / radius;                  // one pixel in units of the radius
   const float line = std::fmax(1.1f, size / 48);  // stroke width in pixels
-  if (r < 1) c = c + kDisc * (0.45f * smoothstep(1.0f, 0.0f, r));
-  c = c + kCyan * (0.95f * stroke((r - 1.0f) / rpx, line * 1.3f));
-  c = c + kAccent * (0.18f * std::exp(-sq((r - 1.0f) / (5 * rpx))));
-  if (size >= 24) c = c + kCyan * (0.45f * stroke((r - 0.55f) / rpx, line * 0.8f));
+  if (r < 1) c = c + DISC * (0.45f * smoothstep(1.0f, 0.0f, r));
+  c = c + CYAN * (0.95f * stroke((r - 1.0f) / rpx, line * 1.3f));
+  c = c + ACCENT * (0.18f * std::exp(-sq((r - 1.0f) / (5 * rpx))));
+  if (size >= 24) c = c + CYAN * (0.45f * stroke((r - 0.55f) / rpx, line * 0.8f));
   if (r < 1) {
     const float angle = std::atan2(dv, du);
     // The trail behind the edge (counter-clockwise), and the bright edge itself.
-    const float behind = std::fmod(angle - kSweep + 4 * kPi, 2 * kPi);
-    if (behind < 1.6f) c = c + kAccent * (0.9f * std::exp(-behind * 1.6f) * smoothstep(0.0f, 0.1f, r));
-    const float edge = std::sin(angle - kSweep) * r / rpx;
-    if (std::cos(angle - kSweep) > 0) c = c + kCyan * (0.95f * stroke(edge, line * 1.2f));
+    const float behind = std::fmod(angle - SWEEP + 4 * PI, 2 * PI);
+    if (behind < 1.6f) c = c + ACCENT * (0.9f * std::exp(-behind * 1.6f) * smoothstep(0.0f, 0.1f, r));
+    const float edge = std::sin(angle - SWEEP) * r / rpx;
+    if (std::cos(angle - SWEEP) > 0) c = c + CYAN * (0.95f * stroke(edge, line * 1.2f));
   }
   // The target blip ahead of the sweep, with its ring on the larger sizes, and the centre dot.
   const float bx = cx + std::cos(-0.25f) * 0.66f * radius, by = cy + std::sin(-0.25f) * 0.66f * radius;
   const float d = std::hypot(u - bx, v - by) / px;  // in pixels
   const float blip = std::fmax(1.2f, size / 30);
-  c = c + kAmber * (1.1f * std::exp(-sq(d / blip)));
-  if (size >= 32) c = c + kAmber * (0.8f * stroke(d - blip * 2.6f, line));
-  c = c + kCyan * std::exp(-sq(std::hypot(u - cx, v - cy) / px / std::fmax(1.0f, size / 40)));
+  c = c + AMBER * (1.1f * std::exp(-sq(d / blip)));
+  if (size >= 32) c = c + AMBER * (0.8f * stroke(d - blip * 2.6f, line));
+  c = c + CYAN * std::exp(-sq(std::hypot(u - cx, v - cy) / px / std::fmax(1.0f, size / 40)));
   return {c, tile};
 }
 

@@ -127,8 +127,8 @@ std::string sentence_en(Rng& rng, std::size_t words) {
 
 std::string item_id(std::size_t index) {
   // A bijection of 0 .. 36^4-1, so distinct indexes give distinct four-character ids.
-  constexpr std::uint64_t space = 36ull * 36 * 36 * 36;
-  std::uint64_t v = (static_cast<std::uint64_t>(index) * 480787ull + 91711ull) % space;
+  constexpr std::uint64_t SPACE = 36ull * 36 * 36 * 36;
+  std::uint64_t v = (static_cast<std::uint64_t>(index) * 480787ull + 91711ull) % SPACE;
   std::string id(4, '0');
   for (int i = 3; i >= 0; --i) {
     const auto d = static_cast<int>(v % 36);

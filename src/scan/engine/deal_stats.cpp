@@ -72,8 +72,8 @@ std::optional<double> parse_iso(std::string_view s) {
   if (!month || !take(s, pos, '-')) return std::nullopt;
   const auto day = digits(s, pos, 2);
   if (!day || *year < 1 || *month < 1 || *month > 12) return std::nullopt;
-  static constexpr std::array<int, 12> month_days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int last = month_days[static_cast<std::size_t>(*month - 1)] + (*month == 2 && leap(*year) ? 1 : 0);
+  static constexpr std::array<int, 12> MONTH_DAYS = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int last = MONTH_DAYS[static_cast<std::size_t>(*month - 1)] + (*month == 2 && leap(*year) ? 1 : 0);
   if (*day < 1 || *day > last) return std::nullopt;
 
   std::int64_t seconds = 0, micro = 0, offset = 0;

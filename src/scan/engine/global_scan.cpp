@@ -242,7 +242,7 @@ void GlobalScan::_global_scan_worker(std::shared_ptr<Job> job) {
 
 void GlobalScan::_update_global_progress(std::size_t current, std::size_t total, std::size_t found,
                                          const std::string& name) {
-  if (!window_ || !window_->window_exists()) return;
+  if (!window_ || !window_->is_open()) return;
   window_->_set_global_progress_visual(current, total, found);
   set_status(progress_text(name), COLOUR_NEUTRAL);
 }
@@ -261,7 +261,7 @@ void GlobalScan::_finish_global_scan(const ScanTotals& totals) {
   state.global_scan_running = false;
   state.shared->global_scan_stop = false;
   if (!totals.stopped && totals.processed > 0) save_scan_snapshot(totals.processed, totals.found);
-  if (!window_ || !window_->window_exists()) return;
+  if (!window_ || !window_->is_open()) return;
 
   std::unordered_set<DealFingerprint> current_fps;
   for (const GlobalDeal& deal : state.global_scan_results) current_fps.insert(_global_deal_fingerprint(deal));

@@ -40,7 +40,7 @@ class ScanWindowSeam {
  public:
   virtual ~ScanWindowSeam() = default;
   // The toplevel still exists (a failing query counts as gone).
-  virtual bool window_exists() = 0;
+  virtual bool is_open() = 0;
 
   virtual ScanSettingsTexts scan_settings() = 0;
   virtual void set_min_profit_text(const std::string& text) = 0;

@@ -22,10 +22,10 @@ inline constexpr int DEFAULT_AUTO_MINUTES = 10;
 inline constexpr int MIN_AUTO_MINUTES = 5;
 
 // Status colours.
-inline constexpr const char* COLOUR_STARTED = ui::palette::cyan;
-inline constexpr const char* COLOUR_WARNING = ui::palette::yellow;
-inline constexpr const char* COLOUR_REFUSED = ui::palette::red;
-inline constexpr const char* COLOUR_NEUTRAL = ui::palette::text_muted;
+inline constexpr const char* COLOUR_STARTED = ui::palette::CYAN;
+inline constexpr const char* COLOUR_WARNING = ui::palette::YELLOW;
+inline constexpr const char* COLOUR_REFUSED = ui::palette::RED;
+inline constexpr const char* COLOUR_NEUTRAL = ui::palette::TEXT_MUTED;
 
 // A setting read from its field: the value, and the text to put back into the field when it fell back.
 template <class T>

@@ -34,22 +34,22 @@ FilterDialog::~FilterDialog() {
 }
 
 std::string FilterDialog::make_toplevel() {
-  ui::make_toplevel(gui_, top_, pal::sidebar, FILTERS_TITLE, "500x650", 470, 600);
-  gui_.call({"wm", "transient", top_, paths::TOP});
+  ui::make_toplevel(gui_, top_, pal::SIDEBAR, FILTERS_TITLE, "500x650", 470, 600);
+  gui_.call({"wm", "transient", top_, paths::top});
   return top_;
 }
 
 void FilterDialog::build() {
   const std::string heading = top_ + ".heading", hint = top_ + ".hint";
   gui_.call({"label", heading, "-text", "⚙ ЧТО СКАНИРОВАТЬ", "-font", font(15, Weight::bold), "-fg", "white", "-bg",
-             pal::sidebar});
+             pal::SIDEBAR});
   gui_.call({"pack", heading, "-anchor", "w", "-padx", 16, "-pady", pair(16, 4)});
   gui_.call({"label", hint, "-text", "Можно оставить одну категорию — например только «Броня».", "-font", font(9),
-             "-fg", pal::text_muted, "-bg", pal::sidebar});
+             "-fg", pal::TEXT_MUTED, "-bg", pal::SIDEBAR});
   gui_.call({"pack", hint, "-anchor", "w", "-padx", 16, "-pady", pair(0, 10)});
 
   const std::string bulk = top_ + ".bulk";
-  gui_.call({"frame", bulk, "-background", pal::sidebar});
+  gui_.call({"frame", bulk, "-background", pal::SIDEBAR});
   gui_.call({"pack", bulk, "-fill", "x", "-padx", 16, "-pady", pair(0, 8)});
   struct Bulk {
     const char* suffix;
@@ -58,9 +58,9 @@ void FilterDialog::build() {
     int before, after;
     void (engine::GlobalScan::*op)();
   };
-  for (const Bulk& b : {Bulk{FILTER_ALL_SUFFIX, "ВЫБРАТЬ ВСЁ", pal::filter_all, 0, 4, &engine::GlobalScan::global_filter_select_all},
-                        Bulk{FILTER_NONE_SUFFIX, "СНЯТЬ ВСЁ", pal::filter_none, 4, 4, &engine::GlobalScan::global_filter_clear_all},
-                        Bulk{FILTER_DEFAULTS_SUFFIX, "ПО УМОЛЧАНИЮ", pal::filter_defaults, 4, 0,
+  for (const Bulk& b : {Bulk{FILTER_ALL_SUFFIX, "ВЫБРАТЬ ВСЁ", pal::FILTER_ALL, 0, 4, &engine::GlobalScan::global_filter_select_all},
+                        Bulk{FILTER_NONE_SUFFIX, "СНЯТЬ ВСЁ", pal::FILTER_NONE, 4, 4, &engine::GlobalScan::global_filter_clear_all},
+                        Bulk{FILTER_DEFAULTS_SUFFIX, "ПО УМОЛЧАНИЮ", pal::FILTER_DEFAULTS, 4, 0,
                              &engine::GlobalScan::global_filter_defaults}}) {
     const std::string path = top_ + b.suffix;
     const auto op = b.op;
@@ -74,7 +74,7 @@ void FilterDialog::build() {
   }
 
   const std::string boxes = top_ + FILTER_BOXES_SUFFIX;
-  gui_.call({"frame", boxes, "-background", pal::sidebar});
+  gui_.call({"frame", boxes, "-background", pal::SIDEBAR});
   gui_.call({"pack", boxes, "-fill", "both", "-expand", 1, "-padx", 16});
   for (const auto& group : domain::GLOBAL_FILTER_LABELS) {
     const std::string key(group.key);
@@ -82,8 +82,8 @@ void FilterDialog::build() {
     gui_.call({"set", var, 0});
     const std::string box = boxes + "." + key;
     gui_.call({"checkbutton", box, "-text", std::string(group.label), "-variable", var, "-font", font(10), "-fg",
-               "white", "-bg", pal::sidebar, "-activeforeground", "white", "-activebackground", pal::sidebar,
-               "-selectcolor", pal::entry_dark, "-anchor", "w", "-command",
+               "white", "-bg", pal::SIDEBAR, "-activeforeground", "white", "-activebackground", pal::SIDEBAR,
+               "-selectcolor", pal::ENTRY_DARK, "-anchor", "w", "-command",
                scope_.action("box_" + key, [this, key, var] {
                  engine_.filter_switches().set(key, gui_.call({"set", var}).as_bool());
                  changed_();
@@ -92,11 +92,11 @@ void FilterDialog::build() {
   }
 
   const std::string count = top_ + FILTER_COUNT_SUFFIX, done = top_ + FILTER_DONE_SUFFIX;
-  gui_.call({"label", count, "-text", "", "-font", font(12, Weight::bold), "-fg", pal::cyan, "-bg", pal::sidebar});
+  gui_.call({"label", count, "-text", "", "-font", font(12, Weight::bold), "-fg", pal::CYAN, "-bg", pal::SIDEBAR});
   gui_.call({"pack", count, "-anchor", "w", "-padx", 16, "-pady", pair(8, 5)});
   ui::make_button(gui_, done, scope_.action("done", [this] { gui_.call({"destroy", top_}); }),
-                  {"-text", "ГОТОВО", "-font", font(9, Weight::bold), "-fg", "white", "-bg", pal::accent,
-                   "-activebackground", pal::accent_active, "-activeforeground", "white", "-pady", 8});
+                  {"-text", "ГОТОВО", "-font", font(9, Weight::bold), "-fg", "white", "-bg", pal::ACCENT,
+                   "-activebackground", pal::ACCENT_ACTIVE, "-activeforeground", "white", "-pady", 8});
   gui_.call({"pack", done, "-fill", "x", "-padx", 16, "-pady", pair(4, 16)});
   ui::blend_focus_rings(gui_, top_);
 }

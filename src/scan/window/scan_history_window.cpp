@@ -17,14 +17,14 @@ void KovraAuctionRadar::open_scan_snapshots() {
     top = ".scan_history" + std::to_string(n);
     if (!gui.call({"winfo", "exists", top}).as_bool()) break;
   }
-  gui.call({"toplevel", top, "-bg", palette::window});
+  gui.call({"toplevel", top, "-bg", palette::WINDOW});
   gui.call({"wm", "title", top, "История сканов — Kovra Radar"});
   gui.call({"wm", "geometry", top, "1000x570"});
   gui.call({"label", top + ".title", "-text", "ИСТОРИЯ СКАНОВ", "-font", ui::font(15, ui::Weight::bold),
-            "-fg", "white", "-bg", palette::window});
+            "-fg", "white", "-bg", palette::WINDOW});
   gui.call({"pack", top + ".title", "-anchor", "w", "-padx", 16, "-pady", 12});
   const std::string text = top + ".text";
-  gui.call({"text", text, "-bg", palette::panel, "-fg", palette::text_table, "-font",
+  gui.call({"text", text, "-bg", palette::PANEL, "-fg", palette::TEXT_TABLE, "-font",
             tk::Obj::list({"Consolas", 10}), "-wrap", "none", "-relief", "flat", "-borderwidth", 0,
             "-highlightthickness", 0});
   gui.call({"pack", text, "-fill", "both", "-expand", 1, "-padx", 16, "-pady", ui::pair(0, 16)});

@@ -64,7 +64,7 @@ struct Group {
   double total_buyout = 0, difference_total = 0;
 };
 
-constexpr std::size_t kLots = 4, kAmount = 11, kTotal = 12, kDifference = 13;  // the cells of a group's sums
+constexpr std::size_t LOTS_CELL = 4, AMOUNT_CELL = 11, TOTAL_CELL = 12, DIFFERENCE_CELL = 13;  // the cells of a group's sums
 
 // The cells that come from a row's first deal; the sums are left empty.
 std::array<std::string, RESULT_COLUMN_COUNT> first_deal_cells(const engine::GlobalDeal& d) {
@@ -89,15 +89,15 @@ std::array<std::string, RESULT_COLUMN_COUNT> first_deal_cells(const engine::Glob
 
 void put_sums(std::array<std::string, RESULT_COLUMN_COUNT>& cells, std::int64_t lots, std::int64_t amount,
               double total_buyout, double difference_total) {
-  cells[kLots] = std::to_string(lots);
-  cells[kAmount] = std::to_string(amount);
-  cells[kTotal] = domain::money(total_buyout);
-  cells[kDifference] = domain::money(difference_total);
+  cells[LOTS_CELL] = std::to_string(lots);
+  cells[AMOUNT_CELL] = std::to_string(amount);
+  cells[TOTAL_CELL] = domain::money(total_buyout);
+  cells[DIFFERENCE_CELL] = domain::money(difference_total);
 }
 
 bool is_sum_column(int column) {
   const auto c = static_cast<std::size_t>(column);
-  return c == kLots || c == kAmount || c == kTotal || c == kDifference;
+  return c == LOTS_CELL || c == AMOUNT_CELL || c == TOTAL_CELL || c == DIFFERENCE_CELL;
 }
 
 bool key_less(const SortKey& x, const SortKey& y) {

@@ -6,7 +6,7 @@
 namespace kr {
 
 void KovraAuctionRadar::open_global_scanner() {
-  if (global_scanner && global_scanner->window_exists()) {
+  if (global_scanner && global_scanner->is_open()) {
     global_scanner->raise();
     return;
   }

@@ -15,20 +15,20 @@ namespace pal = ui::palette;
 
 namespace {
 
-constexpr const char* kTitleBar = ".global_scanner.title_bar";
-constexpr const char* kTitleInfo = ".global_scanner.title_bar.title_info";
-constexpr const char* kControlsBar = ".global_scanner.controls_bar";
-constexpr const char* kControls = ".global_scanner.controls_bar.controls";
-constexpr const char* kActions = ".global_scanner.actions_bar";
-constexpr const char* kSignals = ".global_scanner.signals_bar";
-constexpr const char* kInfo = ".global_scanner.info";
-constexpr const char* kProgressRow = ".global_scanner.info.progress_row";
-constexpr const char* kArtifactFilters = ".global_scanner.artifact_filters";
-constexpr const char* kTableFrame = ".global_scanner.table_frame";
-constexpr const char* kScrollY = ".global_scanner.table_frame.scroll_y";
-constexpr const char* kScrollX = ".global_scanner.table_frame.scroll_x";
-constexpr const char* kLegend = ".global_scanner.legend";
-constexpr const char* kBottom = ".global_scanner.bottom";
+constexpr const char* TITLE_BAR = ".global_scanner.title_bar";
+constexpr const char* TITLE_INFO = ".global_scanner.title_bar.title_info";
+constexpr const char* CONTROLS_BAR = ".global_scanner.controls_bar";
+constexpr const char* CONTROLS = ".global_scanner.controls_bar.controls";
+constexpr const char* ACTIONS = ".global_scanner.actions_bar";
+constexpr const char* SIGNALS = ".global_scanner.signals_bar";
+constexpr const char* INFO = ".global_scanner.info";
+constexpr const char* PROGRESS_ROW = ".global_scanner.info.progress_row";
+constexpr const char* ARTIFACT_FILTERS = ".global_scanner.artifact_filters";
+constexpr const char* TABLE_FRAME = ".global_scanner.table_frame";
+constexpr const char* SCROLL_Y = ".global_scanner.table_frame.scroll_y";
+constexpr const char* SCROLL_X = ".global_scanner.table_frame.scroll_x";
+constexpr const char* LEGEND = ".global_scanner.legend";
+constexpr const char* BOTTOM = ".global_scanner.bottom";
 
 struct Column {
   const char* id;
@@ -36,7 +36,7 @@ struct Column {
   int width;
   const char* anchor;
 };
-constexpr Column kColumns[RESULT_COLUMN_COUNT] = {
+constexpr Column COLUMNS[RESULT_COLUMN_COUNT] = {
     {"name", "Предмет", 280, "w"},
     {"quality", "Качество", 130, "center"},
     {"upgrade", "Заточка", 75, "center"},
@@ -59,7 +59,7 @@ std::string child(const char* parent, const char* name) {
 
 // A bar across the window in the side bar's colour, 16 px in from its sides and `pady` above and below.
 void make_side_bar(tk::Tk& gui, const char* bar, const Obj& pady) {
-  gui.call({"frame", bar, "-background", pal::sidebar});
+  gui.call({"frame", bar, "-background", pal::SIDEBAR});
   gui.call({"pack", bar, "-fill", "x", "-padx", 16, "-pady", pady});
 }
 
@@ -79,7 +79,7 @@ ScannerWindow::ScannerWindow(tk::Tk& gui, engine::GlobalScan& engine, Hooks hook
   gui_.call({"set", reliable_var_, 0});
   engine_.ensure_global_filter_vars();
   build();
-  gui_.call({"wm", "protocol", paths::TOP, "WM_DELETE_WINDOW",
+  gui_.call({"wm", "protocol", paths::top, "WM_DELETE_WINDOW",
              scope_.action("close", [this] { close_global_scanner(); })});
   engine_.attach_window(this);
 }
@@ -89,14 +89,14 @@ ScannerWindow::~ScannerWindow() {
   filter_dialogs_.clear();
   scope_.close();
   try {
-    if (exists(paths::TOP)) gui_.call({"destroy", paths::TOP});
+    if (exists(paths::top)) gui_.call({"destroy", paths::top});
   } catch (const tk::TclError&) {
   }
 }
 
 std::string ScannerWindow::make_toplevel() {
-  ui::make_toplevel(gui_, paths::TOP, pal::window, SCANNER_TITLE, "1280x780", 1000, 610);
-  return paths::TOP;
+  ui::make_toplevel(gui_, paths::top, pal::WINDOW, SCANNER_TITLE, "1280x780", 1000, 610);
+  return paths::top;
 }
 
 void ScannerWindow::build() {
@@ -107,39 +107,39 @@ void ScannerWindow::build() {
   build_artifact_filters();
   build_footer();  // packed at the bottom before the table takes the rest
   build_table();
-  ui::blend_focus_rings(gui_, paths::TOP);
+  ui::blend_focus_rings(gui_, paths::top);
 }
 
 void ScannerWindow::build_title() {
-  gui_.call({"frame", kTitleBar, "-background", pal::header, "-height", 112});
-  gui_.call({"pack", kTitleBar, "-fill", "x"});
-  gui_.call({"pack", "propagate", kTitleBar, 0});
-  gui_.call({"frame", kTitleInfo, "-background", pal::header, "-width", 390});
-  gui_.call({"pack", kTitleInfo, "-side", "left", "-fill", "y"});
-  gui_.call({"pack", "propagate", kTitleInfo, 0});
-  const std::string big = child(kTitleInfo, "big");
+  gui_.call({"frame", TITLE_BAR, "-background", pal::HEADER, "-height", 112});
+  gui_.call({"pack", TITLE_BAR, "-fill", "x"});
+  gui_.call({"pack", "propagate", TITLE_BAR, 0});
+  gui_.call({"frame", TITLE_INFO, "-background", pal::HEADER, "-width", 390});
+  gui_.call({"pack", TITLE_INFO, "-side", "left", "-fill", "y"});
+  gui_.call({"pack", "propagate", TITLE_INFO, 0});
+  const std::string big = child(TITLE_INFO, "big");
   gui_.call({"label", big, "-text", "ГЛОБАЛЬНЫЙ РАДАР", "-font", font(18, Weight::bold), "-fg", "white", "-bg",
-             pal::header});
+             pal::HEADER});
   gui_.call({"pack", big, "-anchor", "w", "-padx", 22, "-pady", pair(27, 3)});
-  const std::string small = child(kTitleInfo, "small");
-  gui_.call({"label", small, "-text", "ПОИСК СДЕЛОК ПО АУКЦИОНУ", "-font", font(9, Weight::bold), "-fg", pal::cyan,
-             "-bg", pal::header});
+  const std::string small = child(TITLE_INFO, "small");
+  gui_.call({"label", small, "-text", "ПОИСК СДЕЛОК ПО АУКЦИОНУ", "-font", font(9, Weight::bold), "-fg", pal::CYAN,
+             "-bg", pal::HEADER});
   gui_.call({"pack", small, "-anchor", "w", "-padx", 22});
-  gui_.call({"frame", paths::TITLE_ART, "-background", pal::header});
-  gui_.call({"pack", paths::TITLE_ART, "-side", "left", "-fill", "both", "-expand", 1});
-  if (hooks_.zone_banner) hooks_.zone_banner(paths::TITLE_ART);
+  gui_.call({"frame", paths::title_art, "-background", pal::HEADER});
+  gui_.call({"pack", paths::title_art, "-side", "left", "-fill", "both", "-expand", 1});
+  if (hooks_.zone_banner) hooks_.zone_banner(paths::title_art);
 }
 
 void ScannerWindow::build_controls() {
-  gui_.call({"frame", kControlsBar, "-background", pal::sidebar, "-height", 63});
-  gui_.call({"pack", kControlsBar, "-fill", "x"});
-  gui_.call({"pack", "propagate", kControlsBar, 0});
-  gui_.call({"frame", kControls, "-background", pal::sidebar});
-  gui_.call({"pack", kControls, "-anchor", "w", "-padx", 16, "-pady", 9});
+  gui_.call({"frame", CONTROLS_BAR, "-background", pal::SIDEBAR, "-height", 63});
+  gui_.call({"pack", CONTROLS_BAR, "-fill", "x"});
+  gui_.call({"pack", "propagate", CONTROLS_BAR, 0});
+  gui_.call({"frame", CONTROLS, "-background", pal::SIDEBAR});
+  gui_.call({"pack", CONTROLS, "-anchor", "w", "-padx", 16, "-pady", 9});
   int n = 0;
   const auto label = [&](const char* text, int points, int before, int after) {
-    const std::string path = child(kControls, ("l" + std::to_string(n++)).c_str());
-    gui_.call({"label", path, "-text", text, "-font", font(points), "-fg", pal::text_idle, "-bg", pal::sidebar});
+    const std::string path = child(CONTROLS, ("l" + std::to_string(n++)).c_str());
+    gui_.call({"label", path, "-text", text, "-font", font(points), "-fg", pal::TEXT_IDLE, "-bg", pal::SIDEBAR});
     gui_.call({"pack", path, "-side", "left", "-padx", pair(before, after)});
   };
   const auto button = [&](const char* path, const char* text, int points, const char* bg, int px,
@@ -150,98 +150,98 @@ void ScannerWindow::build_controls() {
     gui_.call({"pack", path, "-side", "left", "-padx", pair(0, after)});
   };
   label("Скидка:", 9, 0, 6);
-  gui_.call({"ttk::combobox", paths::THRESHOLD, "-style", "TCombobox", "-state", "readonly", "-width", 6,
+  gui_.call({"ttk::combobox", paths::threshold, "-style", "TCombobox", "-state", "readonly", "-width", 6,
              "-values", Obj::list({"15%", "20%", "25%", "30%"})});
-  gui_.call({paths::THRESHOLD, "set", "20%"});
-  gui_.call({"pack", paths::THRESHOLD, "-side", "left", "-padx", pair(0, 14)});
+  gui_.call({paths::threshold, "set", "20%"});
+  gui_.call({"pack", paths::threshold, "-side", "left", "-padx", pair(0, 14)});
   label("Мин. прибыль:", 9, 0, 6);
-  gui_.call({"entry", paths::MIN_PROFIT, "-width", 11, "-justify", "center", "-font", font(9), "-bg", pal::field,
+  gui_.call({"entry", paths::min_profit, "-width", 11, "-justify", "center", "-font", font(9), "-bg", pal::FIELD,
              "-fg", "white", "-insertbackground", "white", "-relief", "flat"});
-  gui_.call({paths::MIN_PROFIT, "insert", 0, "100000"});
-  gui_.call({"pack", paths::MIN_PROFIT, "-side", "left", "-ipady", 5});
+  gui_.call({paths::min_profit, "insert", 0, "100000"});
+  gui_.call({"pack", paths::min_profit, "-side", "left", "-ipady", 5});
   label("₽", 9, 4, 14);
-  button(paths::FILTERS, "⚙ ФИЛЬТРЫ", 9, pal::button, 11, [this] { open_global_filters(); },
+  button(paths::filters, "⚙ ФИЛЬТРЫ", 9, pal::BUTTON, 11, [this] { open_global_filters(); },
          "filters", 7);
-  button(paths::ARTIFACTS, "АРТЕФАКТЫ", 9, pal::scanner_artifacts, 11, [this] { scan_artifacts_only(); },
+  button(paths::artifacts, "АРТЕФАКТЫ", 9, pal::SCANNER_ARTIFACTS, 11, [this] { scan_artifacts_only(); },
          "artifacts", 12);
-  gui_.call({"checkbutton", paths::AUTO, "-text", "АВТО", "-variable", auto_var_, "-font", font(9, Weight::bold),
-             "-bg", pal::sidebar, "-fg", "white", "-selectcolor", pal::field, "-activebackground", pal::sidebar,
+  gui_.call({"checkbutton", paths::auto_check, "-text", "АВТО", "-variable", auto_var_, "-font", font(9, Weight::bold),
+             "-bg", pal::SIDEBAR, "-fg", "white", "-selectcolor", pal::FIELD, "-activebackground", pal::SIDEBAR,
              "-activeforeground", "white", "-cursor", "hand2", "-command",
              scope_.action("auto", [this] { engine_.toggle_global_auto_scan(); })});
-  gui_.call({"pack", paths::AUTO, "-side", "left", "-padx", pair(0, 4)});
-  gui_.call({"ttk::combobox", paths::AUTO_MINUTES, "-style", "TCombobox", "-state", "readonly", "-width", 4,
+  gui_.call({"pack", paths::auto_check, "-side", "left", "-padx", pair(0, 4)});
+  gui_.call({"ttk::combobox", paths::auto_minutes, "-style", "TCombobox", "-state", "readonly", "-width", 4,
              "-values", Obj::list({"5", "10", "15", "20", "30"})});
-  gui_.call({paths::AUTO_MINUTES, "set", "10"});
-  gui_.call({"pack", paths::AUTO_MINUTES, "-side", "left"});
+  gui_.call({paths::auto_minutes, "set", "10"});
+  gui_.call({"pack", paths::auto_minutes, "-side", "left"});
   label("мин", 8, 3, 14);
-  button(paths::TELEGRAM, "✈ TELEGRAM", 8, pal::button_telegram, 9,
+  button(paths::telegram, "✈ TELEGRAM", 8, pal::BUTTON_TELEGRAM, 9,
          [this] { if (hooks_.open_telegram) hooks_.open_telegram(); }, "telegram", 12);
-  button(paths::HISTORY, "ИСТОРИЯ СКАНОВ", 8, pal::button, 8,
+  button(paths::history, "ИСТОРИЯ СКАНОВ", 8, pal::BUTTON, 8,
          [this] { if (hooks_.open_history) hooks_.open_history(); }, "history", 8);
 }
 
 void ScannerWindow::build_actions() {
-  make_side_bar(gui_, kActions, pair(0, 7));
-  const std::string note = child(kActions, "note");
+  make_side_bar(gui_, ACTIONS, pair(0, 7));
+  const std::string note = child(ACTIONS, "note");
   gui_.call({"label", note, "-text", "Сканирование использует выбранные фильтры и пороги", "-font", font(9), "-fg",
-             pal::text_idle, "-bg", pal::sidebar});
+             pal::TEXT_IDLE, "-bg", pal::SIDEBAR});
   gui_.call({"pack", note, "-side", "left", "-padx", pair(8, 0)});
-  ui::make_button(gui_, paths::STOP, scope_.action("stop", [this] { engine_.stop_global_scan(); }),
-                  {"-text", "ОСТАНОВИТЬ", "-font", font(9, Weight::bold), "-fg", "white", "-bg", pal::scanner_stop,
-                   "-activebackground", pal::scanner_stop, "-activeforeground", "white", "-padx", 13, "-pady", 6});
-  gui_.call({"pack", paths::STOP, "-side", "right"});
-  ui::make_button(gui_, paths::START, scope_.action("start", [this] { engine_.start_global_scan(); }),
+  ui::make_button(gui_, paths::stop, scope_.action("stop", [this] { engine_.stop_global_scan(); }),
+                  {"-text", "ОСТАНОВИТЬ", "-font", font(9, Weight::bold), "-fg", "white", "-bg", pal::SCANNER_STOP,
+                   "-activebackground", pal::SCANNER_STOP, "-activeforeground", "white", "-padx", 13, "-pady", 6});
+  gui_.call({"pack", paths::stop, "-side", "right"});
+  ui::make_button(gui_, paths::start, scope_.action("start", [this] { engine_.start_global_scan(); }),
                   {"-text", "НАЧАТЬ СКАНИРОВАНИЕ", "-font", font(10, Weight::bold), "-fg", "white", "-bg",
-                   pal::accent, "-activebackground", pal::accent_active, "-activeforeground", "white", "-padx", 18,
+                   pal::ACCENT, "-activebackground", pal::ACCENT_ACTIVE, "-activeforeground", "white", "-padx", 18,
                    "-pady", 8});
-  gui_.call({"pack", paths::START, "-side", "right", "-padx", pair(0, 8)});
+  gui_.call({"pack", paths::start, "-side", "right", "-padx", pair(0, 8)});
 
-  make_side_bar(gui_, kSignals, pair(5, 0));
-  const std::string daily_label = child(kSignals, "daily_label");
+  make_side_bar(gui_, SIGNALS, pair(5, 0));
+  const std::string daily_label = child(SIGNALS, "daily_label");
   gui_.call({"label", daily_label, "-text", "Мин. продаж/день (0 = любой):", "-font", font(9), "-fg",
-             pal::scanner_label, "-bg", pal::sidebar});
+             pal::SCANNER_LABEL, "-bg", pal::SIDEBAR});
   gui_.call({"pack", daily_label, "-side", "left", "-padx", pair(8, 5)});
-  gui_.call({"entry", paths::MIN_DAILY, "-width", 6, "-bg", pal::field, "-fg", "white", "-insertbackground", "white",
+  gui_.call({"entry", paths::min_daily, "-width", 6, "-bg", pal::FIELD, "-fg", "white", "-insertbackground", "white",
              "-relief", "flat"});
-  gui_.call({paths::MIN_DAILY, "insert", 0, "0"});
-  gui_.call({"pack", paths::MIN_DAILY, "-side", "left", "-ipady", 4});
-  gui_.call({"checkbutton", paths::RELIABLE, "-text", "Без низкой надёжности", "-variable", reliable_var_, "-bg",
-             pal::sidebar, "-fg", "white", "-selectcolor", pal::field, "-activebackground", pal::sidebar,
+  gui_.call({paths::min_daily, "insert", 0, "0"});
+  gui_.call({"pack", paths::min_daily, "-side", "left", "-ipady", 4});
+  gui_.call({"checkbutton", paths::reliable, "-text", "Без низкой надёжности", "-variable", reliable_var_, "-bg",
+             pal::SIDEBAR, "-fg", "white", "-selectcolor", pal::FIELD, "-activebackground", pal::SIDEBAR,
              "-activeforeground", "white"});
-  gui_.call({"pack", paths::RELIABLE, "-side", "left", "-padx", 15});
-  const std::string hint = child(kSignals, "hint");
+  gui_.call({"pack", paths::reliable, "-side", "left", "-padx", 15});
+  const std::string hint = child(SIGNALS, "hint");
   gui_.call({"label", hint, "-text", "Если API не отдаёт время продаж, скорость неизвестна.", "-font", font(8), "-fg",
-             pal::scanner_note, "-bg", pal::sidebar});
+             pal::SCANNER_NOTE, "-bg", pal::SIDEBAR});
   gui_.call({"pack", hint, "-side", "left"});
 }
 
 void ScannerWindow::build_info() {
-  gui_.call({"frame", kInfo, "-background", pal::panel, "-highlightthickness", 1, "-highlightbackground",
-             pal::outline, "-highlightcolor", pal::outline});
-  gui_.call({"pack", kInfo, "-fill", "x", "-padx", 16, "-pady", pair(12, 8)});
-  gui_.call({"label", paths::STATUS, "-text", SCANNER_READY, "-font", font(9), "-fg", pal::text_idle, "-bg", pal::panel,
+  gui_.call({"frame", INFO, "-background", pal::PANEL, "-highlightthickness", 1, "-highlightbackground",
+             pal::OUTLINE, "-highlightcolor", pal::OUTLINE});
+  gui_.call({"pack", INFO, "-fill", "x", "-padx", 16, "-pady", pair(12, 8)});
+  gui_.call({"label", paths::status, "-text", SCANNER_READY, "-font", font(9), "-fg", pal::TEXT_IDLE, "-bg", pal::PANEL,
              "-anchor", "w"});
-  gui_.call({"pack", paths::STATUS, "-fill", "x", "-padx", 10, "-pady", pair(8, 2)});
-  gui_.call({"frame", kProgressRow, "-background", pal::panel});
-  gui_.call({"pack", kProgressRow, "-fill", "x", "-padx", 10, "-pady", pair(3, 9)});
-  gui_.call({"label", paths::PERCENT, "-text", "0%", "-width", 6, "-font", font(9, Weight::bold), "-fg", pal::cyan,
-             "-bg", pal::panel, "-anchor", "e"});
-  gui_.call({"pack", paths::PERCENT, "-side", "right", "-padx", pair(10, 0)});
-  gui_.call({"ttk::progressbar", paths::PROGRESS_BAR, "-orient", "horizontal", "-mode", "determinate", "-maximum",
+  gui_.call({"pack", paths::status, "-fill", "x", "-padx", 10, "-pady", pair(8, 2)});
+  gui_.call({"frame", PROGRESS_ROW, "-background", pal::PANEL});
+  gui_.call({"pack", PROGRESS_ROW, "-fill", "x", "-padx", 10, "-pady", pair(3, 9)});
+  gui_.call({"label", paths::percent, "-text", "0%", "-width", 6, "-font", font(9, Weight::bold), "-fg", pal::CYAN,
+             "-bg", pal::PANEL, "-anchor", "e"});
+  gui_.call({"pack", paths::percent, "-side", "right", "-padx", pair(10, 0)});
+  gui_.call({"ttk::progressbar", paths::progress_bar, "-orient", "horizontal", "-mode", "determinate", "-maximum",
              100, "-value", 0, "-style", "Radar.Horizontal.TProgressbar"});
-  gui_.call({"pack", paths::PROGRESS_BAR, "-side", "left", "-fill", "x", "-expand", 1, "-ipady", 3});
-  gui_.call({"label", paths::PROGRESS, "-text", progress_counts_text(0, 0, 0), "-font", font(9, Weight::bold), "-fg",
-             pal::cyan, "-bg", pal::panel, "-anchor", "w"});
-  gui_.call({"pack", paths::PROGRESS, "-fill", "x", "-padx", 10, "-pady", pair(0, 8)});
+  gui_.call({"pack", paths::progress_bar, "-side", "left", "-fill", "x", "-expand", 1, "-ipady", 3});
+  gui_.call({"label", paths::progress, "-text", progress_counts_text(0, 0, 0), "-font", font(9, Weight::bold), "-fg",
+             pal::CYAN, "-bg", pal::PANEL, "-anchor", "w"});
+  gui_.call({"pack", paths::progress, "-fill", "x", "-padx", 10, "-pady", pair(0, 8)});
 }
 
 void ScannerWindow::build_artifact_filters() {
-  gui_.call({"frame", kArtifactFilters, "-background", pal::panel, "-highlightthickness", 1, "-highlightbackground",
-             pal::outline, "-highlightcolor", pal::outline});
-  gui_.call({"pack", kArtifactFilters, "-fill", "x", "-padx", 16, "-pady", pair(0, 8)});
+  gui_.call({"frame", ARTIFACT_FILTERS, "-background", pal::PANEL, "-highlightthickness", 1, "-highlightbackground",
+             pal::OUTLINE, "-highlightcolor", pal::OUTLINE});
+  gui_.call({"pack", ARTIFACT_FILTERS, "-fill", "x", "-padx", 16, "-pady", pair(0, 8)});
   const auto label = [&](const char* name, const char* text, int points, const char* colour) {
-    const std::string path = child(kArtifactFilters, name);
-    gui_.call({"label", path, "-text", text, "-font", font(points), "-fg", colour, "-bg", pal::panel});
+    const std::string path = child(ARTIFACT_FILTERS, name);
+    gui_.call({"label", path, "-text", text, "-font", font(points), "-fg", colour, "-bg", pal::PANEL});
     return path;
   };
   const std::string rebuild = scope_.action("rebuild", [this] { _rebuild_global_results_view(); });
@@ -249,77 +249,77 @@ void ScannerWindow::build_artifact_filters() {
   for (std::string_view q : domain::ARTIFACT_QUALITY_NAMES) qualities.emplace_back(q);
   std::vector<std::string> upgrades{ALL};
   for (int i = 0; i <= 15; ++i) upgrades.push_back("+" + std::to_string(i));
-  gui_.call({"pack", label("ql", "АРТЕФАКТЫ  •  Качество:", 9, pal::text_idle), "-side", "left"});
-  gui_.call({"ttk::combobox", paths::QUALITY, "-style", "TCombobox", "-state", "readonly", "-width", 16, "-values",
+  gui_.call({"pack", label("ql", "АРТЕФАКТЫ  •  Качество:", 9, pal::TEXT_IDLE), "-side", "left"});
+  gui_.call({"ttk::combobox", paths::quality, "-style", "TCombobox", "-state", "readonly", "-width", 16, "-values",
              Obj::list(qualities)});
-  gui_.call({paths::QUALITY, "set", ALL});
-  gui_.call({"pack", paths::QUALITY, "-side", "left", "-padx", pair(8, 18), "-pady", 9});
-  gui_.call({"pack", label("ul", "Заточка:", 9, pal::text_idle), "-side", "left"});
-  gui_.call({"ttk::combobox", paths::UPGRADE, "-style", "TCombobox", "-state", "readonly", "-width", 7, "-values",
+  gui_.call({paths::quality, "set", ALL});
+  gui_.call({"pack", paths::quality, "-side", "left", "-padx", pair(8, 18), "-pady", 9});
+  gui_.call({"pack", label("ul", "Заточка:", 9, pal::TEXT_IDLE), "-side", "left"});
+  gui_.call({"ttk::combobox", paths::upgrade, "-style", "TCombobox", "-state", "readonly", "-width", 7, "-values",
              Obj::list(upgrades)});
-  gui_.call({paths::UPGRADE, "set", ALL});
-  gui_.call({"pack", paths::UPGRADE, "-side", "left", "-padx", pair(8, 14), "-pady", 9});
+  gui_.call({paths::upgrade, "set", ALL});
+  gui_.call({"pack", paths::upgrade, "-side", "left", "-padx", pair(8, 14), "-pady", 9});
   gui_.call({"pack",
              label("note", "Фильтры меняют только показ результатов — сканируются все выбранные артефакты.", 8,
-                   pal::scanner_note),
+                   pal::SCANNER_NOTE),
              "-side", "left", "-padx", pair(8, 0)});
-  gui_.call({"bind", paths::QUALITY, "<<ComboboxSelected>>", rebuild});
-  gui_.call({"bind", paths::UPGRADE, "<<ComboboxSelected>>", rebuild});
+  gui_.call({"bind", paths::quality, "<<ComboboxSelected>>", rebuild});
+  gui_.call({"bind", paths::upgrade, "<<ComboboxSelected>>", rebuild});
 }
 
 void ScannerWindow::build_table() {
-  gui_.call({"frame", kTableFrame, "-background", pal::panel, "-highlightthickness", 1, "-highlightbackground",
-             pal::outline, "-highlightcolor", pal::outline});
-  gui_.call({"pack", kTableFrame, "-fill", "both", "-expand", 1, "-padx", 16, "-pady", pair(0, 12)});
+  gui_.call({"frame", TABLE_FRAME, "-background", pal::PANEL, "-highlightthickness", 1, "-highlightbackground",
+             pal::OUTLINE, "-highlightcolor", pal::OUTLINE});
+  gui_.call({"pack", TABLE_FRAME, "-fill", "both", "-expand", 1, "-padx", 16, "-pady", pair(0, 12)});
   std::vector<std::string> ids;
-  for (const Column& c : kColumns) ids.emplace_back(c.id);
-  gui_.call({"ttk::treeview", paths::TREE, "-columns", Obj::list(ids), "-show", "headings", "-style", "Treeview"});
+  for (const Column& c : COLUMNS) ids.emplace_back(c.id);
+  gui_.call({"ttk::treeview", paths::tree, "-columns", Obj::list(ids), "-show", "headings", "-style", "Treeview"});
   const std::string sort = scope_.command("sort", [this](tk::Args args) {
     sort_global_tree(ui::arg(args, 0).str());
     return Obj();
   });
-  for (const Column& c : kColumns) {
-    gui_.call({paths::TREE, "heading", c.id, "-text", c.heading, "-command", sort + " " + c.id});
-    gui_.call({paths::TREE, "column", c.id, "-width", c.width, "-anchor", c.anchor});
+  for (const Column& c : COLUMNS) {
+    gui_.call({paths::tree, "heading", c.id, "-text", c.heading, "-command", sort + " " + c.id});
+    gui_.call({paths::tree, "column", c.id, "-width", c.width, "-anchor", c.anchor});
   }
-  gui_.call({"ttk::scrollbar", kScrollY, "-orient", "vertical", "-style", "Vertical.TScrollbar", "-command",
-             Obj::list({paths::TREE, "yview"})});
-  gui_.call({"ttk::scrollbar", kScrollX, "-orient", "horizontal", "-style", "Horizontal.TScrollbar",
-             "-command", Obj::list({paths::TREE, "xview"})});
-  gui_.call({paths::TREE, "configure", "-yscrollcommand", Obj::list({kScrollY, "set"}), "-xscrollcommand",
-             Obj::list({kScrollX, "set"})});
-  gui_.call({"grid", paths::TREE, "-row", 0, "-column", 0, "-sticky", "nsew"});
-  gui_.call({"grid", kScrollY, "-row", 0, "-column", 1, "-sticky", "ns"});
-  gui_.call({"grid", kScrollX, "-row", 1, "-column", 0, "-sticky", "ew"});
-  gui_.call({"grid", "rowconfigure", kTableFrame, 0, "-weight", 1});
-  gui_.call({"grid", "columnconfigure", kTableFrame, 0, "-weight", 1});
-  gui_.call({"bind", paths::TREE, "<Double-Button-1>", scope_.action("open", [this] { open_global_result(); })});
+  gui_.call({"ttk::scrollbar", SCROLL_Y, "-orient", "vertical", "-style", "Vertical.TScrollbar", "-command",
+             Obj::list({paths::tree, "yview"})});
+  gui_.call({"ttk::scrollbar", SCROLL_X, "-orient", "horizontal", "-style", "Horizontal.TScrollbar",
+             "-command", Obj::list({paths::tree, "xview"})});
+  gui_.call({paths::tree, "configure", "-yscrollcommand", Obj::list({SCROLL_Y, "set"}), "-xscrollcommand",
+             Obj::list({SCROLL_X, "set"})});
+  gui_.call({"grid", paths::tree, "-row", 0, "-column", 0, "-sticky", "nsew"});
+  gui_.call({"grid", SCROLL_Y, "-row", 0, "-column", 1, "-sticky", "ns"});
+  gui_.call({"grid", SCROLL_X, "-row", 1, "-column", 0, "-sticky", "ew"});
+  gui_.call({"grid", "rowconfigure", TABLE_FRAME, 0, "-weight", 1});
+  gui_.call({"grid", "columnconfigure", TABLE_FRAME, 0, "-weight", 1});
+  gui_.call({"bind", paths::tree, "<Double-Button-1>", scope_.action("open", [this] { open_global_result(); })});
 }
 
 void ScannerWindow::build_footer() {
-  gui_.call({"frame", kBottom, "-background", pal::header});
-  gui_.call({"pack", kBottom, "-side", "bottom", "-fill", "x"});
-  const std::string bottom = child(kBottom, "text");
+  gui_.call({"frame", BOTTOM, "-background", pal::HEADER});
+  gui_.call({"pack", BOTTOM, "-side", "bottom", "-fill", "x"});
+  const std::string bottom = child(BOTTOM, "text");
   gui_.call({"label", bottom, "-text",
              "Только выгодные лоты с выкупом • АРТЕФАКТЫ = быстрый запуск всех артефактов • двойной клик открывает "
              "предмет",
-             "-font", font(8), "-fg", pal::scanner_note, "-bg", pal::header});
+             "-font", font(8), "-fg", pal::SCANNER_NOTE, "-bg", pal::HEADER});
   gui_.call({"pack", bottom, "-side", "left", "-padx", 14, "-pady", 8});
-  gui_.call({"frame", kLegend, "-background", pal::window});
-  gui_.call({"pack", kLegend, "-side", "bottom", "-fill", "x", "-padx", 18, "-pady", pair(0, 6)});
-  const std::string dot = child(kLegend, "dot"), found = child(kLegend, "found"), hints = child(kLegend, "hints");
-  gui_.call({"label", dot, "-text", "●", "-font", font(9, Weight::bold), "-fg", pal::cyan, "-bg", pal::window});
-  gui_.call({"label", found, "-text", " выгодная находка", "-font", font(8), "-fg", pal::text_idle, "-bg", pal::window});
+  gui_.call({"frame", LEGEND, "-background", pal::WINDOW});
+  gui_.call({"pack", LEGEND, "-side", "bottom", "-fill", "x", "-padx", 18, "-pady", pair(0, 6)});
+  const std::string dot = child(LEGEND, "dot"), found = child(LEGEND, "found"), hints = child(LEGEND, "hints");
+  gui_.call({"label", dot, "-text", "●", "-font", font(9, Weight::bold), "-fg", pal::CYAN, "-bg", pal::WINDOW});
+  gui_.call({"label", found, "-text", " выгодная находка", "-font", font(8), "-fg", pal::TEXT_IDLE, "-bg", pal::WINDOW});
   gui_.call({"label", hints, "-text", "   •   Клик по заголовку = сортировка   •   Двойной клик = открыть предмет",
-             "-font", font(8), "-fg", pal::scanner_note, "-bg", pal::window});
+             "-font", font(8), "-fg", pal::SCANNER_NOTE, "-bg", pal::WINDOW});
   for (const std::string& p : {dot, found, hints}) gui_.call({"pack", p, "-side", "left"});
 }
 
 // ---- operations ----
 
 void ScannerWindow::raise() {
-  gui_.call({"wm", "deiconify", paths::TOP});
-  gui_.call({"raise", paths::TOP});
+  gui_.call({"wm", "deiconify", paths::top});
+  gui_.call({"raise", paths::top});
 }
 
 void ScannerWindow::close_global_scanner() {
@@ -330,7 +330,7 @@ void ScannerWindow::close_global_scanner() {
   if (engine_.window() == this) engine_.scanner_window_closed();
   scope_.close();
   try {
-    if (exists(paths::TOP)) gui_.call({"destroy", paths::TOP});
+    if (exists(paths::top)) gui_.call({"destroy", paths::top});
   } catch (const tk::TclError&) {
   }
 }
@@ -345,9 +345,9 @@ void ScannerWindow::scan_artifacts_only() {
 }
 
 void ScannerWindow::open_global_filters() {
-  if (!window_exists()) return;
+  if (!is_open()) return;
   std::erase_if(filter_dialogs_, [](const std::unique_ptr<FilterDialog>& d) { return !d->is_open(); });
-  const std::string top = std::string(paths::TOP) + ".filters" + std::to_string(++dialogs_made_);
+  const std::string top = std::string(paths::top) + ".filters" + std::to_string(++dialogs_made_);
   filter_dialogs_.push_back(
       std::make_unique<FilterDialog>(gui_, top, engine_, [this] { update_global_filter_count(); }));
 }
@@ -363,8 +363,8 @@ bool ScannerWindow::artifact_result_visible(const engine::GlobalDeal& deal) {
 
 ArtifactView ScannerWindow::artifact_view() {
   ArtifactView view;
-  if (exists(paths::QUALITY)) view.quality = get(paths::QUALITY);
-  if (exists(paths::UPGRADE)) view.upgrade = get(paths::UPGRADE);
+  if (exists(paths::quality)) view.quality = get(paths::quality);
+  if (exists(paths::upgrade)) view.upgrade = get(paths::upgrade);
   return view;
 }
 
@@ -372,21 +372,21 @@ ArtifactView ScannerWindow::artifact_view() {
 // order, in one call; the tree keeps every row's item. The selection and the focus row go, as they would
 // with a rendering anew. A table that does not hold the stored deals (a reopened window) renders anew.
 void ScannerWindow::_rebuild_global_results_view() {
-  if (!exists(paths::TREE)) return;
+  if (!exists(paths::tree)) return;
   const std::vector<engine::GlobalDeal>& deals = engine_.state.global_scan_results;
   if (table_.stored() != deals.size()) {
     show_results_anew();
     return;
   }
   for (std::size_t row : table_.refilter(deals, visible_deals(), recorded_sort()))
-    gui_.call({paths::TREE, "item", row_id(row), "-values", row_values(row)});
+    gui_.call({paths::tree, "item", row_id(row), "-values", row_values(row)});
   show_row_order();
   forget_selection();
 }
 
 // Renders the regrouping of every stored deal once: what rendering it after each of them would leave.
 void ScannerWindow::show_results_anew() {
-  if (!exists(paths::TREE)) return;
+  if (!exists(paths::tree)) return;
   table_.reset(engine_.state.global_scan_results, visible_deals(), recorded_sort());
   show_all_rows();
 }
@@ -400,21 +400,21 @@ std::vector<bool> ScannerWindow::visible_deals() {
 }
 
 void ScannerWindow::sort_global_tree(const std::string& column) {
-  if (!exists(paths::TREE)) return;
+  if (!exists(paths::tree)) return;
   ResultSort& sort = hooks_.sort ? *hooks_.sort : own_sort_;
   sort.click(column);
   _apply_global_tree_sort(sort.column, sort.reverse);
 }
 
 void ScannerWindow::_apply_global_tree_sort(const std::string& column, bool reverse) {
-  if (!exists(paths::TREE)) return;
+  if (!exists(paths::tree)) return;
   if (table_.sort(column, reverse)) show_row_order();
 }
 
 void ScannerWindow::show_all_rows() {
   delete_items();
   for (std::size_t row = 0; row < table_.rows().size(); ++row)
-    gui_.call({paths::TREE, "insert", "", "end", "-id", row_id(row), "-values", row_values(row)});
+    gui_.call({paths::tree, "insert", "", "end", "-id", row_id(row), "-values", row_values(row)});
   items_ = table_.rows().size();
   show_row_order();
 }
@@ -425,7 +425,7 @@ void ScannerWindow::delete_items() {
   std::vector<Obj> ids;
   ids.reserve(items_);
   for (std::size_t row = 0; row < items_; ++row) ids.emplace_back(row_id(row));
-  gui_.call({paths::TREE, "delete", Obj::list(ids)});
+  gui_.call({paths::tree, "delete", Obj::list(ids)});
   items_ = 0;
 }
 
@@ -433,7 +433,7 @@ void ScannerWindow::show_row_order() {
   std::vector<Obj> ids;
   ids.reserve(table_.order().size());
   for (std::size_t row : table_.order()) ids.emplace_back(row_id(row));
-  gui_.call({paths::TREE, "children", "", Obj::list(ids)});
+  gui_.call({paths::tree, "children", "", Obj::list(ids)});
 }
 
 tk::Obj ScannerWindow::row_values(std::size_t row) const {
@@ -444,14 +444,14 @@ tk::Obj ScannerWindow::row_values(std::size_t row) const {
 
 // A rendering anew deletes every row, and with them the selection and the focus row.
 void ScannerWindow::forget_selection() {
-  const Obj selected = gui_.call({paths::TREE, "selection"});
-  if (!selected.elements().empty()) gui_.call({paths::TREE, "selection", "remove", selected});
-  if (!gui_.call({paths::TREE, "focus"}).str().empty()) gui_.call({paths::TREE, "focus", ""});
+  const Obj selected = gui_.call({paths::tree, "selection"});
+  if (!selected.elements().empty()) gui_.call({paths::tree, "selection", "remove", selected});
+  if (!gui_.call({paths::tree, "focus"}).str().empty()) gui_.call({paths::tree, "focus", ""});
 }
 
 void ScannerWindow::open_global_result() {
-  if (!exists(paths::TREE)) return;
-  const std::vector<Obj> selection = gui_.call({paths::TREE, "selection"}).elements();
+  if (!exists(paths::tree)) return;
+  const std::vector<Obj> selection = gui_.call({paths::tree, "selection"}).elements();
   if (selection.empty()) return;
   // The row id is the window's own key of a row, never the item id, so any item id opens.
   const std::string row_id = selection.front().str();
@@ -489,22 +489,22 @@ void ScannerWindow::put(const char* path, const std::string& text) {
   gui_.call({path, "insert", 0, text});
 }
 
-bool ScannerWindow::window_exists() {
-  return scope_.open() && exists(paths::TOP);
+bool ScannerWindow::is_open() {
+  return scope_.open() && exists(paths::top);
 }
 
 engine::ScanSettingsTexts ScannerWindow::scan_settings() {
   engine::ScanSettingsTexts s;
-  if (!window_exists()) return s;
-  s.threshold = get(paths::THRESHOLD);
-  s.min_profit = get(paths::MIN_PROFIT);
-  s.min_daily = get(paths::MIN_DAILY);
+  if (!is_open()) return s;
+  s.threshold = get(paths::threshold);
+  s.min_profit = get(paths::min_profit);
+  s.min_daily = get(paths::min_daily);
   s.reliable_only = gui_.call({"set", reliable_var_}).as_bool();
   return s;
 }
 
-void ScannerWindow::set_min_profit_text(const std::string& text) { put(paths::MIN_PROFIT, text); }
-void ScannerWindow::set_min_daily_text(const std::string& text) { put(paths::MIN_DAILY, text); }
+void ScannerWindow::set_min_profit_text(const std::string& text) { put(paths::min_profit, text); }
+void ScannerWindow::set_min_daily_text(const std::string& text) { put(paths::min_daily, text); }
 
 bool ScannerWindow::auto_checked() {
   try {
@@ -519,33 +519,33 @@ void ScannerWindow::set_auto_checked(bool on) {
 }
 
 std::string ScannerWindow::auto_minutes_text() {
-  return exists(paths::AUTO_MINUTES) ? get(paths::AUTO_MINUTES) : "10";
+  return exists(paths::auto_minutes) ? get(paths::auto_minutes) : "10";
 }
 
-void ScannerWindow::set_auto_minutes_text(const std::string& text) { put(paths::AUTO_MINUTES, text); }
+void ScannerWindow::set_auto_minutes_text(const std::string& text) { put(paths::auto_minutes, text); }
 
 void ScannerWindow::set_status(const std::string& text, const std::string& colour) {
-  if (exists(paths::STATUS)) gui_.call({paths::STATUS, "configure", "-text", text, "-fg", colour});
+  if (exists(paths::status)) gui_.call({paths::status, "configure", "-text", text, "-fg", colour});
 }
 
 void ScannerWindow::clear_results_table() {
   table_.clear();
-  if (exists(paths::TREE)) delete_items();
+  if (exists(paths::tree)) delete_items();
 }
 
 void ScannerWindow::_set_global_progress_visual(std::size_t current, std::size_t total, std::size_t found) {
-  if (exists(paths::PROGRESS))
-    gui_.call({paths::PROGRESS, "configure", "-text", progress_counts_text(current, total, found)});
+  if (exists(paths::progress))
+    gui_.call({paths::progress, "configure", "-text", progress_counts_text(current, total, found)});
   const double percent = progress_percent(current, total);
   try {
-    if (exists(paths::PROGRESS_BAR))
-      gui_.call({paths::PROGRESS_BAR, "configure", "-maximum", 100, "-value",
+    if (exists(paths::progress_bar))
+      gui_.call({paths::progress_bar, "configure", "-maximum", 100, "-value",
                  percent < 0 ? 0.0 : percent > 100 ? 100.0 : percent});
   } catch (const tk::TclError&) {
   }
   try {
-    if (exists(paths::PERCENT))
-      gui_.call({paths::PERCENT, "configure", "-text", progress_percent_text(current, total)});
+    if (exists(paths::percent))
+      gui_.call({paths::percent, "configure", "-text", progress_percent_text(current, total)});
   } catch (const tk::TclError&) {
   }
 }
@@ -554,7 +554,7 @@ void ScannerWindow::_set_global_progress_visual(std::size_t current, std::size_t
 // deal makes or changes is written (a hidden one detached), and the order is set whole only when more
 // than that row moved.
 void ScannerWindow::_add_global_result(const engine::GlobalDeal& result) {
-  if (!exists(paths::TREE)) return;
+  if (!exists(paths::tree)) return;
   std::vector<engine::GlobalDeal>& deals = engine_.state.global_scan_results;
   deals.push_back(result);
   if (table_.stored() + 1 != deals.size()) {  // deals stored before this window's table (a reopened window)
@@ -565,13 +565,13 @@ void ScannerWindow::_add_global_result(const engine::GlobalDeal& result) {
   const ResultTable::Change change = table_.add(result, artifact_result_visible(result), recorded_sort());
   if (change.kind == Kind::added) {
     const Obj at = change.reordered || !change.shown ? Obj("end") : Obj(static_cast<long long>(change.position));
-    gui_.call({paths::TREE, "insert", "", at, "-id", row_id(change.row), "-values", row_values(change.row)});
+    gui_.call({paths::tree, "insert", "", at, "-id", row_id(change.row), "-values", row_values(change.row)});
     ++items_;
-    if (!change.shown) gui_.call({paths::TREE, "detach", Obj::list({row_id(change.row)})});
+    if (!change.shown) gui_.call({paths::tree, "detach", Obj::list({row_id(change.row)})});
   } else if (change.kind == Kind::updated) {
-    gui_.call({paths::TREE, "item", row_id(change.row), "-values", row_values(change.row)});
+    gui_.call({paths::tree, "item", row_id(change.row), "-values", row_values(change.row)});
     if (change.shown && change.moved && !change.reordered)  // a detached row is put back by the move
-      gui_.call({paths::TREE, "move", row_id(change.row), "", static_cast<long long>(change.position)});
+      gui_.call({paths::tree, "move", row_id(change.row), "", static_cast<long long>(change.position)});
   }
   if (change.reordered) show_row_order();
   forget_selection();

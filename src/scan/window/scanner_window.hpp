@@ -19,27 +19,27 @@ namespace kr::scan::window {
 
 // Widget paths below the toplevel.
 namespace paths {
-inline constexpr const char* TOP = ".global_scanner";
-inline constexpr const char* TITLE_ART = ".global_scanner.title_bar.title_art";
-inline constexpr const char* THRESHOLD = ".global_scanner.controls_bar.controls.cb";
-inline constexpr const char* MIN_PROFIT = ".global_scanner.controls_bar.controls.profit_entry";
-inline constexpr const char* FILTERS = ".global_scanner.controls_bar.controls.filters";
-inline constexpr const char* ARTIFACTS = ".global_scanner.controls_bar.controls.artifacts";
-inline constexpr const char* AUTO = ".global_scanner.controls_bar.controls.auto_cb";
-inline constexpr const char* AUTO_MINUTES = ".global_scanner.controls_bar.controls.auto_minutes";
-inline constexpr const char* TELEGRAM = ".global_scanner.controls_bar.controls.telegram";
-inline constexpr const char* HISTORY = ".global_scanner.controls_bar.controls.history";
-inline constexpr const char* START = ".global_scanner.actions_bar.start";
-inline constexpr const char* STOP = ".global_scanner.actions_bar.stop";
-inline constexpr const char* MIN_DAILY = ".global_scanner.signals_bar.min_daily";
-inline constexpr const char* RELIABLE = ".global_scanner.signals_bar.reliable";
-inline constexpr const char* STATUS = ".global_scanner.info.status";
-inline constexpr const char* PROGRESS_BAR = ".global_scanner.info.progress_row.bar";
-inline constexpr const char* PERCENT = ".global_scanner.info.progress_row.percent";
-inline constexpr const char* PROGRESS = ".global_scanner.info.progress";
-inline constexpr const char* QUALITY = ".global_scanner.artifact_filters.qcb";
-inline constexpr const char* UPGRADE = ".global_scanner.artifact_filters.pcb";
-inline constexpr const char* TREE = ".global_scanner.table_frame.tree";
+inline constexpr const char* top = ".global_scanner";
+inline constexpr const char* title_art = ".global_scanner.title_bar.title_art";
+inline constexpr const char* threshold = ".global_scanner.controls_bar.controls.cb";
+inline constexpr const char* min_profit = ".global_scanner.controls_bar.controls.profit_entry";
+inline constexpr const char* filters = ".global_scanner.controls_bar.controls.filters";
+inline constexpr const char* artifacts = ".global_scanner.controls_bar.controls.artifacts";
+inline constexpr const char* auto_check = ".global_scanner.controls_bar.controls.auto_cb";
+inline constexpr const char* auto_minutes = ".global_scanner.controls_bar.controls.auto_minutes";
+inline constexpr const char* telegram = ".global_scanner.controls_bar.controls.telegram";
+inline constexpr const char* history = ".global_scanner.controls_bar.controls.history";
+inline constexpr const char* start = ".global_scanner.actions_bar.start";
+inline constexpr const char* stop = ".global_scanner.actions_bar.stop";
+inline constexpr const char* min_daily = ".global_scanner.signals_bar.min_daily";
+inline constexpr const char* reliable = ".global_scanner.signals_bar.reliable";
+inline constexpr const char* status = ".global_scanner.info.status";
+inline constexpr const char* progress_bar = ".global_scanner.info.progress_row.bar";
+inline constexpr const char* percent = ".global_scanner.info.progress_row.percent";
+inline constexpr const char* progress = ".global_scanner.info.progress";
+inline constexpr const char* quality = ".global_scanner.artifact_filters.qcb";
+inline constexpr const char* upgrade = ".global_scanner.artifact_filters.pcb";
+inline constexpr const char* tree = ".global_scanner.table_frame.tree";
 }  // namespace paths
 
 inline constexpr const char* SCANNER_TITLE = "Kovra Auction Radar — Весь аукцион";
@@ -81,7 +81,7 @@ class ScannerWindow final : public engine::ScanWindowSeam {
   void _apply_global_tree_sort(const std::string& column, bool reverse);
 
   // engine::ScanWindowSeam
-  bool window_exists() override;
+  bool is_open() override;
   engine::ScanSettingsTexts scan_settings() override;
   void set_min_profit_text(const std::string& text) override;
   void set_min_daily_text(const std::string& text) override;

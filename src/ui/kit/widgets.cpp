@@ -66,7 +66,7 @@ void make_button(tk::Tk& gui, std::string_view path, const std::string& command,
 }
 
 void make_listbox(tk::Tk& gui, std::string_view path, std::initializer_list<tk::Obj> options) {
-  std::vector<tk::Obj> words{"listbox", path,   "-fg",          palette::text, "-selectforeground", "white",
+  std::vector<tk::Obj> words{"listbox", path,   "-fg",          palette::TEXT_PLAIN, "-selectforeground", "white",
                              "-relief", "flat", "-activestyle", "none",        "-exportselection",  0};
   words.insert(words.end(), options.begin(), options.end());
   gui.call(words);
@@ -107,7 +107,7 @@ void blend_focus_rings(tk::Tk& gui, const std::string& root) {
         gui.call({path, "cget", "-highlightthickness"}).as_int() > 0) {
       tk::Obj parent_bg = gui.call({gui.call({"winfo", "parent", path}), "cget", "-background"});
       gui.call(
-          {path, "configure", "-highlightbackground", parent_bg, "-highlightcolor", ui::palette::outline});
+          {path, "configure", "-highlightbackground", parent_bg, "-highlightcolor", ui::palette::OUTLINE});
     }
     blend_focus_rings(gui, path);
   }

@@ -91,7 +91,7 @@ std::string lay_banner(tk::Tk& gui, const std::string& parent, std::string_view 
   banner->photo = photo_name(banner->label);
   banner->text = std::string(base64_png);
   const std::string& label = banner->label;
-  gui.call({"label", label, "-bg", ui::palette::header, "-borderwidth", 0, "-anchor", "e"});
+  gui.call({"label", label, "-bg", ui::palette::HEADER, "-borderwidth", 0, "-anchor", "e"});
   gui.call({"place", label, "-x", 0, "-y", 0, "-relwidth", 1, "-relheight", 1});
   register_release(gui);
   gui.call({"bind", label, "<Destroy>", "kr_banner_release %W"});

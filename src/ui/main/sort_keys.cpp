@@ -10,9 +10,9 @@ namespace kr::ui {
 
 namespace {
 
-constexpr std::string_view kRouble = "\u20BD";
-constexpr std::string_view kNoBreakSpace = "\u00A0";
-constexpr std::string_view kEmDash = "\u2014";
+constexpr std::string_view ROUBLE = "\u20BD";
+constexpr std::string_view NO_BREAK_SPACE = "\u00A0";
+constexpr std::string_view EM_DASH = "\u2014";
 
 std::string remove_all(std::string text, std::string_view part) {
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
@@ -54,9 +54,9 @@ std::optional<double> read_percentage(std::string_view cell) {
 }
 
 std::optional<double> parse_money_text(std::string_view cell) {
-  std::string text = remove_all(remove_all(remove_all(std::string(cell), kRouble), " "), kNoBreakSpace);
+  std::string text = remove_all(remove_all(remove_all(std::string(cell), ROUBLE), " "), NO_BREAK_SPACE);
   text = core::strip(text);
-  if (text.empty() || text == kEmDash || text == "-") return std::nullopt;
+  if (text.empty() || text == EM_DASH || text == "-") return std::nullopt;
   return read_decimal(commas_to_points(std::move(text)));
 }
 

@@ -261,7 +261,7 @@ void resample_band(PictureSize from, const Taps& down, const Taps& across, bool 
 }
 
 // Pictures from this many destination pixels on are made in two halves at once.
-constexpr std::size_t kSplitPixels = 100000;
+constexpr std::size_t SPLIT_PIXELS = 100000;
 
 // The resampling itself, for a source whose row `row` `to_floats(row, out)` writes as 4 floats a pixel
 // (colour premultiplied unless `opaque`). A large picture's lower half is made on a helper thread that
@@ -273,7 +273,7 @@ RgbaPicture resample_rows(PictureSize from, PictureSize size, Filter filter, boo
   const Taps down = make_taps(from.height, size.height, filter);
   const Taps across = make_taps(from.width, size.width, filter);
   RgbaPicture out{size, std::vector<std::uint8_t>(std::size_t(size.width) * size.height * 4)};
-  const bool split = std::size_t(size.width) * size.height >= kSplitPixels && size.height >= 2 &&
+  const bool split = std::size_t(size.width) * size.height >= SPLIT_PIXELS && size.height >= 2 &&
                      std::thread::hardware_concurrency() > 1;
   if (!split) {
     resample_band(from, down, across, opaque, to_floats, 0, size.height, out);

@@ -51,10 +51,10 @@ double quality_factor(const Json& additional) {
 }
 
 Json artefact_data(Dice& dice) {
-  static constexpr double weights[] = {0.35, 0.25, 0.18, 0.12, 0.07, 0.03};
+  static constexpr double WEIGHTS[] = {0.35, 0.25, 0.18, 0.12, 0.07, 0.03};
   double r = dice.unit();
   int qlt = 0;
-  while (qlt < 5 && r >= weights[qlt]) r -= weights[qlt++];
+  while (qlt < 5 && r >= WEIGHTS[qlt]) r -= WEIGHTS[qlt++];
   Json add = Json::object();
   add["qlt"] = qlt;
   if (dice.chance(0.6)) add["ptn"] = dice.whole(1, 15);  // a missing ptn means upgrade level 0

@@ -26,7 +26,7 @@ namespace {
 #ifdef _WIN32
 using Socket = SOCKET;
 using Length = int;
-constexpr Socket kNoSocket = INVALID_SOCKET;
+constexpr Socket NO_SOCKET = INVALID_SOCKET;
 void close_socket(Socket s) {
   ::closesocket(s);
 }
@@ -37,7 +37,7 @@ int wait_readable(Socket s, int ms) {
 #else
 using Socket = int;
 using Length = socklen_t;
-constexpr Socket kNoSocket = -1;
+constexpr Socket NO_SOCKET = -1;
 void close_socket(Socket s) {
   ::close(s);
 }
@@ -83,7 +83,7 @@ ClosingTlsServer::ClosingTlsServer(const TestCa& ca, Close when, std::string ans
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   Length len = sizeof addr;
-  if (listener == kNoSocket || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+  if (listener == NO_SOCKET || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       ::listen(listener, 8) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
     throw std::runtime_error("closing TLS server: cannot listen");
   port_ = ntohs(addr.sin_port);
@@ -108,7 +108,7 @@ void ClosingTlsServer::serve() {
     const auto listener = static_cast<Socket>(listen_fd_);
     if (wait_readable(listener, 50) <= 0) continue;
     const Socket fd = ::accept(listener, nullptr, nullptr);
-    if (fd == kNoSocket) continue;
+    if (fd == NO_SOCKET) continue;
     SSL* ssl = SSL_new(tls_->ctx);
     SSL_set_fd(ssl, static_cast<int>(fd));
     if (SSL_accept(ssl) == 1) {

@@ -27,9 +27,9 @@ FakeResponse refuse(int status, const char* detail) {
 // The 64 hex digits of "Authorization: Bearer <hex>", or no value.
 std::optional<std::string> secret_of(const RecordedRequest& request) {
   const std::optional<std::string> header = request.header("Authorization");
-  constexpr std::string_view scheme = "Bearer ";
-  if (!header || header->rfind(scheme, 0) != 0) return std::nullopt;
-  std::string hex = header->substr(scheme.size());
+  constexpr std::string_view SCHEME = "Bearer ";
+  if (!header || header->rfind(SCHEME, 0) != 0) return std::nullopt;
+  std::string hex = header->substr(SCHEME.size());
   if (hex.size() != 64) return std::nullopt;
   for (char c : hex)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;

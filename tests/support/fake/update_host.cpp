@@ -14,7 +14,7 @@ namespace {
 
 using core::Json;
 
-constexpr std::size_t kChunk = 65536;
+constexpr std::size_t CHUNK = 65536;
 
 // One 64-bit word of the installer, the same for the same index on every run (splitmix64).
 std::uint64_t word_at(std::uint64_t index) {
@@ -27,19 +27,19 @@ std::uint64_t word_at(std::uint64_t index) {
 std::string hex_sha256_of_installer(std::size_t size) {
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
   EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
-  for (std::size_t at = 0; at < size; at += kChunk) {
-    const std::string piece = FakeUpdateHost::installer_bytes(at, std::min(kChunk, size - at));
+  for (std::size_t at = 0; at < size; at += CHUNK) {
+    const std::string piece = FakeUpdateHost::installer_bytes(at, std::min(CHUNK, size - at));
     EVP_DigestUpdate(ctx, piece.data(), piece.size());
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_DigestFinal_ex(ctx, digest, &length);
   EVP_MD_CTX_free(ctx);
-  static constexpr char kDigits[] = "0123456789abcdef";
+  static constexpr char DIGITS[] = "0123456789abcdef";
   std::string out;
   for (unsigned int i = 0; i < length; ++i) {
-    out += kDigits[digest[i] >> 4];
-    out += kDigits[digest[i] & 15];
+    out += DIGITS[digest[i] >> 4];
+    out += DIGITS[digest[i] & 15];
   }
   return out;
 }
@@ -89,7 +89,7 @@ FakeResponse installer_answer(std::optional<std::size_t> limit, std::optional<st
   r.content_type = "application/octet-stream";
   r.generated_length = limit;
   r.generate = [limit, flip, pace, hold](std::size_t offset, std::string& chunk) {
-    std::size_t count = limit ? std::min(kChunk, *limit - offset) : kChunk;
+    std::size_t count = limit ? std::min(CHUNK, *limit - offset) : CHUNK;
     if (hold && offset < hold->bytes) count = std::min(count, hold->bytes - offset);  // stop at the hold
     if (hold && offset == hold->bytes) hold->service->hold_at(hold->gate);
     if (pace) std::this_thread::sleep_for(std::chrono::microseconds(count * 1000000 / pace));
