@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config ninja-build
+  build-essential cmake pkg-config ninja-build clang-format
   libtsan2  # ThreadSanitizer's run-time, for scripts/test.sh's third round
   tcl8.6-dev tk8.6-dev tk8.6
   libcurl4-openssl-dev libssl-dev openssl

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test (unit tests, then GUI tests under Xvfb), then
-# builds and runs them all again in two more rounds, each in its own build folder: under AddressSanitizer
-# and UndefinedBehaviorSanitizer (build-asan/), then under ThreadSanitizer (build-tsan/).
+# Sets up the machine, checks the sources' layout against .clang-format, builds everything with warnings as
+# errors and runs every test (unit tests, then GUI tests under Xvfb), then builds and runs them all again in
+# two more rounds, each in its own build folder: under AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/), then under ThreadSanitizer (build-tsan/).
 # Arguments go to every ctest run. SANITIZE=0 skips both sanitizer rounds; ASAN=0 or TSAN=0 skips one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+# The layout first: a file that .clang-format would change fails the run before anything is built.
+./scripts/check_format.sh
 BUILD=${BUILD_DIR:-build}
 ASAN_BUILD=${ASAN_BUILD_DIR:-build-asan}
 TSAN_BUILD=${TSAN_BUILD_DIR:-build-tsan}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Warnings are errors in this build (every file it compiles is the project's own).
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKR_WERROR=ON >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
 
 # The GUI tests need an X display: without DISPLAY, an Xvfb of our own for this run.

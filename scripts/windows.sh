@@ -45,7 +45,7 @@ if [ -n "$cached_prefix" ] && [ "$cached_prefix" != "$PREFIX" ]; then
   echo "windows.sh: $BUILD was configured for $cached_prefix; configuring it afresh for $PREFIX" >&2
   rm -rf "$BUILD/CMakeCache.txt" "$BUILD/CMakeFiles"
 fi
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKR_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE=cmake/windows-toolchain.cmake -DKR_WINDOWS_PREFIX="$PREFIX" "${keep[@]}" >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
 

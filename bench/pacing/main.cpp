@@ -110,8 +110,7 @@ int main(int argc, char** argv) {
                 run_means(seen), "s", kr::bench::min_at_least(0.999 * INTERVAL));
   const double rate = per_second(seen);
   report.figure("arrivals per second", {rate}, "/s", kr::bench::min_at_least(0.98 / INTERVAL));
-  report.figure("gap between slot grants (client)", gaps_of(granted), "s",
-                kr::bench::min_at_least(INTERVAL));
+  report.figure("gap between slot grants (client)", gaps_of(granted), "s", kr::bench::min_at_least(INTERVAL));
   // What separates the two: the time from a slot to the request's arrival (the first one on a new
   // connection waits for its TLS handshake, so the gap after it is short by that much).
   std::sort(granted.begin(), granted.end());

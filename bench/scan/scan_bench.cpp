@@ -194,9 +194,9 @@ void print(kr::bench::Report& report, const std::string& label, int latency, con
   std::printf("%s, latency %d ms: %zu requests, wall %.1f s, checked %zu, deals %zu, rss %ld KiB\n",
               label.c_str(), latency, f.requests, f.wall, f.checked, f.deals, rss);
   report.figure("  gap between arrivals", f.arrival_gaps, "s", kr::bench::min_at_least(INTERVAL - 0.010));
-  report.figure("  mean gap of " + std::to_string(std::min<std::size_t>(RUN, f.arrival_gaps.size())) +
-                    " gaps in a row",
-                f.run_means, "s", kr::bench::min_at_least(0.999 * INTERVAL));
+  report.figure(
+      "  mean gap of " + std::to_string(std::min<std::size_t>(RUN, f.arrival_gaps.size())) + " gaps in a row",
+      f.run_means, "s", kr::bench::min_at_least(0.999 * INTERVAL));
   report.figure("  in flight at the server", f.in_flight, "", kr::bench::max_at_most(6));
   if (latency <= 300)
     report.figure("  efficiency", {f.efficiency}, "", kr::bench::min_at_least(0.98));

@@ -30,13 +30,13 @@
 #include <vector>
 
 #include "app/kovra_auction_radar.hpp"
+#include "bench_args.hpp"
+#include "core/dialogs.hpp"
 #include "core/json.hpp"
+#include "domain/constants.hpp"
 #include "radar/alert_window.hpp"
 #include "radar/radar_control.hpp"
 #include "radar/radar_types.hpp"
-#include "bench_args.hpp"
-#include "core/dialogs.hpp"
-#include "domain/constants.hpp"
 #include "scan/engine/global_scan.hpp"
 #include "scan/window/scanner_window.hpp"
 #include "support/fake/fake_service.hpp"
@@ -80,8 +80,8 @@ void print_row(const std::string& label, const std::vector<double>& ms, bool jud
 }
 
 void print_columns() {
-  std::printf("   %-46s %7s %7s %7s      goal %.0f ms per GUI step (by the max)\n", "", "min", "median", "max",
-              GOAL_MS);
+  std::printf("   %-46s %7s %7s %7s      goal %.0f ms per GUI step (by the max)\n", "", "min", "median",
+              "max", GOAL_MS);
 }
 
 // A scan's worth of deals: about 2,500 items, a fifth of the deals artefacts at some quality and
@@ -191,7 +191,8 @@ class BareTree {
   BareTree(kr::tk::Tk& tk, const std::vector<kr::scan::window::ResultRow>& rows) : tk_(tk) {
     const auto number = [&](std::initializer_list<kr::tk::Obj> words) { return tk_.call(words).as_int(); };
     const long long x = number({"winfo", "rootx", sp::tree}), y = number({"winfo", "rooty", sp::tree});
-    const long long width = number({"winfo", "width", sp::tree}), height = number({"winfo", "height", sp::tree});
+    const long long width = number({"winfo", "width", sp::tree}),
+                    height = number({"winfo", "height", sp::tree});
     tk_.call({"toplevel", TOP});
     tk_.call({"wm", "overrideredirect", TOP, 1});
     tk_.call({"wm", "geometry", TOP,
@@ -302,7 +303,8 @@ int main(int argc, char** argv) {
     std::printf("deals: %zu generated, %zu grouped rows when all are shown; %zu runs of each figure\n",
                 deals.size(), all_rows.size(), runs);
     print_columns();
-    std::printf("1. One arrival (store + render + update idletasks), the %zu arrivals up to each point\n", runs);
+    std::printf("1. One arrival (store + render + update idletasks), the %zu arrivals up to each point\n",
+                runs);
     const std::vector<std::size_t> points = {500, 1000, 2000, 3000, 5000};
     for (const char* sort_column : {"", "discount"}) {
       engine.state.global_scan_results.clear();  // as a scan start does
@@ -332,7 +334,8 @@ int main(int argc, char** argv) {
       bare.fill();
       std::vector<double> ms;
       for (std::size_t run = 0; run < runs; ++run) ms.push_back(bare.insert_one());
-      print_row("  reference: bare Tk, 1 insert into " + std::to_string(all_rows.size()) + " rows", ms, false);
+      print_row("  reference: bare Tk, 1 insert into " + std::to_string(all_rows.size()) + " rows", ms,
+                false);
     }
 
     engine.state.global_scan_results.assign(deals.begin(), deals.end());
@@ -400,8 +403,9 @@ int main(int argc, char** argv) {
     tk.call({sp::quality, "set", kr::scan::window::ALL});
     scanner.show_results_anew();
 
-    std::printf("4. 25 deal alerts of one radar check of 30 watched items: the longest GUI step until the last\n"
-                "   is open and drawn\n");
+    std::printf(
+        "4. 25 deal alerts of one radar check of 30 watched items: the longest GUI step until the last\n"
+        "   is open and drawn\n");
     scanner.close_global_scanner();
     tk.call({"update"});
     kr::radar::RadarOutcome outcome;
@@ -452,7 +456,8 @@ int main(int argc, char** argv) {
       for (const auto& alert : outcome.alerts) {
         tk.call({"bell", "-displayof", "."});
         const std::string top = ".bench_alert" + std::to_string(++w.radar.alerts_opened);
-        w.radar_alerts.add(tk, top, std::make_shared<kr::radar::RadarAlertWindow>(tk, top, alert, nullptr, 15000));
+        w.radar_alerts.add(tk, top,
+                           std::make_shared<kr::radar::RadarAlertWindow>(tk, top, alert, nullptr, 15000));
       }
       tk.call({"update", "idletasks"});
       const double all_at_once = ms_since(start);

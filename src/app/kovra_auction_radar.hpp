@@ -36,13 +36,13 @@
 #include "radar/alert_window.hpp"
 #include "radar/radar_control.hpp"
 #include "radar/radar_types.hpp"
+#include "scan/window/scan_rows.hpp"
 #include "tk/background.hpp"
 #include "tk/scope.hpp"
 #include "tk/tk.hpp"
 #include "tk/window_list.hpp"
 #include "ui/main/lots_table_state.hpp"
 #include "update/manifest.hpp"
-#include "scan/window/scan_rows.hpp"
 #include "update/update_state.hpp"
 
 namespace kr {
@@ -214,8 +214,8 @@ class KovraAuctionRadar {
   void open_telegram_settings();
   // The relay's client, address and this installation's secret, for a worker to copy.
   notify::RelayConnection telegram_relay() const;
-  tk::WindowList<notify::TelegramDialog> telegram_dialogs;                // every open one
-  std::shared_ptr<notify::DealQueue> telegram_deals;                      // made at start-up
+  tk::WindowList<notify::TelegramDialog> telegram_dialogs;  // every open one
+  std::shared_ptr<notify::DealQueue> telegram_deals;        // made at start-up
 
  private:  // notify/
   // Records the link state and repaints the status strip's label: after every status check's answer, and

@@ -15,8 +15,8 @@ namespace kr::catalogue {
 // which for ten thousand files is megabytes in the memory of the threads that list the folders.
 struct ItemFile {
   std::filesystem::path::string_type path;  // in the platform's form, as std::filesystem::path::native()
-  std::string file_name;  // e.g. "a1.json"
-  std::string folder;     // folder below the items folder: "." at the top, else "weapon/rifle"
+  std::string file_name;                    // e.g. "a1.json"
+  std::string folder;  // folder below the items folder: "." at the top, else "weapon/rifle"
   // The listing itself showed a regular file, not a link: it can be opened without a stat first.
   bool listed_regular = false;
 };

@@ -139,7 +139,8 @@ IniFile IniFile::parse(std::string_view text, const std::string& source) {
 
     if (value.empty()) {
       // An empty line inside a value is kept (trailing ones are dropped at the end); a comment is not.
-      if (!comment && current != NO_INDEX && option != NO_INDEX) drafts[current].values[option].second.emplace_back();
+      if (!comment && current != NO_INDEX && option != NO_INDEX)
+        drafts[current].values[option].second.emplace_back();
       continue;
     }
     const std::size_t indent = indent_of(line);

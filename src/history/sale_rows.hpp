@@ -61,8 +61,7 @@ double sale_amount(const core::Json& sale);
 std::vector<SaleRow> render_rows(const core::Json& raw, const SaleFilters& filters, double now);
 
 // The statistics line for rows that are not empty:
-// "<name>  •  Продаж: 4  •  Медиана: 250 ₽  •  Средняя: 400 ₽  •  Мин: 100 ₽  •  Макс: 1
-// 000 ₽".
+// "<name>  •  Продаж: 4  •  Медиана: 250 ₽  •  Средняя: 400 ₽  •  Мин: 100 ₽  •  Макс: 1 000 ₽".
 std::string statistics_text(const std::string& item_name, const std::vector<SaleRow>& rows);
 
 // money() of a finite value, "—" for one that is not.

@@ -3,8 +3,7 @@
 // arithmetic; prices become whole roubles only in their text (money).
 //
 //   {"qty": "2", "buy": "100", "sell": "150.5"} -> cells {date, name, "2", "100 ₽", "150 ₽", "101 ₽"}
-//   summary: "Разница по продажам до комиссии: 101 ₽   •   Открытых покупок: 0   •   Вложено: 0
-//   ₽"
+//   summary: "Разница по продажам до комиссии: 101 ₽   •   Открытых покупок: 0   •   Вложено: 0 ₽"
 #pragma once
 
 #include <array>

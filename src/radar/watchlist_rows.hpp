@@ -1,10 +1,8 @@
 // The row texts of the side bar's watch list and deals list, built from the watchlist records and the
 // radar's results. Pure text; the widget code only inserts the rows.
 //
-//   Детектор узкого диапазона «Эльбрус»   🔥 [-23.4%]  [лимит ≤ 25 000 000
-//   ₽]
-//   Детектор узкого диапазона «Эльбрус» | 1 200 000 ₽ | -23.4% | разница 366 667
-//   ₽/шт.
+//   Детектор узкого диапазона «Эльбрус»   🔥 [-23.4%]  [лимит ≤ 25 000 000 ₽]
+//   Детектор узкого диапазона «Эльбрус» | 1 200 000 ₽ | -23.4% | разница 366 667 ₽/шт.
 #pragma once
 
 #include <string>

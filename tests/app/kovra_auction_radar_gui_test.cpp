@@ -159,8 +159,7 @@ TEST_F(MainWindow, AWatchlistThatCannotBeReadIsToldAndNeverReplaced) {
     shown = other_dialogs();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].message,
-              "Не удалось сохранить watchlist.json:\n\nФайл оставлен как есть до перезапуска "
-              "программы: " +
+              "Не удалось сохранить watchlist.json:\n\nФайл оставлен как есть до перезапуска программы: " +
                   failure);
     EXPECT_EQ(w.radar.watchlist[0]["max_buy_price"], 100.0) << "the change stays in memory";
     EXPECT_EQ(testing_files::snapshot(file), before);

@@ -86,31 +86,25 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{
             "bom_before_header", "\xEF\xBB\xBF[STALZONE]\nregion = eu\n", "MissingSectionHeaderError",
             "File contains no section headers.\nfile: '/data/config.ini', line: 1\n'\\ufeff[STALZONE]\\n'"},
-        FaultCase{"key_twice", "[STALZONE]\nregion = eu\nREGION = na\n", "DuplicateOptionError",
-                  "While reading from '/data/config.ini' [line  3]: option 'region' in section 'STALZONE' "
-                  "already exists"},
-        FaultCase{"default_key_twice", "[DEFAULT]\na=1\nA=2\n", "DuplicateOptionError",
-                  "While reading from '/data/config.ini' [line  3]: option 'a' in section 'DEFAULT' already "
-                  "exists"},
+        FaultCase{
+            "key_twice", "[STALZONE]\nregion = eu\nREGION = na\n", "DuplicateOptionError",
+            "While reading from '/data/config.ini' [line  3]: option 'region' in section 'STALZONE' already exists"},
+        FaultCase{
+            "default_key_twice", "[DEFAULT]\na=1\nA=2\n", "DuplicateOptionError",
+            "While reading from '/data/config.ini' [line  3]: option 'a' in section 'DEFAULT' already exists"},
         FaultCase{"default_header_twice", "[DEFAULT]\na=1\n[S]\n[DEFAULT]\nb=2\n", "DuplicateSectionError",
                   "While reading from '/data/config.ini' [line  4]: section 'DEFAULT' already exists"},
         FaultCase{"section_twice", "[STALZONE]\n[A]\n[STALZONE]\n", "DuplicateSectionError",
                   "While reading from '/data/config.ini' [line  3]: section 'STALZONE' already exists"},
         FaultCase{
             "lines_of_neither_form", "[STALZONE]\nregion\nfoo bar\n", "ParsingError",
-            "Source contains parsing errors: '/data/config.ini'\n\t[line  2]: 'region\\n'\n\t[line  3]: "
-            "'foo bar\\n'"},
-        FaultCase{"ten_bad_lines_all_listed", "[S]\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", "ParsingError",
-                  "Source contains parsing errors: '/data/config.ini'\n\t[line  2]: '1\\n'\n\t[line  3]: "
-                  "'2\\n'\n\t[line  4]: '3\\n'\n\t[line  5]: '4\\n'\n\t[line  6]: '5\\n'\n\t[line  7]: "
-                  "'6\\n'\n\t[line  8]: '7\\n'\n\t[line  9]: '8\\n'\n\t[line 10]: '9\\n'\n\t[line 11]: "
-                  "'10\\n'"},
-        FaultCase{"past_ten_bad_lines_only_counted", "[S]\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n",
-                  "ParsingError",
-                  "Source contains parsing errors: '/data/config.ini'\n\t[line  2]: '1\\n'\n\t[line  3]: "
-                  "'2\\n'\n\t[line  4]: '3\\n'\n\t[line  5]: '4\\n'\n\t[line  6]: '5\\n'\n\t[line  7]: "
-                  "'6\\n'\n\t[line  8]: '7\\n'\n\t[line  9]: '8\\n'\n\t[line 10]: '9\\n'\n\t[line 11]: "
-                  "'10\\n'\n\t... and 2 more"},
+            "Source contains parsing errors: '/data/config.ini'\n\t[line  2]: 'region\\n'\n\t[line  3]: 'foo bar\\n'"},
+        FaultCase{
+            "ten_bad_lines_all_listed", "[S]\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", "ParsingError",
+            "Source contains parsing errors: '/data/config.ini'\n\t[line  2]: '1\\n'\n\t[line  3]: '2\\n'\n\t[line  4]: '3\\n'\n\t[line  5]: '4\\n'\n\t[line  6]: '5\\n'\n\t[line  7]: '6\\n'\n\t[line  8]: '7\\n'\n\t[line  9]: '8\\n'\n\t[line 10]: '9\\n'\n\t[line 11]: '10\\n'"},
+        FaultCase{
+            "past_ten_bad_lines_only_counted", "[S]\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n", "ParsingError",
+            "Source contains parsing errors: '/data/config.ini'\n\t[line  2]: '1\\n'\n\t[line  3]: '2\\n'\n\t[line  4]: '3\\n'\n\t[line  5]: '4\\n'\n\t[line  6]: '5\\n'\n\t[line  7]: '6\\n'\n\t[line  8]: '7\\n'\n\t[line  9]: '8\\n'\n\t[line 10]: '9\\n'\n\t[line 11]: '10\\n'\n\t... and 2 more"},
         FaultCase{"empty_key", "[S]\n= x\n", "ParsingError",
                   "Source contains parsing errors: '/data/config.ini'\n\t[line  2]: '= x\\n'"},
         FaultCase{"quote_in_bad_line", "[S]\nit's\n", "ParsingError",

@@ -49,8 +49,7 @@ TEST(Utf8, ValidityAndReplacement) {
   // One U+FFFD per maximal invalid subpart, as Python's errors="replace".
   EXPECT_EQ(replace_invalid_utf8("a\xe2\x82"
                                  "b\xff\xed\xa0\x80\xf0\x9f\x98"),
-            "a\uFFFD"
-            "b\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+            "a\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
 }
 
 TEST(Utf8, CodePointConversion) {

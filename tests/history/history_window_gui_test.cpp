@@ -251,10 +251,9 @@ TEST_F(HistoryWindowTest, FiltersPeriodCutAndSorting) {
   HistoryWindow& h = open_history(w);
   show(h, "Смесь");
   EXPECT_EQ(row_count(h), 10u);
-  EXPECT_EQ(stats(h),
-            "Смесь продаж  •  Продаж: 10  •  Медиана: 800 ₽  •  Средняя: 2 034 ₽  •  Мин: 240 ₽  • "
-            " "
-            "Макс: 8 000 ₽");
+  EXPECT_EQ(
+      stats(h),
+      "Смесь продаж  •  Продаж: 10  •  Медиана: 800 ₽  •  Средняя: 2 034 ₽  •  Мин: 240 ₽  •  Макс: 8 000 ₽");
   // Date descending at first: rows without a time above all dated ones.
   EXPECT_EQ(gui.call({p(h, hp::table), "heading", "date", "-text"}).str(), "Дата / время ▼");
   EXPECT_EQ(table(h).front()[0], "—");

@@ -122,19 +122,17 @@ TEST(SaleRows, TheFixtureOfTheFakeService) {
   EXPECT_EQ(count("3 дня"), 4u);
   EXPECT_EQ(count("7 дней"), 6u);
   EXPECT_EQ(count("30 дней"), 7u);
-  EXPECT_EQ(statistics_text("Смесь", render_rows(raw, {}, NOW)),
-            "Смесь  •  Продаж: 10  •  Медиана: 800 ₽  •  Средняя: 2 034 ₽  •  Мин: 240 ₽  •  Макс: "
-            "8 "
-            "000 ₽");
+  EXPECT_EQ(
+      statistics_text("Смесь", render_rows(raw, {}, NOW)),
+      "Смесь  •  Продаж: 10  •  Медиана: 800 ₽  •  Средняя: 2 034 ₽  •  Мин: 240 ₽  •  Макс: 8 000 ₽");
 }
 
 TEST(SaleRows, StatisticsLine) {
   const std::vector<SaleRow> rows =
       rows_of(R"([{"price": 100}, {"price": 1000}, {"price": 300}, {"price": 200}])");
-  EXPECT_EQ(statistics_text("Аптечка", rows),
-            "Аптечка  •  Продаж: 4  •  Медиана: 250 ₽  •  Средняя: 400 ₽  •  Мин: 100 ₽  •  Макс: "
-            "1 "
-            "000 ₽");
+  EXPECT_EQ(
+      statistics_text("Аптечка", rows),
+      "Аптечка  •  Продаж: 4  •  Медиана: 250 ₽  •  Средняя: 400 ₽  •  Мин: 100 ₽  •  Макс: 1 000 ₽");
   // The count is of sales, not of pieces; a mean past the double range shows a dash.
   const std::vector<SaleRow> huge = rows_of(R"([{"price": 1.5e308, "amount": 3}, {"price": 1.7e308}])");
   EXPECT_NE(statistics_text("", huge).find("Средняя: —"), std::string::npos);

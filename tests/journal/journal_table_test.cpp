@@ -26,9 +26,9 @@ TEST(JournalTable, SoldAndOpenEntriesFillTheirCellsAndTheSummary) {
   EXPECT_EQ(table.realised.to_string(), "-199.0");
   EXPECT_EQ(table.invested.to_string(), "1500.5");
   EXPECT_EQ(table.open_count, 1);
-  EXPECT_EQ(table.summary,
-            "Разница по продажам до комиссии: -199 ₽   •   Открытых покупок: 1   •   Вложено: 1 500 "
-            "₽");
+  EXPECT_EQ(
+      table.summary,
+      "Разница по продажам до комиссии: -199 ₽   •   Открытых покупок: 1   •   Вложено: 1 500 ₽");
 }
 
 TEST(JournalTable, ElementsThatDoNotReadGetNoRowAndCountNowhere) {
@@ -43,9 +43,9 @@ TEST(JournalTable, ElementsThatDoNotReadGetNoRowAndCountNowhere) {
   };
   const JournalTable table = journal_table(rows);
   EXPECT_TRUE(table.rows.empty());
-  EXPECT_EQ(table.summary,
-            "Разница по продажам до комиссии: 0 ₽   •   Открытых покупок: 0   •   Вложено: 0 "
-            "₽");
+  EXPECT_EQ(
+      table.summary,
+      "Разница по продажам до комиссии: 0 ₽   •   Открытых покупок: 0   •   Вложено: 0 ₽");
 }
 
 TEST(JournalTable, ExactDecimalsNeverDriftLikeFloatingPoint) {

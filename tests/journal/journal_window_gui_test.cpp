@@ -61,17 +61,17 @@ TEST_F(JournalWindowTest, APurchaseThenItsSaleShowTheDifferenceAndAreSaved) {
   EXPECT_EQ(gui.call({"wm", "title", paths::top}).str(), "Журнал перекупа — Kovra Radar");
   EXPECT_EQ(gui.call({"wm", "minsize", paths::top}).str(), "750 450");
   EXPECT_TRUE(table().empty());
-  EXPECT_EQ(cget(std::string(paths::summary), "-text"),
-            "Разница по продажам до комиссии: 0 ₽   •   Открытых покупок: 0   •   Вложено: 0 "
-            "₽");
+  EXPECT_EQ(
+      cget(std::string(paths::summary), "-text"),
+      "Разница по продажам до комиссии: 0 ₽   •   Открытых покупок: 0   •   Вложено: 0 ₽");
 
   record("  Аптечка ", "2,5", "1 500,5", "  ");
   ASSERT_EQ(table().size(), 1u);
   const std::string date = table()[0][0];
   EXPECT_EQ(table()[0], (std::vector<std::string>{date, "Аптечка", "2.5", "1 500 ₽", "Не продано", "—"}));
-  EXPECT_EQ(cget(std::string(paths::summary), "-text"),
-            "Разница по продажам до комиссии: 0 ₽   •   Открытых покупок: 1   •   Вложено: 3 751 "
-            "₽");
+  EXPECT_EQ(
+      cget(std::string(paths::summary), "-text"),
+      "Разница по продажам до комиссии: 0 ₽   •   Открытых покупок: 1   •   Вложено: 3 751 ₽");
   for (auto entry : {paths::name_entry, paths::qty_entry, paths::buy_entry, paths::sell_entry})
     EXPECT_EQ(gui.call({entry, "get"}).str(), "") << entry;
   const core::Json stored = core::parse_json(read_data("trade_journal.json"));
@@ -91,9 +91,9 @@ TEST_F(JournalWindowTest, APurchaseThenItsSaleShowTheDifferenceAndAreSaved) {
   }
   EXPECT_EQ(table()[0][4], "1 400 ₽");
   EXPECT_EQ(table()[0][5], "-251 ₽") << "(1400 - 1500.5) x 2.5 = -251.25";
-  EXPECT_EQ(cget(std::string(paths::summary), "-text"),
-            "Разница по продажам до комиссии: -251 ₽   •   Открытых покупок: 0   •   Вложено: 0 "
-            "₽");
+  EXPECT_EQ(
+      cget(std::string(paths::summary), "-text"),
+      "Разница по продажам до комиссии: -251 ₽   •   Открытых покупок: 0   •   Вложено: 0 ₽");
   EXPECT_EQ(core::parse_json(read_data("trade_journal.json"))[0]["sell"], "1400");
   EXPECT_EQ(j.rows().size(), 1u);
 

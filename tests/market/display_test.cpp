@@ -155,12 +155,11 @@ TEST(MarketDisplay, MedianAtOrBelowZeroWithLots) {
   EXPECT_EQ(d.median.text, "0 ₽");
   EXPECT_EQ(d.deviation, (LabelLook{"—", "white"}));
   EXPECT_EQ(d.difference.text, "—");
-  EXPECT_EQ(d.signal, (LabelLook{"Медиана продаж не выше 0 ₽, отклонение не "
-                                 "рассчитывается. "
-                                 "История: "
-                                 "3 "
-                                 "продаж.",
-                                 "#e6a23c"}));
+  EXPECT_EQ(
+      d.signal,
+      (LabelLook{
+          "Медиана продаж не выше 0 ₽, отклонение не рассчитывается. История: 3 продаж.",
+          "#e6a23c"}));
   EXPECT_EQ(d.rows[0].tag, "odd");
   EXPECT_EQ(d.rows[1].tag, "even");
   // Without lots the missing-lots text still applies.

@@ -26,13 +26,12 @@ std::string block_of(const char* deal) {
 // Each block ends with its empty line, so a message of one deal ends with one line feed.
 
 TEST(DealMessage, ARadarDealAsInTheExample) {
-  EXPECT_EQ(message_of({R"({"id": "gdj6", "name": "X", "cheapest": 12000, "median": 15000, "deviation": -20.0,
+  EXPECT_EQ(
+      message_of({R"({"id": "gdj6", "name": "X", "cheapest": 12000, "median": 15000, "deviation": -20.0,
                             "amount": 1, "total_buyout": 12000, "custom_limit": null, "percent_signal": true,
                             "limit_signal": false})"}),
-            "🔥 KOVRA AUCTION RADAR\nНовых выгодных лотов: 1\n\n🔥 X\nЦена: 12 000 ₽\nМедиана: 15 "
-            "000 "
-            "₽\n"
-            "Дешевле рынка: 20.0%\nРазница: +3 000 ₽\n");
+      "🔥 KOVRA AUCTION RADAR\nНовых выгодных лотов: 1\n\n🔥 X\nЦена: 12 000 ₽\nМедиана: 15 000 ₽\n"
+      "Дешевле рынка: 20.0%\nРазница: +3 000 ₽\n");
 }
 
 TEST(DealMessage, BlocksByTheKeysPresent) {
@@ -45,9 +44,7 @@ TEST(DealMessage, BlocksByTheKeysPresent) {
       {"an artefact GlobalDeal",
        R"({"name": "Сердце", "qlt": 3, "ptn": 7, "cheapest": 2150000.4, "median": 2600000, "deviation": -17.31,
            "history_count": 42})",
-       "🔥 Сердце\nРедкий | +7\nЦена: 2 150 000 ₽\nМедиана: 2 600 000 ₽\nДешевле "
-       "рынка: "
-       "17.3%\n"
+       "🔥 Сердце\nРедкий | +7\nЦена: 2 150 000 ₽\nМедиана: 2 600 000 ₽\nДешевле рынка: 17.3%\n"
        "Разница: +450 000 ₽\nПродаж в истории: 42\n"},
       {"quality 0 with a null upgrade", R"({"name": "A", "qlt": 0, "ptn": null})", "🔥 A\nОбычный | +0\n"},
       {"a quality beyond the table", R"({"name": "A", "qlt": 9, "ptn": "2"})", "🔥 A\n— | +2\n"},
@@ -64,14 +61,10 @@ TEST(DealMessage, BlocksByTheKeysPresent) {
       {"then to the id, in its text form", R"({"name": "", "id": 12345})", "🔥 12345\n"},
       {"no name at all", R"({"name": null, "item_name": 0})", "🔥 Предмет\n"},
       {"a price above the median", R"({"name": "A", "cheapest": 120, "median": 100, "deviation": 20})",
-       "🔥 A\nЦена: 120 ₽\nМедиана: 100 ₽\nДешевле рынка: 20.0%\nРазница: "
-       "+-20 "
-       "₽\n"},
+       "🔥 A\nЦена: 120 ₽\nМедиана: 100 ₽\nДешевле рынка: 20.0%\nРазница: +-20 ₽\n"},
       {"numeric texts are read",
        R"({"name": "A", "cheapest": "1000", "median": "1500", "deviation": "-33.35"})",
-       "🔥 A\nЦена: 1 000 ₽\nМедиана: 1 500 ₽\nДешевле рынка: 33.4%\nРазница: "
-       "+500 "
-       "₽\n"},
+       "🔥 A\nЦена: 1 000 ₽\nМедиана: 1 500 ₽\nДешевле рынка: 33.4%\nРазница: +500 ₽\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(block_of(c.deal), c.block) << c.name;
 }

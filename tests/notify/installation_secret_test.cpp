@@ -112,9 +112,7 @@ TEST(InstallationSecret, ADamagedFileIsKeptAsACopyThenGetsANewSecret) {
     EXPECT_EQ(mode_of(copy), 0600);
     EXPECT_EQ(
         loaded.lost_link,
-        "Файл привязки telegram_identity.json был повреждён, его копия сохранена как "
-        "telegram_identity.json.damaged. Привязка потеряна: нажмите «ПРИВЯЗАТЬ TELEGRAM», чтобы привязать "
-        "заново.");
+        "Файл привязки telegram_identity.json был повреждён, его копия сохранена как telegram_identity.json.damaged. Привязка потеряна: нажмите «ПРИВЯЗАТЬ TELEGRAM», чтобы привязать заново.");
   }
 }
 
@@ -175,8 +173,7 @@ TEST(InstallationSecret, AFileThatCannotBeReadIsLeftAsItIsAndTheUserIsTold) {
     ASSERT_TRUE(loaded.lost_link);
     EXPECT_EQ(
         *loaded.lost_link,
-        "Файл привязки telegram_identity.json не читается и оставлен как есть. Привязка потеряна: нажмите "
-        "«ПРИВЯЗАТЬ TELEGRAM», чтобы привязать заново (до закрытия программы).");
+        "Файл привязки telegram_identity.json не читается и оставлен как есть. Привязка потеряна: нажмите «ПРИВЯЗАТЬ TELEGRAM», чтобы привязать заново (до закрытия программы).");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no copy beside it";
   }
 }

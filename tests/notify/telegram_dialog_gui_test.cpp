@@ -95,9 +95,7 @@ TEST_F(TelegramDialogTest, ADamagedSecretAsksForANewLinkUntilOneIsMade) {
   EXPECT_EQ(text(top, tp::status), "● Telegram не подключён");
   EXPECT_EQ(
       text(top, tp::hint),
-      "Файл привязки telegram_identity.json был повреждён, его копия сохранена как "
-      "telegram_identity.json.damaged. Привязка потеряна: нажмите «ПРИВЯЗАТЬ TELEGRAM», чтобы привязать "
-      "заново.");
+      "Файл привязки telegram_identity.json был повреждён, его копия сохранена как telegram_identity.json.damaged. Привязка потеряна: нажмите «ПРИВЯЗАТЬ TELEGRAM», чтобы привязать заново.");
   picture(top, "link_lost");
 
   click(top, tp::link_btn);
@@ -163,10 +161,10 @@ TEST_F(TelegramDialogTest, LinkTestDealAndUnlinkAgainstTheRelay) {
   ASSERT_TRUE(pump_until([&] { return !relay.sent_texts().empty(); }, 8000));
   pump_for(300);
   ASSERT_EQ(relay.sent_texts().size(), 1u);
-  EXPECT_EQ(relay.sent_texts()[0],
-            "🔥 KOVRA AUCTION RADAR\nНовых выгодных лотов: 1\n\n🔥 Детектор «Эльбрус»\nЦена: 12 000 "
-            "₽\n"
-            "Медиана: 15 000 ₽\nДешевле рынка: 20.0%\nРазница: +3 000 ₽\n");
+  EXPECT_EQ(
+      relay.sent_texts()[0],
+      "🔥 KOVRA AUCTION RADAR\nНовых выгодных лотов: 1\n\n🔥 Детектор «Эльбрус»\nЦена: 12 000 ₽\n"
+      "Медиана: 15 000 ₽\nДешевле рынка: 20.0%\nРазница: +3 000 ₽\n");
 
   dialogs_.script_yes_no(false);
   click(top, tp::unlink_btn);

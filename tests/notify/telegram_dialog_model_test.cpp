@@ -39,7 +39,7 @@ DialogDisplay display(std::string status, std::string colour, std::string code, 
 }
 
 const DialogDisplay CHECKING = display("Проверяю подключение...", "#e6c75c", "", "", "ПРИВЯЗАТЬ TELEGRAM",
-                                        true, LinkAction::create_link, false, false);
+                                       true, LinkAction::create_link, false, false);
 const DialogDisplay NOT_LINKED = display("● Telegram не подключён", "#91a4b5", "", NOT_LINKED_HINT,
                                          "ПРИВЯЗАТЬ TELEGRAM", true, LinkAction::create_link, false, false);
 DialogDisplay linked(const std::string& status) {

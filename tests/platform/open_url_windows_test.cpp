@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "core/utf16.hpp"
-#include "platform/system.hpp"
 #include "platform/open_url.hpp"
+#include "platform/system.hpp"
 
 namespace kr::platform {
 namespace {

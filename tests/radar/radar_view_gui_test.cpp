@@ -108,12 +108,9 @@ TEST_F(RadarView, ACycleWithOneDealShowsItsRowItsAlertAndTheSummary) {
   EXPECT_EQ(text(top + radar::ALERT_HEADING_SUFFIX), "🔥 НАЙДЕНА СДЕЛКА");
   EXPECT_EQ(text(top + radar::ALERT_NAME_SUFFIX), "Дробовик «Сайга»");
   EXPECT_EQ(cget(top + radar::ALERT_NAME_SUFFIX, "-wraplength"), "480");
-  EXPECT_EQ(text(top + radar::ALERT_DETAILS_SUFFIX),
-            "Выкуп за 1 шт.: 800 ₽\nМедиана: 1 000 ₽\nРазница: 200 ₽/шт.\nСигнал: "
-            "ниже "
-            "медианы "
-            "на "
-            "20.0%");
+  EXPECT_EQ(
+      text(top + radar::ALERT_DETAILS_SUFFIX),
+      "Выкуп за 1 шт.: 800 ₽\nМедиана: 1 000 ₽\nРазница: 200 ₽/шт.\nСигнал: ниже медианы на 20.0%");
   EXPECT_EQ(text(top + radar::ALERT_OPEN_SUFFIX), "ОТКРЫТЬ ПРЕДМЕТ");
   // The lower right corner of the screen.
   const radar::AlertPlace at =
@@ -160,23 +157,16 @@ TEST_F(RadarView, AFailingItemIsMarkedAndTheSummaryWarns) {
   EXPECT_FALSE(w.radar.radar_after_id.has_value());
   EXPECT_EQ(rows(std::string(paths::watchlist_listbox))[1], "Сломанный   [ОШИБКА]");
   EXPECT_EQ(w.radar.radar_results.at("f1").error, "RuntimeError: Proxy HTTP 502");
-  EXPECT_EQ(rows(std::string(paths::deals_listbox)),
-            std::vector<std::string>{
-                "Патроны | 950 ₽ | -5.0% | разница 50 ₽/шт. | 3 шт. → 150 ₽ | "
-                "лимит ≤ 950 ₽"});
+  EXPECT_EQ(
+      rows(std::string(paths::deals_listbox)),
+      std::vector<std::string>{
+          "Патроны | 950 ₽ | -5.0% | разница 50 ₽/шт. | 3 шт. → 150 ₽ | лимит ≤ 950 ₽"});
   const auto open = alerts();
   ASSERT_EQ(open.size(), 1u);
-  EXPECT_EQ(text(open[0] + radar::ALERT_DETAILS_SUFFIX),
-            "Выкуп за 1 шт.: 950 ₽\nКоличество: 3 шт.\nВыкуп всего лота: 2 850 "
-            "₽\nМедиана: "
-            "1 "
-            "000 "
-            "₽\n"
-            "Разница: 50 ₽/шт.\nРазница на весь лот: 150 ₽\nСигнал: ниже "
-            "личного "
-            "лимита "
-            "950 "
-            "₽");
+  EXPECT_EQ(
+      text(open[0] + radar::ALERT_DETAILS_SUFFIX),
+      "Выкуп за 1 шт.: 950 ₽\nКоличество: 3 шт.\nВыкуп всего лота: 2 850 ₽\nМедиана: 1 000 ₽\n"
+      "Разница: 50 ₽/шт.\nРазница на весь лот: 150 ₽\nСигнал: ниже личного лимита 950 ₽");
 }
 
 TEST_F(RadarView, AnAlertClosesItselfAndItsTimerOutlivesAnEarlyClose) {

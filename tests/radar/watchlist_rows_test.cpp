@@ -21,8 +21,7 @@ TEST(WatchRow, ShowsTheRadarMarkThenTheLimit) {
   const Case cases[] = {
       {"not yet checked", ELBRUS, std::nullopt, "Детектор узкого диапазона «Эльбрус»"},
       {"not yet checked, with limit", limited, std::nullopt,
-       "Детектор узкого диапазона «Эльбрус»  [лимит ≤ 25 000 000 "
-       "₽]"},
+       "Детектор узкого диапазона «Эльбрус»  [лимит ≤ 25 000 000 ₽]"},
       {"-15.0 at threshold 15 is on fire", ELBRUS,
        RadarResult{.artifact = false, .error = "", .deviation = -15.0},
        "Детектор узкого диапазона «Эльбрус»   🔥 [-15.0%]"},
@@ -33,12 +32,10 @@ TEST(WatchRow, ShowsTheRadarMarkThenTheLimit) {
        RadarResult{.artifact = false, .error = "", .deviation = 5.0},
        "Детектор узкого диапазона «Эльбрус»   [+5.0%]"},
       {"deviation and limit", limited, RadarResult{.artifact = false, .error = "", .deviation = -23.4},
-       "Детектор узкого диапазона «Эльбрус»   🔥 [-23.4%]  [лимит ≤ 25 000 000 "
-       "₽]"},
+       "Детектор узкого диапазона «Эльбрус»   🔥 [-23.4%]  [лимит ≤ 25 000 000 ₽]"},
       {"an artefact before an error", limited,
        RadarResult{.artifact = true, .error = "RuntimeError: x", .deviation = -30.0},
-       "Детектор узкого диапазона «Эльбрус»   [АРТЕФАКТ]  [лимит ≤ 25 000 000 "
-       "₽]"},
+       "Детектор узкого диапазона «Эльбрус»   [АРТЕФАКТ]  [лимит ≤ 25 000 000 ₽]"},
       {"an error before the deviation", ELBRUS,
        RadarResult{.artifact = false, .error = "RuntimeError: x", .deviation = -30.0},
        "Детектор узкого диапазона «Эльбрус»   [ОШИБКА]"},
@@ -74,13 +71,9 @@ TEST(DealRows, JoinTheFieldsThatArePresent) {
                  .amount = 3,
                  .custom_limit = 1300000,
                  .limit_signal = true};
-  EXPECT_EQ(deal_row_text(full),
-            "Детектор узкого диапазона «Эльбрус» | 1 200 000 ₽ | -23.4% | разница "
-            "366 "
-            "667 "
-            "₽/шт. "
-            "| "
-            "3 шт. → 1 100 001 ₽ | лимит ≤ 1 300 000 ₽");
+  EXPECT_EQ(
+      deal_row_text(full),
+      "Детектор узкого диапазона «Эльбрус» | 1 200 000 ₽ | -23.4% | разница 366 667 ₽/шт. | 3 шт. → 1 100 001 ₽ | лимит ≤ 1 300 000 ₽");
   RadarDeal one{.id = "a",
                 .name = "A",
                 .cheapest = 100,

@@ -88,19 +88,19 @@ TEST_F(GlobalScanTest, ARunToTheEnd) {
   make({{"art", "Вспышка", "artefact"}, {"  ", "Без id", "weapon"}});
   engine->start_global_scan();
   ASSERT_TRUE(running());
-  EXPECT_EQ(window->statuses.at(0).first,
-            "Сканирование начато: 8 предметов (исключено фильтрами: 1). Порог: −20%. Минимальная разница: 0 "
-            "₽.");
+  EXPECT_EQ(
+      window->statuses.at(0).first,
+      "Сканирование начато: 8 предметов (исключено фильтрами: 1). Порог: −20%. Минимальная разница: 0 ₽.");
   EXPECT_EQ(window->statuses.at(0).second, COLOUR_STARTED);
   engine->start_global_scan();
   EXPECT_EQ(window->last_status(), TEXT_ALREADY_RUNNING);
   finish();
   EXPECT_EQ(engine->state.global_scan_results.size(), 8u);
-  EXPECT_EQ(window->last_status().rfind(
-                "Сканирование завершено. Проверено: 8/8. Найдено: 8. Торгуемых подтверждено: 8."
-                " Недоступных API: 0. Неопределённых: 0. Ошибок: 0. Лог: ",
-                0),
-            0u);
+  EXPECT_EQ(
+      window->last_status().rfind(
+          "Сканирование завершено. Проверено: 8/8. Найдено: 8. Торгуемых подтверждено: 8. Недоступных API: 0. Неопределённых: 0. Ошибок: 0. Лог: ",
+          0),
+      0u);
   EXPECT_EQ(window->statuses.back().second, COLOUR_STARTED);
   EXPECT_EQ(window->progress.back().current, 8u);
   // one progress step per outcome between the start and the end

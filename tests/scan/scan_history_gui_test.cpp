@@ -36,9 +36,9 @@ TEST_F(ScanHistoryWindowTest, EveryPressOpensAnotherReadOnlyListingReadOnce) {
   press_history();
   const std::string second = ".scan_history2";
   ASSERT_TRUE(gui.call({"winfo", "exists", second}).as_bool());
-  EXPECT_EQ(listing(second),
-            "2024-05-01 12:00 UTC | RU | проверено 8 | сделок 1\n  Бинт : 600 000 ₽ → оценка 300 000 "
-            "₽\n\n");
+  EXPECT_EQ(
+      listing(second),
+      "2024-05-01 12:00 UTC | RU | проверено 8 | сделок 1\n  Бинт : 600 000 ₽ → оценка 300 000 ₽\n\n");
   EXPECT_EQ(listing(first), scan::window::SCAN_HISTORY_EMPTY);  // the older window keeps what it read
 
   // Closing one leaves the other; the next press takes the free name again.

@@ -57,9 +57,20 @@ TEST(ScanRows, EqualLotsMakeOneRowInDeviationOrder) {
   EXPECT_EQ(rows[1].first_deal, 4u);
   EXPECT_EQ(rows[2].first_deal, 0u);
   EXPECT_EQ(rows[3].first_deal, 1u);
-  const std::array<std::string, RESULT_COLUMN_COUNT> grouped{
-      "Предмет a", "—", "—", "500 000 ₽", "2", "1 000 000 ₽", "30", "—", "Высокая", "1 000 000 ₽", "-50.0%",
-      "5", "2 500 000 ₽", "2 500 000 ₽"};
+  const std::array<std::string, RESULT_COLUMN_COUNT> grouped{"Предмет a",
+                                                             "—",
+                                                             "—",
+                                                             "500 000 ₽",
+                                                             "2",
+                                                             "1 000 000 ₽",
+                                                             "30",
+                                                             "—",
+                                                             "Высокая",
+                                                             "1 000 000 ₽",
+                                                             "-50.0%",
+                                                             "5",
+                                                             "2 500 000 ₽",
+                                                             "2 500 000 ₽"};
   EXPECT_EQ(rows[2].cells, grouped);
   EXPECT_EQ(rows[0].cells[1], "Редкий");
   EXPECT_EQ(rows[0].cells[2], "+12");
@@ -79,9 +90,10 @@ TEST(ScanRowsSort, KeysAndStableOrderBothWays) {
     const char* cell;
     double number;
   };
-  for (const Case& c : {Case{"total", "1 500 000 ₽", 1500000}, Case{"discount", "-23.5%", -23.5},
-                        Case{"upgrade", "+5", 5}, Case{"daily", "—", 0}, Case{"daily", "0,5", 0.5},
-                        Case{"median", "1\u00a0000 ₽", 1000}, Case{"amount", "", 0}, Case{"amount", "1.2.3", 0}}) {
+  for (const Case& c :
+       {Case{"total", "1 500 000 ₽", 1500000}, Case{"discount", "-23.5%", -23.5}, Case{"upgrade", "+5", 5},
+        Case{"daily", "—", 0}, Case{"daily", "0,5", 0.5}, Case{"median", "1\u00a0000 ₽", 1000},
+        Case{"amount", "", 0}, Case{"amount", "1.2.3", 0}}) {
     const SortKey k = result_sort_key(c.column, c.cell);
     EXPECT_TRUE(k.numeric);
     EXPECT_DOUBLE_EQ(k.number, c.number) << c.cell;
@@ -178,8 +190,9 @@ struct KeptTable {
       items.push_back(table.rows()[change.row].cells);
       if (change.shown) {
         ASSERT_LE(change.position, tree.size());
-        tree.insert(change.reordered ? tree.end() : tree.begin() + static_cast<std::ptrdiff_t>(change.position),
-                    change.row);
+        tree.insert(
+            change.reordered ? tree.end() : tree.begin() + static_cast<std::ptrdiff_t>(change.position),
+            change.row);
       }
     } else if (change.kind == Kind::updated) {
       ASSERT_LT(change.row, items.size());
@@ -330,13 +343,14 @@ TEST(ScanRowsTable, AnArrivalTellsWhichRowItMadeOrChanged) {
   };
   for (const Step& s :
        {Step{"a first row", deal("a", 500000, -50), true, Kind::added, 0, true, 0, false},
-        Step{"a second row after it, one lot each", deal("b", 700000, -30), true, Kind::added, 1, true, 1, false},
+        Step{"a second row after it, one lot each", deal("b", 700000, -30), true, Kind::added, 1, true, 1,
+             false},
         Step{"b's second lot puts it first", deal("b", 700000, -30), true, Kind::updated, 1, true, 0, true},
         Step{"a hidden deal makes a hidden row", deal("c", 100, -99), false, Kind::added, 2, false, 0, false},
         Step{"a's second lot ties with b: deviation order puts a first", deal("a", 500000, -50), true,
              Kind::updated, 0, true, 0, true},
-        Step{"a hidden lot of a shown row changes nothing", deal("a", 500000, -50, 7), false, Kind::none, 0, true,
-             0, false}}) {
+        Step{"a hidden lot of a shown row changes nothing", deal("a", 500000, -50, 7), false, Kind::none, 0,
+             true, 0, false}}) {
     const ResultTable::Change change = table.add(s.deal, s.visible, by_lots);
     EXPECT_EQ(change.kind, s.kind) << s.name;
     EXPECT_EQ(change.row, s.row) << s.name;
@@ -390,7 +404,11 @@ TEST(ScanRowsTable, AFilterChangeNamesTheRowsWhoseCellsChange) {
            Case{"all hidden, then all shown: the same sums", {false, false, false, false}, {}, {}, {2, 0, 1}},
            Case{"a row wholly hidden keeps its cells", {}, {true, false, true, true}, {}, {2, 0}},
            Case{"a row partly hidden sums its visible lot", {}, {true, true, false, true}, {0}, {2, 0, 1}},
-           Case{"its first lot hidden: the second leads the row", {}, {false, true, true, true}, {0}, {2, 0, 1}},
+           Case{"its first lot hidden: the second leads the row",
+                {},
+                {false, true, true, true},
+                {0},
+                {2, 0, 1}},
            Case{"shown again in full", {false, true, true, true}, {}, {0}, {2, 0, 1}},
        }) {
     ResultTable table;

@@ -45,9 +45,9 @@ TEST(ScanSettings, ProfitDailySalesAndIntervalTexts) {
 }
 
 TEST(ScanTexts, StartProgressAndSummary) {
-  EXPECT_EQ(scan_started_text(850, 12, 20, 100000),
-            "Сканирование начато: 850 предметов (исключено фильтрами: 12). Порог: −20%. "
-            "Минимальная разница: 100 000 ₽.");
+  EXPECT_EQ(
+      scan_started_text(850, 12, 20, 100000),
+      "Сканирование начато: 850 предметов (исключено фильтрами: 12). Порог: −20%. Минимальная разница: 100 000 ₽.");
   const std::string n75(75, 'x');
   EXPECT_EQ(progress_text(n75), "Проверяю: " + n75);
   EXPECT_EQ(progress_text(n75 + "y"), "Проверяю: " + std::string(72, 'x') + "...");
@@ -61,9 +61,7 @@ TEST(ScanTexts, StartProgressAndSummary) {
   ScanTotals t{850, 850, 7, 0, false, 640, 0, 0, 0};
   EXPECT_EQ(
       scan_finished_text(t, "C:\\Users\\user\\AppData\\Local\\KovraRadar\\auction_errors.json"),
-      "Сканирование завершено. Проверено: 850/850. Найдено: 7. Торгуемых подтверждено: 640. Недоступных API: "
-      "0. Неопределённых: 0. Ошибок: 0. Лог: "
-      "C:\\Users\\user\\AppData\\Local\\KovraRadar\\auction_errors.json (0).");
+      "Сканирование завершено. Проверено: 850/850. Найдено: 7. Торгуемых подтверждено: 640. Недоступных API: 0. Неопределённых: 0. Ошибок: 0. Лог: C:\\Users\\user\\AppData\\Local\\KovraRadar\\auction_errors.json (0).");
   EXPECT_STREQ(scan_finished_colour(t), COLOUR_STARTED);
   t.errors = 1;
   EXPECT_STREQ(scan_finished_colour(t), COLOUR_WARNING);

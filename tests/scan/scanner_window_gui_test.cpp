@@ -11,9 +11,9 @@
 #include <set>
 
 #include "app/window_fixture.hpp"
+#include "domain/constants.hpp"
 #include "scan/engine/global_scan.hpp"
 #include "scan/window/scanner_window.hpp"
-#include "domain/constants.hpp"
 #include "support/fake/fake_service.hpp"
 #include "ui/main/widget_paths.hpp"
 
@@ -25,7 +25,8 @@ using core::Json;
 
 double now_seconds() {
   return static_cast<double>(
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
 }
 
 Json sales(int n, double price) {
@@ -100,7 +101,8 @@ class ScannerWindowTest : public WindowTest {
     std::vector<std::vector<std::string>> out;
     for (const tk::Obj& id : gui.call({sp::tree, "children", ""}).elements()) {
       std::vector<std::string> cells;
-      for (const tk::Obj& v : gui.call({sp::tree, "item", id, "-values"}).elements()) cells.push_back(v.str());
+      for (const tk::Obj& v : gui.call({sp::tree, "item", id, "-values"}).elements())
+        cells.push_back(v.str());
       out.push_back(std::move(cells));
     }
     return out;
@@ -153,12 +155,14 @@ TEST_F(ScannerWindowTest, ProgressDisplay) {
     const char* percent;
     double bar;
   };
-  for (const Case& c : {Case{1, 8, 0, "12%", 12.5}, Case{5, 8, 2, "62%", 62.5}, Case{2, 3, 1, "67%", 200.0 / 3},
-                        Case{9, 8, 1, "112%", 100}, Case{3, 0, 0, "0%", 0}}) {
+  for (const Case& c :
+       {Case{1, 8, 0, "12%", 12.5}, Case{5, 8, 2, "62%", 62.5}, Case{2, 3, 1, "67%", 200.0 / 3},
+        Case{9, 8, 1, "112%", 100}, Case{3, 0, 0, "0%", 0}}) {
     s._set_global_progress_visual(c.current, c.total, c.found);
     EXPECT_EQ(text(sp::percent), c.percent);
     EXPECT_DOUBLE_EQ(gui.call({sp::progress_bar, "cget", "-value"}).as_double(), c.bar);
-    EXPECT_EQ(text(sp::progress), "Проверено: " + std::to_string(c.current) + " / " + std::to_string(c.total) +
+    EXPECT_EQ(text(sp::progress), "Проверено: " + std::to_string(c.current) + " / " +
+                                      std::to_string(c.total) +
                                       "   •   Найдено выгодных: " + std::to_string(c.found));
   }
 }
@@ -242,10 +246,11 @@ TEST_F(ScannerWindowTest, HeadingsSortStablyBothWaysAndFiltersKeepOrdinaryItems)
     const char* column;
     V first, second;
   };
-  for (const Case& c : {Case{"name", {"art", "plain", "r0", "x::group::1"}, {"x::group::1", "r0", "plain", "art"}},
-                        Case{"buyout", {"x::group::1", "plain", "art", "r0"}, {"r0", "art", "x::group::1", "plain"}},
-                        Case{"upgrade", {"r0", "art", "x::group::1", "plain"}, {"art", "x::group::1", "plain", "r0"}},
-                        Case{"quality", {"x::group::1", "plain", "r0", "art"}, {"art", "r0", "x::group::1", "plain"}}}) {
+  for (const Case& c :
+       {Case{"name", {"art", "plain", "r0", "x::group::1"}, {"x::group::1", "r0", "plain", "art"}},
+        Case{"buyout", {"x::group::1", "plain", "art", "r0"}, {"r0", "art", "x::group::1", "plain"}},
+        Case{"upgrade", {"r0", "art", "x::group::1", "plain"}, {"art", "x::group::1", "plain", "r0"}},
+        Case{"quality", {"x::group::1", "plain", "r0", "art"}, {"art", "r0", "x::group::1", "plain"}}}) {
     w.global_result_sort = {};
     s.sort_global_tree(c.column);
     EXPECT_EQ(names(), c.first) << c.column;
@@ -419,7 +424,9 @@ TEST_F(ScannerWindowTest, FilterDialogsShareTheSwitchesAndTheNewestCountFollows)
   ASSERT_EQ(s.filter_dialogs().size(), 2u);
   const std::string older = s.filter_dialogs()[0]->path(), newer = s.filter_dialogs()[1]->path();
   EXPECT_EQ(gui.call({"wm", "title", newer}).str(), scan::window::FILTERS_TITLE);
-  const auto count = [&](const std::string& d) { return text((d + scan::window::FILTER_COUNT_SUFFIX).c_str()); };
+  const auto count = [&](const std::string& d) {
+    return text((d + scan::window::FILTER_COUNT_SUFFIX).c_str());
+  };
   const auto ticked = [&](const std::string& d, const char* key) {
     const std::string box = d + scan::window::FILTER_BOXES_SUFFIX + "." + key;
     return gui.call({"set", gui.call({box, "cget", "-variable"})}).as_bool();
@@ -440,9 +447,10 @@ TEST_F(ScannerWindowTest, FilterDialogsShareTheSwitchesAndTheNewestCountFollows)
     const char* count;
     bool device, artefact;
   };
-  for (const Case& c : {Case{scan::window::FILTER_ALL_SUFFIX, "Будет проверено: 3 предметов", true, true},
-                        Case{scan::window::FILTER_NONE_SUFFIX, "Будет проверено: 0 предметов", false, false},
-                        Case{scan::window::FILTER_DEFAULTS_SUFFIX, "Будет проверено: 3 предметов", true, false}}) {
+  for (const Case& c :
+       {Case{scan::window::FILTER_ALL_SUFFIX, "Будет проверено: 3 предметов", true, true},
+        Case{scan::window::FILTER_NONE_SUFFIX, "Будет проверено: 0 предметов", false, false},
+        Case{scan::window::FILTER_DEFAULTS_SUFFIX, "Будет проверено: 3 предметов", true, false}}) {
     gui.call({newer + c.suffix, "invoke"});
     EXPECT_EQ(count(newer), c.count) << c.suffix;
     EXPECT_EQ(ticked(older, "device"), c.device) << c.suffix;

@@ -50,11 +50,7 @@ class TkDialogsTest : public GuiTest {
       }
     });
   }
-  std::string prompt_part(std::string_view part) {
-    return "."
-           "kr_prompt1" +
-           std::string(part);
-  }
+  std::string prompt_part(std::string_view part) { return ".kr_prompt1" + std::string(part); }
 
   TkDialogs dialogs{gui};
   const std::string hostile = "x]; exec touch pwned; [ {$x} \"🔥\" ☢️ Ошибка\\";

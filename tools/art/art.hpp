@@ -13,9 +13,9 @@ struct Picture {
   std::vector<std::uint8_t> pixels;
 };
 
-Picture draw_banner();              // 2800 x 460, RGB
-Picture draw_protoartifact_icon();  // 99 x 77, RGBA
-Picture draw_loot_filter_icon();    // 100 x 98, RGBA
+Picture draw_banner();                // 2800 x 460, RGB
+Picture draw_protoartifact_icon();    // 99 x 77, RGBA
+Picture draw_loot_filter_icon();      // 100 x 98, RGBA
 Picture draw_program_icon(int size);  // size x size, RGBA (16 to 256)
 
 }  // namespace kr::art

@@ -180,7 +180,7 @@ Rgb radar_glow(float x, float y) {
   // Dashed crosshair.
   float dash = std::fmod(std::fabs(x - RADAR.cx) + std::fabs(y - RADAR.cy), 10.0f) < 6 ? 1.0f : 0.0f;
   c = c + CYAN * (0.22f * dash *
-                   (line_cover(std::fabs(x - RADAR.cx), 1.0f) + line_cover(std::fabs(y - RADAR.cy), 1.0f)));
+                  (line_cover(std::fabs(x - RADAR.cx), 1.0f) + line_cover(std::fabs(y - RADAR.cy), 1.0f)));
   // The sweep: a bright leading edge and a fading wedge behind it (counter-clockwise trail).
   float behind = std::fmod(angle - RADAR.sweep + 4 * PI, 2 * PI);  // 0 at the edge, grows behind
   if (behind < 1.4f) c = c + ACCENT * (0.6f * std::exp(-behind * 2.2f) * smoothstep(0.0f, 0.12f, r));

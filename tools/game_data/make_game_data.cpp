@@ -69,15 +69,15 @@ int main(int argc, char** argv) {
     if (std::filesystem::exists(database)) {
       if (!replace) {
         std::fprintf(stderr, "%s exists; pass --replace to write it anew\n",
-                   kr::core::path_utf8(database).c_str());
+                     kr::core::path_utf8(database).c_str());
         return 1;
       }
       std::filesystem::remove_all(database);
     }
     const kr::game_data::Summary s = demo ? kr::game_data::make_demo_database(database)
                                           : kr::game_data::make_bench_database(database, shape);
-    std::printf("%s: %zu files, %zu distinct ids, %.1f MB\n", kr::core::path_utf8(database).c_str(), s.files, s.ids,
-                static_cast<double>(s.bytes) / 1e6);
+    std::printf("%s: %zu files, %zu distinct ids, %.1f MB\n", kr::core::path_utf8(database).c_str(), s.files,
+                s.ids, static_cast<double>(s.bytes) / 1e6);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kr_make_game_data: %s\n", e.what());

@@ -64,7 +64,8 @@ struct Group {
   double total_buyout = 0, difference_total = 0;
 };
 
-constexpr std::size_t LOTS_CELL = 4, AMOUNT_CELL = 11, TOTAL_CELL = 12, DIFFERENCE_CELL = 13;  // the cells of a group's sums
+constexpr std::size_t LOTS_CELL = 4, AMOUNT_CELL = 11, TOTAL_CELL = 12,
+                      DIFFERENCE_CELL = 13;  // the cells of a group's sums
 
 // The cells that come from a row's first deal; the sums are left empty.
 std::array<std::string, RESULT_COLUMN_COUNT> first_deal_cells(const engine::GlobalDeal& d) {
@@ -106,7 +107,8 @@ bool key_less(const SortKey& x, const SortKey& y) {
 
 }  // namespace
 
-std::vector<ResultRow> group_results(const std::vector<engine::GlobalDeal>& deals, const std::vector<bool>& visible) {
+std::vector<ResultRow> group_results(const std::vector<engine::GlobalDeal>& deals,
+                                     const std::vector<bool>& visible) {
   std::map<Key, std::size_t> index;
   std::vector<Group> groups;
   for (std::size_t i = 0; i < deals.size(); ++i) {
@@ -154,8 +156,8 @@ bool ArtifactView::shows(const engine::GlobalDeal& deal) const {
 }
 
 const std::array<const char*, RESULT_COLUMN_COUNT> RESULT_COLUMNS = {
-    "name",   "quality",    "upgrade",  "buyout", "same_price", "median", "history_count",
-    "daily",  "confidence", "resale",   "discount", "amount",   "total",  "difference"};
+    "name",  "quality",    "upgrade", "buyout",   "same_price", "median", "history_count",
+    "daily", "confidence", "resale",  "discount", "amount",     "total",  "difference"};
 
 int result_column_index(std::string_view column) {
   for (std::size_t i = 0; i < RESULT_COLUMNS.size(); ++i)
@@ -181,8 +183,14 @@ SortKey result_sort_key(std::string_view column, std::string_view cell) {
   key.numeric = true;
   std::string digits;
   for (std::size_t i = 0; i < cell.size();) {
-    if (cell.substr(i, 3) == "₽") { i += 3; continue; }
-    if (cell.substr(i, 2) == "\xC2\xA0") { i += 2; continue; }
+    if (cell.substr(i, 3) == "₽") {
+      i += 3;
+      continue;
+    }
+    if (cell.substr(i, 2) == "\xC2\xA0") {
+      i += 2;
+      continue;
+    }
     const char c = cell[i++];
     if (c == '%' || c == ' ') continue;
     digits += c == ',' ? '.' : c;
@@ -191,15 +199,19 @@ SortKey result_sort_key(std::string_view column, std::string_view cell) {
   std::size_t i = (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) ? 1 : 0;
   bool any_digit = false, point = false, ok = i < digits.size();
   for (std::size_t j = i; j < digits.size() && ok; ++j) {
-    if (digits[j] >= '0' && digits[j] <= '9') any_digit = true;
-    else if (digits[j] == '.' && !point) point = true;
-    else ok = false;
+    if (digits[j] >= '0' && digits[j] <= '9')
+      any_digit = true;
+    else if (digits[j] == '.' && !point)
+      point = true;
+    else
+      ok = false;
   }
   if (ok && any_digit) key.number = std::strtod(digits.c_str(), nullptr);
   return key;
 }
 
-std::vector<std::size_t> sorted_order(std::string_view column, const std::vector<std::string>& cells, bool reverse) {
+std::vector<std::size_t> sorted_order(std::string_view column, const std::vector<std::string>& cells,
+                                      bool reverse) {
   std::vector<SortKey> keys;
   keys.reserve(cells.size());
   for (const std::string& c : cells) keys.push_back(result_sort_key(column, c));

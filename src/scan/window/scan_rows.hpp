@@ -72,7 +72,8 @@ struct SortKey {
 SortKey result_sort_key(std::string_view column, std::string_view cell);
 // The new order of rows whose cells in `column` are `cells`: stable both ways (equal keys keep their order
 // in a descending sort too). Returns positions into `cells`.
-std::vector<std::size_t> sorted_order(std::string_view column, const std::vector<std::string>& cells, bool reverse);
+std::vector<std::size_t> sorted_order(std::string_view column, const std::vector<std::string>& cells,
+                                      bool reverse);
 
 // The grouped rows of the stored deals, kept up to date one arrival at a time, and the order in which the
 // table shows them. After every arrival, every filter change (refilter) and every reset the shown order is
@@ -112,8 +113,8 @@ class ResultTable {
   // A new choice of the visible deals among the same `deals` the table holds (stored() of them): rows
   // are shown or hidden, and the shown order is sorted whole. Returns the rows whose cells changed, in
   // row order (none when each row's deals are all shown or all hidden, as with the artefact view).
-  std::vector<std::size_t> refilter(const std::vector<engine::GlobalDeal>& deals, const std::vector<bool>& visible,
-                                    const ResultSort& sort);
+  std::vector<std::size_t> refilter(const std::vector<engine::GlobalDeal>& deals,
+                                    const std::vector<bool>& visible, const ResultSort& sort);
   // Re-sorts the shown order stably by `column` (descending when `reverse`); false for an unknown column.
   bool sort(std::string_view column, bool reverse);
 

@@ -118,12 +118,12 @@ void ScannerWindow::build_title() {
   gui_.call({"pack", TITLE_INFO, "-side", "left", "-fill", "y"});
   gui_.call({"pack", "propagate", TITLE_INFO, 0});
   const std::string big = child(TITLE_INFO, "big");
-  gui_.call({"label", big, "-text", "ГЛОБАЛЬНЫЙ РАДАР", "-font", font(18, Weight::bold), "-fg", "white", "-bg",
-             pal::HEADER});
+  gui_.call({"label", big, "-text", "ГЛОБАЛЬНЫЙ РАДАР", "-font", font(18, Weight::bold), "-fg", "white",
+             "-bg", pal::HEADER});
   gui_.call({"pack", big, "-anchor", "w", "-padx", 22, "-pady", pair(27, 3)});
   const std::string small = child(TITLE_INFO, "small");
-  gui_.call({"label", small, "-text", "ПОИСК СДЕЛОК ПО АУКЦИОНУ", "-font", font(9, Weight::bold), "-fg", pal::CYAN,
-             "-bg", pal::HEADER});
+  gui_.call({"label", small, "-text", "ПОИСК СДЕЛОК ПО АУКЦИОНУ", "-font", font(9, Weight::bold), "-fg",
+             pal::CYAN, "-bg", pal::HEADER});
   gui_.call({"pack", small, "-anchor", "w", "-padx", 22});
   gui_.call({"frame", paths::title_art, "-background", pal::HEADER});
   gui_.call({"pack", paths::title_art, "-side", "left", "-fill", "both", "-expand", 1});
@@ -139,7 +139,8 @@ void ScannerWindow::build_controls() {
   int n = 0;
   const auto label = [&](const char* text, int points, int before, int after) {
     const std::string path = child(CONTROLS, ("l" + std::to_string(n++)).c_str());
-    gui_.call({"label", path, "-text", text, "-font", font(points), "-fg", pal::TEXT_IDLE, "-bg", pal::SIDEBAR});
+    gui_.call(
+        {"label", path, "-text", text, "-font", font(points), "-fg", pal::TEXT_IDLE, "-bg", pal::SIDEBAR});
     gui_.call({"pack", path, "-side", "left", "-padx", pair(before, after)});
   };
   const auto button = [&](const char* path, const char* text, int points, const char* bg, int px,
@@ -155,18 +156,37 @@ void ScannerWindow::build_controls() {
   gui_.call({paths::threshold, "set", "20%"});
   gui_.call({"pack", paths::threshold, "-side", "left", "-padx", pair(0, 14)});
   label("Мин. прибыль:", 9, 0, 6);
-  gui_.call({"entry", paths::min_profit, "-width", 11, "-justify", "center", "-font", font(9), "-bg", pal::FIELD,
-             "-fg", "white", "-insertbackground", "white", "-relief", "flat"});
+  gui_.call({"entry", paths::min_profit, "-width", 11, "-justify", "center", "-font", font(9), "-bg",
+             pal::FIELD, "-fg", "white", "-insertbackground", "white", "-relief", "flat"});
   gui_.call({paths::min_profit, "insert", 0, "100000"});
   gui_.call({"pack", paths::min_profit, "-side", "left", "-ipady", 5});
   label("₽", 9, 4, 14);
-  button(paths::filters, "⚙ ФИЛЬТРЫ", 9, pal::BUTTON, 11, [this] { open_global_filters(); },
-         "filters", 7);
-  button(paths::artifacts, "АРТЕФАКТЫ", 9, pal::SCANNER_ARTIFACTS, 11, [this] { scan_artifacts_only(); },
-         "artifacts", 12);
-  gui_.call({"checkbutton", paths::auto_check, "-text", "АВТО", "-variable", auto_var_, "-font", font(9, Weight::bold),
-             "-bg", pal::SIDEBAR, "-fg", "white", "-selectcolor", pal::FIELD, "-activebackground", pal::SIDEBAR,
-             "-activeforeground", "white", "-cursor", "hand2", "-command",
+  button(
+      paths::filters, "⚙ ФИЛЬТРЫ", 9, pal::BUTTON, 11, [this] { open_global_filters(); }, "filters", 7);
+  button(
+      paths::artifacts, "АРТЕФАКТЫ", 9, pal::SCANNER_ARTIFACTS, 11, [this] { scan_artifacts_only(); },
+      "artifacts", 12);
+  gui_.call({"checkbutton",
+             paths::auto_check,
+             "-text",
+             "АВТО",
+             "-variable",
+             auto_var_,
+             "-font",
+             font(9, Weight::bold),
+             "-bg",
+             pal::SIDEBAR,
+             "-fg",
+             "white",
+             "-selectcolor",
+             pal::FIELD,
+             "-activebackground",
+             pal::SIDEBAR,
+             "-activeforeground",
+             "white",
+             "-cursor",
+             "hand2",
+             "-command",
              scope_.action("auto", [this] { engine_.toggle_global_auto_scan(); })});
   gui_.call({"pack", paths::auto_check, "-side", "left", "-padx", pair(0, 4)});
   gui_.call({"ttk::combobox", paths::auto_minutes, "-style", "TCombobox", "-state", "readonly", "-width", 4,
@@ -174,26 +194,35 @@ void ScannerWindow::build_controls() {
   gui_.call({paths::auto_minutes, "set", "10"});
   gui_.call({"pack", paths::auto_minutes, "-side", "left"});
   label("мин", 8, 3, 14);
-  button(paths::telegram, "✈ TELEGRAM", 8, pal::BUTTON_TELEGRAM, 9,
-         [this] { if (hooks_.open_telegram) hooks_.open_telegram(); }, "telegram", 12);
-  button(paths::history, "ИСТОРИЯ СКАНОВ", 8, pal::BUTTON, 8,
-         [this] { if (hooks_.open_history) hooks_.open_history(); }, "history", 8);
+  button(
+      paths::telegram, "✈ TELEGRAM", 8, pal::BUTTON_TELEGRAM, 9,
+      [this] {
+        if (hooks_.open_telegram) hooks_.open_telegram();
+      },
+      "telegram", 12);
+  button(
+      paths::history, "ИСТОРИЯ СКАНОВ", 8, pal::BUTTON, 8,
+      [this] {
+        if (hooks_.open_history) hooks_.open_history();
+      },
+      "history", 8);
 }
 
 void ScannerWindow::build_actions() {
   make_side_bar(gui_, ACTIONS, pair(0, 7));
   const std::string note = child(ACTIONS, "note");
-  gui_.call({"label", note, "-text", "Сканирование использует выбранные фильтры и пороги", "-font", font(9), "-fg",
-             pal::TEXT_IDLE, "-bg", pal::SIDEBAR});
+  gui_.call({"label", note, "-text", "Сканирование использует выбранные фильтры и пороги", "-font", font(9),
+             "-fg", pal::TEXT_IDLE, "-bg", pal::SIDEBAR});
   gui_.call({"pack", note, "-side", "left", "-padx", pair(8, 0)});
-  ui::make_button(gui_, paths::stop, scope_.action("stop", [this] { engine_.stop_global_scan(); }),
-                  {"-text", "ОСТАНОВИТЬ", "-font", font(9, Weight::bold), "-fg", "white", "-bg", pal::SCANNER_STOP,
-                   "-activebackground", pal::SCANNER_STOP, "-activeforeground", "white", "-padx", 13, "-pady", 6});
+  ui::make_button(
+      gui_, paths::stop, scope_.action("stop", [this] { engine_.stop_global_scan(); }),
+      {"-text", "ОСТАНОВИТЬ", "-font", font(9, Weight::bold), "-fg", "white", "-bg", pal::SCANNER_STOP,
+       "-activebackground", pal::SCANNER_STOP, "-activeforeground", "white", "-padx", 13, "-pady", 6});
   gui_.call({"pack", paths::stop, "-side", "right"});
-  ui::make_button(gui_, paths::start, scope_.action("start", [this] { engine_.start_global_scan(); }),
-                  {"-text", "НАЧАТЬ СКАНИРОВАНИЕ", "-font", font(10, Weight::bold), "-fg", "white", "-bg",
-                   pal::ACCENT, "-activebackground", pal::ACCENT_ACTIVE, "-activeforeground", "white", "-padx", 18,
-                   "-pady", 8});
+  ui::make_button(
+      gui_, paths::start, scope_.action("start", [this] { engine_.start_global_scan(); }),
+      {"-text", "НАЧАТЬ СКАНИРОВАНИЕ", "-font", font(10, Weight::bold), "-fg", "white", "-bg", pal::ACCENT,
+       "-activebackground", pal::ACCENT_ACTIVE, "-activeforeground", "white", "-padx", 18, "-pady", 8});
   gui_.call({"pack", paths::start, "-side", "right", "-padx", pair(0, 8)});
 
   make_side_bar(gui_, SIGNALS, pair(5, 0));
@@ -201,17 +230,17 @@ void ScannerWindow::build_actions() {
   gui_.call({"label", daily_label, "-text", "Мин. продаж/день (0 = любой):", "-font", font(9), "-fg",
              pal::SCANNER_LABEL, "-bg", pal::SIDEBAR});
   gui_.call({"pack", daily_label, "-side", "left", "-padx", pair(8, 5)});
-  gui_.call({"entry", paths::min_daily, "-width", 6, "-bg", pal::FIELD, "-fg", "white", "-insertbackground", "white",
-             "-relief", "flat"});
+  gui_.call({"entry", paths::min_daily, "-width", 6, "-bg", pal::FIELD, "-fg", "white", "-insertbackground",
+             "white", "-relief", "flat"});
   gui_.call({paths::min_daily, "insert", 0, "0"});
   gui_.call({"pack", paths::min_daily, "-side", "left", "-ipady", 4});
-  gui_.call({"checkbutton", paths::reliable, "-text", "Без низкой надёжности", "-variable", reliable_var_, "-bg",
-             pal::SIDEBAR, "-fg", "white", "-selectcolor", pal::FIELD, "-activebackground", pal::SIDEBAR,
-             "-activeforeground", "white"});
+  gui_.call({"checkbutton", paths::reliable, "-text", "Без низкой надёжности", "-variable", reliable_var_,
+             "-bg", pal::SIDEBAR, "-fg", "white", "-selectcolor", pal::FIELD, "-activebackground",
+             pal::SIDEBAR, "-activeforeground", "white"});
   gui_.call({"pack", paths::reliable, "-side", "left", "-padx", 15});
   const std::string hint = child(SIGNALS, "hint");
-  gui_.call({"label", hint, "-text", "Если API не отдаёт время продаж, скорость неизвестна.", "-font", font(8), "-fg",
-             pal::SCANNER_NOTE, "-bg", pal::SIDEBAR});
+  gui_.call({"label", hint, "-text", "Если API не отдаёт время продаж, скорость неизвестна.", "-font",
+             font(8), "-fg", pal::SCANNER_NOTE, "-bg", pal::SIDEBAR});
   gui_.call({"pack", hint, "-side", "left"});
 }
 
@@ -219,25 +248,25 @@ void ScannerWindow::build_info() {
   gui_.call({"frame", INFO, "-background", pal::PANEL, "-highlightthickness", 1, "-highlightbackground",
              pal::OUTLINE, "-highlightcolor", pal::OUTLINE});
   gui_.call({"pack", INFO, "-fill", "x", "-padx", 16, "-pady", pair(12, 8)});
-  gui_.call({"label", paths::status, "-text", SCANNER_READY, "-font", font(9), "-fg", pal::TEXT_IDLE, "-bg", pal::PANEL,
-             "-anchor", "w"});
+  gui_.call({"label", paths::status, "-text", SCANNER_READY, "-font", font(9), "-fg", pal::TEXT_IDLE, "-bg",
+             pal::PANEL, "-anchor", "w"});
   gui_.call({"pack", paths::status, "-fill", "x", "-padx", 10, "-pady", pair(8, 2)});
   gui_.call({"frame", PROGRESS_ROW, "-background", pal::PANEL});
   gui_.call({"pack", PROGRESS_ROW, "-fill", "x", "-padx", 10, "-pady", pair(3, 9)});
-  gui_.call({"label", paths::percent, "-text", "0%", "-width", 6, "-font", font(9, Weight::bold), "-fg", pal::CYAN,
-             "-bg", pal::PANEL, "-anchor", "e"});
+  gui_.call({"label", paths::percent, "-text", "0%", "-width", 6, "-font", font(9, Weight::bold), "-fg",
+             pal::CYAN, "-bg", pal::PANEL, "-anchor", "e"});
   gui_.call({"pack", paths::percent, "-side", "right", "-padx", pair(10, 0)});
-  gui_.call({"ttk::progressbar", paths::progress_bar, "-orient", "horizontal", "-mode", "determinate", "-maximum",
-             100, "-value", 0, "-style", "Radar.Horizontal.TProgressbar"});
+  gui_.call({"ttk::progressbar", paths::progress_bar, "-orient", "horizontal", "-mode", "determinate",
+             "-maximum", 100, "-value", 0, "-style", "Radar.Horizontal.TProgressbar"});
   gui_.call({"pack", paths::progress_bar, "-side", "left", "-fill", "x", "-expand", 1, "-ipady", 3});
-  gui_.call({"label", paths::progress, "-text", progress_counts_text(0, 0, 0), "-font", font(9, Weight::bold), "-fg",
-             pal::CYAN, "-bg", pal::PANEL, "-anchor", "w"});
+  gui_.call({"label", paths::progress, "-text", progress_counts_text(0, 0, 0), "-font", font(9, Weight::bold),
+             "-fg", pal::CYAN, "-bg", pal::PANEL, "-anchor", "w"});
   gui_.call({"pack", paths::progress, "-fill", "x", "-padx", 10, "-pady", pair(0, 8)});
 }
 
 void ScannerWindow::build_artifact_filters() {
-  gui_.call({"frame", ARTIFACT_FILTERS, "-background", pal::PANEL, "-highlightthickness", 1, "-highlightbackground",
-             pal::OUTLINE, "-highlightcolor", pal::OUTLINE});
+  gui_.call({"frame", ARTIFACT_FILTERS, "-background", pal::PANEL, "-highlightthickness", 1,
+             "-highlightbackground", pal::OUTLINE, "-highlightcolor", pal::OUTLINE});
   gui_.call({"pack", ARTIFACT_FILTERS, "-fill", "x", "-padx", 16, "-pady", pair(0, 8)});
   const auto label = [&](const char* name, const char* text, int points, const char* colour) {
     const std::string path = child(ARTIFACT_FILTERS, name);
@@ -250,30 +279,31 @@ void ScannerWindow::build_artifact_filters() {
   std::vector<std::string> upgrades{ALL};
   for (int i = 0; i <= 15; ++i) upgrades.push_back("+" + std::to_string(i));
   gui_.call({"pack", label("ql", "АРТЕФАКТЫ  •  Качество:", 9, pal::TEXT_IDLE), "-side", "left"});
-  gui_.call({"ttk::combobox", paths::quality, "-style", "TCombobox", "-state", "readonly", "-width", 16, "-values",
-             Obj::list(qualities)});
+  gui_.call({"ttk::combobox", paths::quality, "-style", "TCombobox", "-state", "readonly", "-width", 16,
+             "-values", Obj::list(qualities)});
   gui_.call({paths::quality, "set", ALL});
   gui_.call({"pack", paths::quality, "-side", "left", "-padx", pair(8, 18), "-pady", 9});
   gui_.call({"pack", label("ul", "Заточка:", 9, pal::TEXT_IDLE), "-side", "left"});
-  gui_.call({"ttk::combobox", paths::upgrade, "-style", "TCombobox", "-state", "readonly", "-width", 7, "-values",
-             Obj::list(upgrades)});
+  gui_.call({"ttk::combobox", paths::upgrade, "-style", "TCombobox", "-state", "readonly", "-width", 7,
+             "-values", Obj::list(upgrades)});
   gui_.call({paths::upgrade, "set", ALL});
   gui_.call({"pack", paths::upgrade, "-side", "left", "-padx", pair(8, 14), "-pady", 9});
   gui_.call({"pack",
-             label("note", "Фильтры меняют только показ результатов — сканируются все выбранные артефакты.", 8,
-                   pal::SCANNER_NOTE),
+             label("note", "Фильтры меняют только показ результатов — сканируются все выбранные артефакты.",
+                   8, pal::SCANNER_NOTE),
              "-side", "left", "-padx", pair(8, 0)});
   gui_.call({"bind", paths::quality, "<<ComboboxSelected>>", rebuild});
   gui_.call({"bind", paths::upgrade, "<<ComboboxSelected>>", rebuild});
 }
 
 void ScannerWindow::build_table() {
-  gui_.call({"frame", TABLE_FRAME, "-background", pal::PANEL, "-highlightthickness", 1, "-highlightbackground",
-             pal::OUTLINE, "-highlightcolor", pal::OUTLINE});
+  gui_.call({"frame", TABLE_FRAME, "-background", pal::PANEL, "-highlightthickness", 1,
+             "-highlightbackground", pal::OUTLINE, "-highlightcolor", pal::OUTLINE});
   gui_.call({"pack", TABLE_FRAME, "-fill", "both", "-expand", 1, "-padx", 16, "-pady", pair(0, 12)});
   std::vector<std::string> ids;
   for (const Column& c : COLUMNS) ids.emplace_back(c.id);
-  gui_.call({"ttk::treeview", paths::tree, "-columns", Obj::list(ids), "-show", "headings", "-style", "Treeview"});
+  gui_.call(
+      {"ttk::treeview", paths::tree, "-columns", Obj::list(ids), "-show", "headings", "-style", "Treeview"});
   const std::string sort = scope_.command("sort", [this](tk::Args args) {
     sort_global_tree(ui::arg(args, 0).str());
     return Obj();
@@ -293,25 +323,31 @@ void ScannerWindow::build_table() {
   gui_.call({"grid", SCROLL_X, "-row", 1, "-column", 0, "-sticky", "ew"});
   gui_.call({"grid", "rowconfigure", TABLE_FRAME, 0, "-weight", 1});
   gui_.call({"grid", "columnconfigure", TABLE_FRAME, 0, "-weight", 1});
-  gui_.call({"bind", paths::tree, "<Double-Button-1>", scope_.action("open", [this] { open_global_result(); })});
+  gui_.call(
+      {"bind", paths::tree, "<Double-Button-1>", scope_.action("open", [this] { open_global_result(); })});
 }
 
 void ScannerWindow::build_footer() {
   gui_.call({"frame", BOTTOM, "-background", pal::HEADER});
   gui_.call({"pack", BOTTOM, "-side", "bottom", "-fill", "x"});
   const std::string bottom = child(BOTTOM, "text");
-  gui_.call({"label", bottom, "-text",
-             "Только выгодные лоты с выкупом • АРТЕФАКТЫ = быстрый запуск всех артефактов • двойной клик открывает "
-             "предмет",
-             "-font", font(8), "-fg", pal::SCANNER_NOTE, "-bg", pal::HEADER});
+  gui_.call(
+      {"label", bottom, "-text",
+       "Только выгодные лоты с выкупом • АРТЕФАКТЫ = быстрый запуск всех артефактов • двойной клик открывает "
+       "предмет",
+       "-font", font(8), "-fg", pal::SCANNER_NOTE, "-bg", pal::HEADER});
   gui_.call({"pack", bottom, "-side", "left", "-padx", 14, "-pady", 8});
   gui_.call({"frame", LEGEND, "-background", pal::WINDOW});
   gui_.call({"pack", LEGEND, "-side", "bottom", "-fill", "x", "-padx", 18, "-pady", pair(0, 6)});
-  const std::string dot = child(LEGEND, "dot"), found = child(LEGEND, "found"), hints = child(LEGEND, "hints");
-  gui_.call({"label", dot, "-text", "●", "-font", font(9, Weight::bold), "-fg", pal::CYAN, "-bg", pal::WINDOW});
-  gui_.call({"label", found, "-text", " выгодная находка", "-font", font(8), "-fg", pal::TEXT_IDLE, "-bg", pal::WINDOW});
-  gui_.call({"label", hints, "-text", "   •   Клик по заголовку = сортировка   •   Двойной клик = открыть предмет",
-             "-font", font(8), "-fg", pal::SCANNER_NOTE, "-bg", pal::WINDOW});
+  const std::string dot = child(LEGEND, "dot"), found = child(LEGEND, "found"),
+                    hints = child(LEGEND, "hints");
+  gui_.call(
+      {"label", dot, "-text", "●", "-font", font(9, Weight::bold), "-fg", pal::CYAN, "-bg", pal::WINDOW});
+  gui_.call({"label", found, "-text", " выгодная находка", "-font", font(8), "-fg", pal::TEXT_IDLE, "-bg",
+             pal::WINDOW});
+  gui_.call({"label", hints, "-text",
+             "   •   Клик по заголовку = сортировка   •   Двойной клик = открыть предмет", "-font", font(8),
+             "-fg", pal::SCANNER_NOTE, "-bg", pal::WINDOW});
   for (const std::string& p : {dot, found, hints}) gui_.call({"pack", p, "-side", "left"});
 }
 
@@ -503,8 +539,12 @@ engine::ScanSettingsTexts ScannerWindow::scan_settings() {
   return s;
 }
 
-void ScannerWindow::set_min_profit_text(const std::string& text) { put(paths::min_profit, text); }
-void ScannerWindow::set_min_daily_text(const std::string& text) { put(paths::min_daily, text); }
+void ScannerWindow::set_min_profit_text(const std::string& text) {
+  put(paths::min_profit, text);
+}
+void ScannerWindow::set_min_daily_text(const std::string& text) {
+  put(paths::min_daily, text);
+}
 
 bool ScannerWindow::auto_checked() {
   try {
@@ -522,7 +562,9 @@ std::string ScannerWindow::auto_minutes_text() {
   return exists(paths::auto_minutes) ? get(paths::auto_minutes) : "10";
 }
 
-void ScannerWindow::set_auto_minutes_text(const std::string& text) { put(paths::auto_minutes, text); }
+void ScannerWindow::set_auto_minutes_text(const std::string& text) {
+  put(paths::auto_minutes, text);
+}
 
 void ScannerWindow::set_status(const std::string& text, const std::string& colour) {
   if (exists(paths::status)) gui_.call({paths::status, "configure", "-text", text, "-fg", colour});
@@ -540,7 +582,9 @@ void ScannerWindow::_set_global_progress_visual(std::size_t current, std::size_t
   try {
     if (exists(paths::progress_bar))
       gui_.call({paths::progress_bar, "configure", "-maximum", 100, "-value",
-                 percent < 0 ? 0.0 : percent > 100 ? 100.0 : percent});
+                 percent < 0     ? 0.0
+                 : percent > 100 ? 100.0
+                                 : percent});
   } catch (const tk::TclError&) {
   }
   try {
@@ -564,7 +608,8 @@ void ScannerWindow::_add_global_result(const engine::GlobalDeal& result) {
   using Kind = ResultTable::Change::Kind;
   const ResultTable::Change change = table_.add(result, artifact_result_visible(result), recorded_sort());
   if (change.kind == Kind::added) {
-    const Obj at = change.reordered || !change.shown ? Obj("end") : Obj(static_cast<long long>(change.position));
+    const Obj at =
+        change.reordered || !change.shown ? Obj("end") : Obj(static_cast<long long>(change.position));
     gui_.call({paths::tree, "insert", "", at, "-id", row_id(change.row), "-values", row_values(change.row)});
     ++items_;
     if (!change.shown) gui_.call({paths::tree, "detach", Obj::list({row_id(change.row)})});

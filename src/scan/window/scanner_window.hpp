@@ -94,7 +94,6 @@ class ScannerWindow final : public engine::ScanWindowSeam {
   void _set_global_progress_visual(std::size_t current, std::size_t total, std::size_t found) override;
   void _add_global_result(const engine::GlobalDeal& result) override;
 
-
  private:
   std::string make_toplevel();
   void build();
@@ -124,7 +123,7 @@ class ScannerWindow final : public engine::ScanWindowSeam {
   engine::GlobalScan& engine_;
   Hooks hooks_;
   std::string auto_var_, reliable_var_;
-  ResultTable table_;  // what the table shows; row id "r<n>" is table_.rows()[n]
+  ResultTable table_;      // what the table shows; row id "r<n>" is table_.rows()[n]
   std::size_t items_ = 0;  // the tree's items: r0 .. r<items_ - 1>, attached or detached
   ResultSort own_sort_;
   std::vector<std::unique_ptr<FilterDialog>> filter_dialogs_;  // closed ones are dropped at the next opening

@@ -5,16 +5,16 @@
 namespace kr::ui::palette {
 
 // Surfaces, darkest first.
-inline constexpr const char* WINDOW = "#06131c";   // the main window and the content area
-inline constexpr const char* HEADER = "#071923";   // header bar, banner backdrop, item panel
-inline constexpr const char* SIDEBAR = "#0a1d28";  // side bar and status strip
-inline constexpr const char* TABLE = "#0a1e2a";    // tables and their field
+inline constexpr const char* WINDOW = "#06131c";      // the main window and the content area
+inline constexpr const char* HEADER = "#071923";      // header bar, banner backdrop, item panel
+inline constexpr const char* SIDEBAR = "#0a1d28";     // side bar and status strip
+inline constexpr const char* TABLE = "#0a1e2a";       // tables and their field
 inline constexpr const char* TABLE_EVEN = "#102a38";  // every second row of the lots table
-inline constexpr const char* PANEL = "#0d2431";    // boxes and cards
-inline constexpr const char* FIELD = "#102c3b";    // entries and combo boxes
-inline constexpr const char* BUTTON = "#123a4a";   // secondary buttons
-inline constexpr const char* OUTLINE = "#175061";  // frames, rules and focus rings
-inline constexpr const char* ALERT = "#13251c";    // the deal alert window
+inline constexpr const char* PANEL = "#0d2431";       // boxes and cards
+inline constexpr const char* FIELD = "#102c3b";       // entries and combo boxes
+inline constexpr const char* BUTTON = "#123a4a";      // secondary buttons
+inline constexpr const char* OUTLINE = "#175061";     // frames, rules and focus rings
+inline constexpr const char* ALERT = "#13251c";       // the deal alert window
 
 // Tables, lists and scroll bars.
 inline constexpr const char* TABLE_HEADING = "#123748";       // table headings, pressed or not
@@ -72,7 +72,7 @@ inline constexpr const char* ACCENT_ACTIVE = "#19c6d5";  // a primary button und
 inline constexpr const char* CYAN = "#32d9e6";           // good news: a deal, a link, a ready state
 
 // Text.
-inline constexpr const char* TEXT_PLAIN = "#e8f0f5";         // list and button text
+inline constexpr const char* TEXT_PLAIN = "#e8f0f5";   // list and button text
 inline constexpr const char* TEXT_BRIGHT = "#f3f8fb";  // values on cards
 inline constexpr const char* TEXT_MUTED = "#9ca7b5";   // labels and neutral values
 inline constexpr const char* TEXT_IDLE = "#91a4b5";    // a state that is off or waiting

@@ -66,8 +66,18 @@ void make_button(tk::Tk& gui, std::string_view path, const std::string& command,
 }
 
 void make_listbox(tk::Tk& gui, std::string_view path, std::initializer_list<tk::Obj> options) {
-  std::vector<tk::Obj> words{"listbox", path,   "-fg",          palette::TEXT_PLAIN, "-selectforeground", "white",
-                             "-relief", "flat", "-activestyle", "none",        "-exportselection",  0};
+  std::vector<tk::Obj> words{"listbox",
+                             path,
+                             "-fg",
+                             palette::TEXT_PLAIN,
+                             "-selectforeground",
+                             "white",
+                             "-relief",
+                             "flat",
+                             "-activestyle",
+                             "none",
+                             "-exportselection",
+                             0};
   words.insert(words.end(), options.begin(), options.end());
   gui.call(words);
 }

@@ -84,8 +84,8 @@ void KovraAuctionRadar::_make_radar_box() {
        ui::palette::TEXT_PLAIN, 5, 0, 8, "open_calculator", [this] { open_calculator(); }},
       {paths::journal_button, "📒 ЖУРНАЛ ПЕРЕКУПА", ui::palette::BUTTON, ui::palette::TEXT_PLAIN, 5, 0, 8,
        "open_trade_journal", [this] { open_trade_journal(); }},
-      {paths::support_button, "💬 ПОДДЕРЖКА", ui::palette::BUTTON, ui::palette::TEXT_PLAIN, 5, 0, 5, "open_support",
-       [this] { open_support_contact(); }},
+      {paths::support_button, "💬 ПОДДЕРЖКА", ui::palette::BUTTON, ui::palette::TEXT_PLAIN, 5, 0, 5,
+       "open_support", [this] { open_support_contact(); }},
       {paths::telegram_button, "✈ НАСТРОИТЬ TELEGRAM", ui::palette::BUTTON_TELEGRAM, "white", 5, 0, 8,
        "open_telegram_settings", [this] { open_telegram_settings(); }},
   };
