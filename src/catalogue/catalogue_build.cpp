@@ -6,8 +6,8 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <numeric>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -37,7 +37,7 @@ class ParallelBuild {
     folders_.push_back(&root_);
   }
 
-  std::vector<ParsedFile> run(unsigned threads, const ProgressFn& progress, std::size_t& found) {
+  void run(unsigned threads, const ProgressFn& progress, std::size_t& found) {
     // Every reader made here, sized for a usual item file: their large buffers then come from this
     // thread's allocator arena, once, and go back to it, instead of growing in each parsing thread's own
     // arena, which would keep the pages after the threads end.
@@ -60,11 +60,11 @@ class ParallelBuild {
     if (failure_) std::rethrow_exception(failure_);
     order_known();
     report(progress, found);
-    std::vector<ParsedFile> parsed;
-    parsed.reserve(order_.size());
-    for (const Slot& slot : order_) parsed.push_back(std::move(*slot.parsed));
-    return parsed;
   }
+
+  // After run(): every file's result, in walk order; they live as long as this build.
+  std::size_t files() const { return order_.size(); }
+  ParsedFile& parsed(std::size_t i) const { return *order_[i].parsed; }
 
  private:
   // The results of one listed folder's files, in its listing order.
@@ -214,38 +214,38 @@ std::vector<ItemRecord> add_known_market_items(std::vector<ItemRecord> items) {
 ItemsScan scan_items_folder(const std::filesystem::path& items_folder, const BuildOptions& options,
                             const ProgressFn& progress) {
   ItemsScan scan;
-  std::vector<ParsedFile> parsed =
-      ParallelBuild(items_folder, options.mode).run(configured_threads(options), progress, scan.found);
-  scan.checked = parsed.size();
+  ParallelBuild build(items_folder, options.mode);
+  build.run(configured_threads(options), progress, scan.found);
+  scan.checked = build.files();
 
-  // One record per id: the last one met, at the place where the id first appeared.
-  std::vector<ParsedFile> unique;
-  std::unordered_map<std::string, std::size_t> place;
-  place.reserve(parsed.size());
-  for (ParsedFile& file : parsed) {
+  // One record per id: the last one met, at the place where the id first appeared. The results stay
+  // where the parse left them; only pointers to them are ordered.
+  std::vector<ParsedFile*> unique;
+  std::unordered_map<std::string_view, std::size_t> place;
+  place.reserve(scan.checked);
+  for (std::size_t i = 0; i < scan.checked; ++i) {
+    ParsedFile& file = build.parsed(i);
     if (!file.record) continue;
     const auto [it, first] = place.try_emplace(file.record->id, unique.size());
     if (first)
-      unique.push_back(std::move(file));
+      unique.push_back(&file);
     else
-      unique[it->second] = std::move(file);
+      unique[it->second] = &file;
   }
-  std::erase_if(unique, [](const ParsedFile& file) { return is_protoartefact(*file.record); });
+  std::erase_if(unique, [](const ParsedFile* file) { return is_protoartefact(*file->record); });
 
   // Lower-cased names compared as UTF-8 bytes, which orders them by code point; equal names keep their
   // order.
-  std::vector<std::size_t> order(unique.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return unique[a].lower_name < unique[b].lower_name; });
+  std::stable_sort(unique.begin(), unique.end(),
+                   [](const ParsedFile* a, const ParsedFile* b) { return a->lower_name < b->lower_name; });
   // Copied, not moved: the texts then lie in this thread's memory, and what the parsing threads allocated
   // is all freed, so that their allocator arenas can hand their pages back.
-  scan.records.reserve(order.size());
-  scan.lower_names.reserve(order.size());
-  for (std::size_t i : order) {
-    const ItemRecord& record = *unique[i].record;
+  scan.records.reserve(unique.size());
+  scan.lower_names.reserve(unique.size());
+  for (const ParsedFile* file : unique) {
+    const ItemRecord& record = *file->record;
     scan.records.push_back({record.id, record.name, record.category});
-    scan.lower_names.push_back(unique[i].lower_name);
+    scan.lower_names.push_back(file->lower_name);
   }
   return scan;
 }

@@ -8,11 +8,20 @@
 #include <system_error>
 #include <thread>
 
+#ifndef _WIN32
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#endif
+
 #include "catalogue/item_fields.hpp"
 #include "core/text.hpp"
 #include "core/utf16.hpp"
 
 namespace kr::catalogue {
+
+#ifdef _WIN32
 namespace {
 
 // A file name as UTF-8 text. On POSIX names are bytes: one that is not UTF-8 is kept readable rather than
@@ -56,6 +65,74 @@ void list_folder(WalkFolder& folder) {
     folder.sub_folders.clear();
   }
 }
+#else
+// The same listing straight from readdir: the entries' names become the files' texts without a path
+// object per entry, which the listing of ten thousand files would spend most of its time building. A name
+// that is not UTF-8 (names are bytes here) is kept readable rather than carried into the catalogue's text
+// as broken bytes.
+void list_folder(WalkFolder& folder) {
+  DIR* const dir = ::opendir(folder.path.c_str());
+  if (dir == nullptr) return;
+  std::string category = folder.relative;
+  std::replace(category.begin(), category.end(), '\\', '/');
+  const std::string& base = folder.path.native();
+  const bool add_separator = !base.empty() && base.back() != '/';
+  const auto path_of = [&](std::string_view name) {
+    std::string path;
+    path.reserve(base.size() + 1 + name.size());
+    path.append(base);
+    if (add_separator) path.push_back('/');
+    path.append(name);
+    return path;
+  };
+  bool failed = false;
+  for (;;) {
+    errno = 0;
+    const dirent* const entry = ::readdir(dir);
+    if (entry == nullptr) {
+      failed = errno != 0;  // a failed step ends the listing
+      break;
+    }
+    const std::string_view raw(entry->d_name);
+    if (raw == "." || raw == "..") continue;
+    unsigned char type = entry->d_type;
+    std::string path = path_of(raw);
+    if (type == DT_UNKNOWN) {  // no type in the listing: one lstat
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+          type = DT_LNK;
+        else if (S_ISDIR(st.st_mode))
+          type = DT_DIR;
+        else if (S_ISREG(st.st_mode))
+          type = DT_REG;
+      }
+    }
+    // Like a directory listing in a scripting language: a link to a folder counts as a folder (and is
+    // not walked); anything else, a broken link included, counts as a file.
+    if (type == DT_DIR) {
+      std::string name = core::replace_invalid_utf8(raw);
+      auto sub = std::make_unique<WalkFolder>();
+      sub->path = std::move(path);
+      sub->relative = folder.relative == "." ? std::move(name) : folder.relative + "/" + name;
+      folder.sub_folders.push_back(std::move(sub));
+      continue;
+    }
+    if (type == DT_LNK) {
+      struct stat st {};
+      if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    }
+    std::string file_name = core::replace_invalid_utf8(raw);
+    if (!is_item_file_name(file_name)) continue;
+    folder.files.push_back({std::move(path), std::move(file_name), category, type == DT_REG});
+  }
+  ::closedir(dir);
+  if (failed) {
+    folder.files.clear();
+    folder.sub_folders.clear();
+  }
+}
+#endif
 
 void visit_in_walk_order(WalkFolder& root, const std::function<void(WalkFolder&)>& visit) {
   // An explicit stack, deepest last.
