@@ -7,6 +7,7 @@
 #include "catalogue/items_cache.hpp"
 #include "catalogue_fixture.hpp"
 #include "core/user_file.hpp"
+#include "core/utf16.hpp"
 #include "game_data/game_data.hpp"
 #include "support/hang_guard.hpp"
 #include "support/special_files.hpp"
@@ -60,7 +61,9 @@ TEST_F(DatabaseLoader, TheItemsCacheOfAFolderIsByteForByteTheOneOfEarlierBuilds)
   write_item("medicine/fromfile.json", R"({"id": 0, "name": " Из \"имени\" файла\t", "category": " "})");
   write_item("medicine/escaped.json",
              R"({"id": "zz04", "name": "\u0001 Ёлка \\ \/ \ud83d\ude00", "category": "a\\b"})");
-  write_item("Медицина/big.json", R"({"id": 123456789012345678901234567890, "name": "Большое число"})");
+  // A UTF-8 path (a narrow path literal would be read in the ANSI code page on Windows).
+  write_item(core::path_from_utf8("Медицина/big.json"),
+             R"({"id": 123456789012345678901234567890, "name": "Большое число"})");
   write_item("medicine/pre.json", R"({"id": "pre001", "name": "Протоартефакт"})");
   ASSERT_TRUE(build_database_cache(files_, state_, {}));
   const std::string written = read_file(files_.items_cache_file);
