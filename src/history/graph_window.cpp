@@ -4,16 +4,11 @@
 
 #include "history/history_paths.hpp"
 #include "history/history_texts.hpp"
-#include "ui/kit/palette.hpp"
-#include "ui/kit/widgets.hpp"
+#include "ui/kit/widget_names.hpp"
 
 namespace kr::history {
 
-namespace palette = ui::palette;
-using tk::Obj;
-using ui::font;
-using ui::pair;
-using ui::Weight;
+using namespace ui::widget_names;
 
 GraphWindow::GraphWindow(tk::Tk& gui, std::string top, Series series, const std::string& item_name)
     : gui_(gui), top_(std::move(top)), series_(std::move(series)), scope_(gui_, "graph", make_toplevel()) {

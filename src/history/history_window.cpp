@@ -7,16 +7,11 @@
 #include "history/history_paths.hpp"
 #include "history/history_search.hpp"
 #include "history/history_texts.hpp"
-#include "ui/kit/palette.hpp"
-#include "ui/kit/widgets.hpp"
+#include "ui/kit/widget_names.hpp"
 
 namespace kr::history {
 
-namespace palette = ui::palette;
-using tk::Obj;
-using ui::font;
-using ui::pair;
-using ui::Weight;
+using namespace ui::widget_names;
 
 namespace {
 
