@@ -12,14 +12,9 @@ namespace kr::art {
 namespace {
 
 constexpr float SQUEEZE = 2.1f;  // source pixels per virtual pixel, horizontally
-constexpr float PI = 3.14159265f;
-
 const Rgb BACKGROUND = hex("#071923");
-const Rgb SKY_TOP = hex("#040d14");
-const Rgb HORIZON = hex("#0f3d4a");
-const Rgb CYAN = hex("#32d9e6");
-const Rgb ACCENT = hex("#16cedc");
-const Rgb AMBER = hex("#e6b85c");
+const Rgb SKY_TOP = NIGHT;
+const Rgb HORIZON = DEEP_TEAL;
 const Rgb RED = hex("#ff6767");
 
 // Ground heights (y grows downwards) of the three ridges.

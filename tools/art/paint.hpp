@@ -26,6 +26,15 @@ constexpr Rgb hex(std::string_view h) {
   return {byte(1), byte(3), byte(5)};
 }
 
+inline constexpr float PI = 3.14159265f;
+
+// The radar's colours, which the banner and the program's icon share.
+inline constexpr Rgb NIGHT = hex("#040d14");      // the sky's top, the icon tile's foot
+inline constexpr Rgb DEEP_TEAL = hex("#0f3d4a");  // the horizon, the icon tile's top
+inline constexpr Rgb CYAN = hex("#32d9e6");
+inline constexpr Rgb ACCENT = hex("#16cedc");
+inline constexpr Rgb AMBER = hex("#e6b85c");
+
 inline float sq(float v) {
   return v * v;
 }

@@ -9,13 +9,8 @@
 namespace kr::art {
 namespace {
 
-constexpr float PI = 3.14159265f;
-
-const Rgb TILE_TOP = hex("#0f3d4a");
-const Rgb TILE_BOTTOM = hex("#040d14");
-const Rgb CYAN = hex("#32d9e6");
-const Rgb ACCENT = hex("#16cedc");
-const Rgb AMBER = hex("#e6b85c");
+const Rgb TILE_TOP = DEEP_TEAL;
+const Rgb TILE_BOTTOM = NIGHT;
 const Rgb DISC = hex("#0b4652");
 
 constexpr float SWEEP = -0.62f;  // leading edge, radians (0 = east, negative = up), as on the banner
