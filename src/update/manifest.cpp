@@ -4,6 +4,7 @@
 
 #include "core/failure.hpp"
 #include "core/text.hpp"
+#include "domain/constants.hpp"
 #include "net/url.hpp"
 
 namespace kr::update {
@@ -12,7 +13,6 @@ using core::Json;
 
 namespace {
 
-constexpr std::int64_t UPDATE_MAX_BYTES = 209715200;
 constexpr std::size_t NOTES_LIMIT = 800;
 
 bool is_digit(char c) {
@@ -94,8 +94,8 @@ UpdateManifest validate_update_manifest(const Json& data, std::string_view updat
 
   const auto size = data.find("size");
   const bool integer = size != data.end() && (size->is_number_integer() || size->is_number_unsigned());
-  if (!integer || (size->is_number_unsigned() && size->get<std::uint64_t>() > UPDATE_MAX_BYTES) ||
-      size->get<std::int64_t>() <= 0 || size->get<std::int64_t>() > UPDATE_MAX_BYTES) {
+  if (!integer || (size->is_number_unsigned() && size->get<std::uint64_t>() > domain::UPDATE_MAX_BYTES) ||
+      size->get<std::int64_t>() <= 0 || size->get<std::int64_t>() > domain::UPDATE_MAX_BYTES) {
     throw core::runtime_error("Недопустимый размер обновления.");
   }
   manifest.size = size->get<std::int64_t>();
