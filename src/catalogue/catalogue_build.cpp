@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -21,10 +22,53 @@ constexpr std::size_t FILES_PER_CLAIM = 8;
 // The item files of the game data are up to about 40 KB; a reader grows for a larger one.
 constexpr std::size_t USUAL_FILE_BYTES = 64 * 1024;
 
-struct ParsedFile {
-  std::optional<ItemRecord> record;
-  std::string lower_name;
+// Texts kept for the length of a build in blocks that never move: a parsing thread's results, with an
+// allocation per block rather than several per file. The allocator's arenas are shared by all threads
+// (platform::ALLOCATOR_ARENAS), so every allocation on a parsing thread is a lock the others wait for.
+class TextStore {
+ public:
+  TextStore() { grow(0); }
+
+  std::string_view keep(std::string_view text) {
+    if (free_ < text.size()) grow(text.size());
+    char* const at = next_;
+    std::memcpy(at, text.data(), text.size());
+    next_ += text.size();
+    free_ -= text.size();
+    return {at, text.size()};
+  }
+
+ private:
+  static constexpr std::size_t BLOCK_BYTES = 64 * 1024;
+
+  void grow(std::size_t at_least) {
+    const std::size_t size = std::max(BLOCK_BYTES, at_least);
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    next_ = blocks_.back().get();
+    free_ = size;
+  }
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  std::size_t free_ = 0;
 };
+
+// What one parsing thread works with.
+struct Worker {
+  ItemFileReader reader{USUAL_FILE_BYTES};
+  TextStore texts;
+  std::string lower_name;  // reused for every record
+};
+
+// A record made of one file (or none, when the file was skipped); its texts lie in a Worker's store.
+struct ParsedFile {
+  bool made = false;
+  std::string_view id, name, category, lower_name;
+};
+
+bool is_protoartefact(std::string_view id, std::string_view name) {
+  return id == "pre001" && core::casefold(name) == "протоартефакт";
+}
 
 // Walks the items folder and parses its files on several threads at once: a listed folder's files are
 // parsed while other folders are still being listed. Folders are listed before files are parsed, so that
@@ -32,25 +76,24 @@ struct ParsedFile {
 // the walk order is known, reports progress in that order as the results before it complete.
 class ParallelBuild {
  public:
-  ParallelBuild(const std::filesystem::path& items_folder, ParseMode mode)
-      : mode_(mode), root_{items_folder, std::string(1, '.'), {}, {}} {
+  ParallelBuild(const std::filesystem::path& items_folder, ParseMode mode) : mode_(mode) {
+    root_.path = items_folder;
+    root_.relative.assign(1, '.');  // (not from a literal: GCC 12 warns falsely there)
     folders_.push_back(&root_);
   }
 
   void run(unsigned threads, const ProgressFn& progress, std::size_t& found) {
-    // Every reader made here, sized for a usual item file: their large buffers then come from this
-    // thread's allocator arena, once, and go back to it, instead of growing in each parsing thread's own
-    // arena, which would keep the pages after the threads end.
-    std::vector<std::unique_ptr<ItemFileReader>> readers;
-    for (unsigned t = 0; t < threads; ++t)
-      readers.push_back(std::make_unique<ItemFileReader>(USUAL_FILE_BYTES));
+    // Every worker made here, its reader sized for a usual item file: their large buffers then come from
+    // this thread's allocator arena, once, and go back to it, rather than growing in the arenas the parsing
+    // threads share.
+    for (unsigned t = 0; t < threads; ++t) workers_.push_back(std::make_unique<Worker>());
     {
       std::vector<std::jthread> helpers;  // joined on every way out
       helpers.reserve(threads - 1);
       for (unsigned t = 1; t < threads; ++t)
-        helpers.emplace_back([this, reader = readers[t].get()] { work_all(*reader); });
+        helpers.emplace_back([this, worker = workers_[t].get()] { work_all(*worker); });
       try {
-        while (step(*readers[0])) {
+        while (step(*workers_[0])) {
           if (order_known()) report(progress, found);
         }
       } catch (...) {
@@ -62,7 +105,7 @@ class ParallelBuild {
     report(progress, found);
   }
 
-  // After run(): every file's result, in walk order; they live as long as this build.
+  // After run(): every file's result, in walk order; they and their texts live as long as this build.
   std::size_t files() const { return order_.size(); }
   ParsedFile& parsed(std::size_t i) const { return *order_[i].parsed; }
 
@@ -83,9 +126,9 @@ class ParallelBuild {
     const std::atomic<bool>* done;
   };
 
-  void work_all(ItemFileReader& reader) {
+  void work_all(Worker& worker) {
     try {
-      while (step(reader)) {
+      while (step(worker)) {
       }
     } catch (...) {
       keep_failure(std::current_exception());
@@ -93,7 +136,7 @@ class ParallelBuild {
   }
 
   // Lists one folder or parses one chunk of files; false when nothing is left to do.
-  bool step(ItemFileReader& reader) {
+  bool step(Worker& worker) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock,
                   [this] { return stopped_ || !folders_.empty() || !chunks_.empty() || listing_ == 0; });
@@ -111,8 +154,14 @@ class ParallelBuild {
     lock.unlock();
     for (std::size_t i = chunk.begin; i < chunk.end; ++i) {
       ParsedFile& out = chunk.results->parsed[i];
-      out.record = reader.read(chunk.folder->files[i], mode_);
-      if (out.record) out.lower_name = core::to_lower(out.record->name);
+      if (const ItemRecord* record = worker.reader.read(*chunk.folder, chunk.folder->files[i], mode_)) {
+        core::to_lower_into(record->name, worker.lower_name);
+        out.made = true;
+        out.id = worker.texts.keep(record->id);
+        out.name = worker.texts.keep(record->name);
+        out.category = worker.texts.keep(record->category);
+        out.lower_name = worker.texts.keep(worker.lower_name);
+      }
       chunk.results->done[i].store(true, std::memory_order_release);
     }
     return true;
@@ -156,7 +205,7 @@ class ParallelBuild {
   // Walks the finished prefix of the results, counting records and reporting each 250th file.
   void report(const ProgressFn& progress, std::size_t& found) {
     while (cursor_ < order_.size() && order_[cursor_].done->load(std::memory_order_acquire)) {
-      const bool made = order_[cursor_].parsed->record.has_value();
+      const bool made = order_[cursor_].parsed->made;
       ++cursor_;
       if (!made) continue;
       ++found;
@@ -172,6 +221,7 @@ class ParallelBuild {
   }
 
   const ParseMode mode_;
+  std::vector<std::unique_ptr<Worker>> workers_;
   WalkFolder root_;
   std::mutex mutex_;  // guards what follows up to order_
   std::condition_variable changed_;
@@ -203,11 +253,11 @@ unsigned parsing_threads(const BuildOptions& options, std::size_t files) {
 }
 
 bool is_protoartefact(const ItemRecord& item) {
-  return item.id == "pre001" && core::casefold(item.name) == "протоартефакт";
+  return is_protoartefact(item.id, item.name);
 }
 
 std::vector<ItemRecord> add_known_market_items(std::vector<ItemRecord> items) {
-  std::erase_if(items, is_protoartefact);
+  std::erase_if(items, [](const ItemRecord& item) { return is_protoartefact(item); });
   return items;
 }
 
@@ -225,27 +275,25 @@ ItemsScan scan_items_folder(const std::filesystem::path& items_folder, const Bui
   place.reserve(scan.checked);
   for (std::size_t i = 0; i < scan.checked; ++i) {
     ParsedFile& file = build.parsed(i);
-    if (!file.record) continue;
-    const auto [it, first] = place.try_emplace(file.record->id, unique.size());
+    if (!file.made) continue;
+    const auto [it, first] = place.try_emplace(file.id, unique.size());
     if (first)
       unique.push_back(&file);
     else
       unique[it->second] = &file;
   }
-  std::erase_if(unique, [](const ParsedFile* file) { return is_protoartefact(*file->record); });
+  std::erase_if(unique, [](const ParsedFile* file) { return is_protoartefact(file->id, file->name); });
 
   // Lower-cased names compared as UTF-8 bytes, which orders them by code point; equal names keep their
   // order.
   std::stable_sort(unique.begin(), unique.end(),
                    [](const ParsedFile* a, const ParsedFile* b) { return a->lower_name < b->lower_name; });
-  // Copied, not moved: the texts then lie in this thread's memory, and what the parsing threads allocated
-  // is all freed, so that their allocator arenas can hand their pages back.
+  // The texts leave the workers' stores for this thread's memory, and the stores are freed with the build.
   scan.records.reserve(unique.size());
   scan.lower_names.reserve(unique.size());
   for (const ParsedFile* file : unique) {
-    const ItemRecord& record = *file->record;
-    scan.records.push_back({record.id, record.name, record.category});
-    scan.lower_names.push_back(file->lower_name);
+    scan.records.push_back({std::string(file->id), std::string(file->name), std::string(file->category)});
+    scan.lower_names.emplace_back(file->lower_name);
   }
   return scan;
 }

@@ -21,70 +21,93 @@
 
 namespace kr::catalogue {
 
-#ifdef _WIN32
 namespace {
 
-// A file name as UTF-8 text. On POSIX names are bytes: one that is not UTF-8 is kept readable rather than
-// carried into the catalogue's text as broken bytes (on Windows the UTF-16 name converts as it is).
-std::string name_text(const std::filesystem::path& name) {
-  return core::replace_invalid_utf8(core::path_utf8(name));
+// The folder's category text (ItemFile::folder).
+std::string category_of(const std::string& relative) {
+  std::string category = relative;
+  std::replace(category.begin(), category.end(), '\\', '/');
+  return category;
+}
+
+// Adds one item file to the folder's listing.
+void add_file(WalkFolder& folder, std::basic_string_view<std::filesystem::path::value_type> native,
+              std::string_view name, bool regular) {
+  ListedFile file;
+  file.native_begin = static_cast<std::uint32_t>(folder.native_names.size());
+  file.native_size = static_cast<std::uint32_t>(native.size());
+  file.name_begin = static_cast<std::uint32_t>(folder.names.size());
+  file.name_size = static_cast<std::uint32_t>(name.size());
+  file.regular = regular;
+  folder.native_names.append(native);
+  folder.names.append(name);
+  folder.files.push_back(file);
+}
+
+void add_sub_folder(WalkFolder& folder, std::filesystem::path path, const std::string& name) {
+  auto sub = std::make_unique<WalkFolder>();
+  sub->path = std::move(path);
+  sub->relative = folder.relative == "." ? name : folder.relative + "/" + name;
+  folder.sub_folders.push_back(std::move(sub));
+}
+
+void forget_listing(WalkFolder& folder) {
+  folder.files.clear();
+  folder.native_names.clear();
+  folder.names.clear();
+  folder.sub_folders.clear();
 }
 
 }  // namespace
+
+#ifdef _WIN32
+void append_file_path(std::filesystem::path::string_type& out, const std::filesystem::path& folder,
+                      std::basic_string_view<std::filesystem::path::value_type> name) {
+  out = (folder / name).native();
+}
 
 void list_folder(WalkFolder& folder) {
   std::error_code ec;
   std::filesystem::directory_iterator it(folder.path, ec);
   if (ec) return;
-  std::string category = folder.relative;
-  std::replace(category.begin(), category.end(), '\\', '/');
+  folder.category = category_of(folder.relative);
   // A failed step ends the iteration with `ec` set.
   for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
     const std::filesystem::directory_entry& entry = *it;
     std::error_code type_ec;
+    const std::filesystem::path file_name = entry.path().filename();
+    // The UTF-16 name converts as it is; a lone surrogate is kept readable.
+    const std::string name = core::replace_invalid_utf8(core::path_utf8(file_name));
     // Like a directory listing in a scripting language: a link to a folder counts as a folder (and is
     // not walked); anything else, a broken link included, counts as a file.
     if (entry.is_directory(type_ec)) {
-      if (!entry.is_symlink(type_ec)) {
-        std::string name = name_text(entry.path().filename());
-        auto sub = std::make_unique<WalkFolder>();
-        sub->path = entry.path();
-        sub->relative = folder.relative == "." ? std::move(name) : folder.relative + "/" + name;
-        folder.sub_folders.push_back(std::move(sub));
-      }
+      if (!entry.is_symlink(type_ec)) add_sub_folder(folder, entry.path(), name);
       continue;
     }
-    std::string file_name = name_text(entry.path().filename());
-    if (!is_item_file_name(file_name)) continue;
-    // From the listing's own entry type (d_type) where there is one; a stat only where there is none.
+    if (!is_item_file_name(name)) continue;
+    // From the listing's own entry type where there is one; a stat only where there is none.
     const bool regular = !entry.is_symlink(type_ec) && entry.is_regular_file(type_ec);
-    folder.files.push_back({entry.path().native(), std::move(file_name), category, regular});
+    add_file(folder, file_name.native(), name, regular);
   }
-  if (ec) {
-    folder.files.clear();
-    folder.sub_folders.clear();
-  }
+  if (ec) forget_listing(folder);
 }
 #else
-// The same listing straight from readdir: the entries' names become the files' texts without a path
-// object per entry, which the listing of ten thousand files would spend most of its time building. A name
-// that is not UTF-8 (names are bytes here) is kept readable rather than carried into the catalogue's text
-// as broken bytes.
+void append_file_path(std::filesystem::path::string_type& out, const std::filesystem::path& folder,
+                      std::string_view name) {
+  const std::string& base = folder.native();
+  out.assign(base);
+  if (!base.empty() && base.back() != '/') out.push_back('/');
+  out.append(name);
+}
+
+// The listing straight from readdir: no path object per entry, and the names go into the folder's texts.
+// A name that is not UTF-8 (names are bytes here) is kept readable rather than carried into the
+// catalogue's text as broken bytes.
 void list_folder(WalkFolder& folder) {
   DIR* const dir = ::opendir(folder.path.c_str());
   if (dir == nullptr) return;
-  std::string category = folder.relative;
-  std::replace(category.begin(), category.end(), '\\', '/');
-  const std::string& base = folder.path.native();
-  const bool add_separator = !base.empty() && base.back() != '/';
-  const auto path_of = [&](std::string_view name) {
-    std::string path;
-    path.reserve(base.size() + 1 + name.size());
-    path.append(base);
-    if (add_separator) path.push_back('/');
-    path.append(name);
-    return path;
-  };
+  folder.category = category_of(folder.relative);
+  std::string path;  // of the entry at hand, where it needs a stat
   bool failed = false;
   for (;;) {
     errno = 0;
@@ -96,8 +119,8 @@ void list_folder(WalkFolder& folder) {
     const std::string_view raw(entry->d_name);
     if (raw == "." || raw == "..") continue;
     unsigned char type = entry->d_type;
-    std::string path = path_of(raw);
     if (type == DT_UNKNOWN) {  // no type in the listing: one lstat
+      append_file_path(path, folder.path, raw);
       struct stat st {};
       if (::lstat(path.c_str(), &st) == 0) {
         if (S_ISLNK(st.st_mode))
@@ -111,26 +134,24 @@ void list_folder(WalkFolder& folder) {
     // Like a directory listing in a scripting language: a link to a folder counts as a folder (and is
     // not walked); anything else, a broken link included, counts as a file.
     if (type == DT_DIR) {
-      std::string name = core::replace_invalid_utf8(raw);
-      auto sub = std::make_unique<WalkFolder>();
-      sub->path = std::move(path);
-      sub->relative = folder.relative == "." ? std::move(name) : folder.relative + "/" + name;
-      folder.sub_folders.push_back(std::move(sub));
+      append_file_path(path, folder.path, raw);
+      add_sub_folder(folder, path, core::replace_invalid_utf8(raw));
       continue;
     }
     if (type == DT_LNK) {
+      append_file_path(path, folder.path, raw);
       struct stat st {};
       if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
     }
-    std::string file_name = core::replace_invalid_utf8(raw);
-    if (!is_item_file_name(file_name)) continue;
-    folder.files.push_back({std::move(path), std::move(file_name), category, type == DT_REG});
+    if (core::is_valid_utf8(raw)) {
+      if (is_item_file_name(raw)) add_file(folder, raw, raw, type == DT_REG);
+    } else {
+      const std::string name = core::replace_invalid_utf8(raw);
+      if (is_item_file_name(name)) add_file(folder, raw, name, type == DT_REG);
+    }
   }
   ::closedir(dir);
-  if (failed) {
-    folder.files.clear();
-    folder.sub_folders.clear();
-  }
+  if (failed) forget_listing(folder);
 }
 #endif
 
@@ -174,7 +195,7 @@ class ParallelListing {
       try {
         list_folder(*folder);
       } catch (...) {
-        folder->sub_folders.clear();
+        forget_listing(*folder);
         std::lock_guard failure_lock(failure_mutex_);
         if (!failure_) failure_ = std::current_exception();
       }
@@ -197,11 +218,19 @@ class ParallelListing {
 }  // namespace
 
 std::vector<ItemFile> list_item_files(const std::filesystem::path& items_folder, unsigned threads) {
-  WalkFolder root{items_folder, std::string(1, '.'), {}, {}};
+  WalkFolder root;
+  root.path = items_folder;
+  root.relative.assign(1, '.');  // (not from a literal: GCC 12 warns falsely there)
   ParallelListing().run(root, std::max(threads, 1u));
   std::vector<ItemFile> files;
-  visit_in_walk_order(root, [&files](WalkFolder& folder) {
-    std::move(folder.files.begin(), folder.files.end(), std::back_inserter(files));
+  visit_in_walk_order(root, [&files](const WalkFolder& folder) {
+    for (const ListedFile& listed : folder.files) {
+      ItemFile& file = files.emplace_back();
+      append_file_path(file.path, folder.path, folder.native_name(listed));
+      file.file_name = folder.file_name(listed);
+      file.folder = folder.category;
+      file.listed_regular = listed.regular;
+    }
   });
   return files;
 }

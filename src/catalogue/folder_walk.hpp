@@ -3,10 +3,12 @@
 // that cannot be listed are passed over; symbolic links to folders are not followed.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kr::catalogue {
@@ -21,12 +23,38 @@ struct ItemFile {
   bool listed_regular = false;
 };
 
+// The path of a file named `name` in the folder `folder`, both in the platform's form, as
+// (folder / name).native() gives it; into `out`, whose memory is reused.
+void append_file_path(std::filesystem::path::string_type& out, const std::filesystem::path& folder,
+                      std::basic_string_view<std::filesystem::path::value_type> name);
+
+// One item file of a listed folder. Its names lie in texts of the folder, so that listing a folder
+// allocates a few times, not several times for each file: with the allocator's arenas shared by the
+// threads that list and parse, every allocation is a lock they contend for.
+struct ListedFile {
+  std::uint32_t native_begin = 0, native_size = 0;  // in WalkFolder::native_names
+  std::uint32_t name_begin = 0, name_size = 0;      // in WalkFolder::names
+  bool regular = false;                             // as ItemFile::listed_regular
+};
+
 // One folder of the tree: its item files and its sub-folders, both in listing order.
 struct WalkFolder {
   std::filesystem::path path;
   std::string relative;  // "." for the items folder itself
-  std::vector<ItemFile> files;
+  std::string category;  // as ItemFile::folder: `relative` with every '\\' made '/'; set by the listing
+  std::vector<ListedFile> files;
+  // The files' names one after another, as the system gives them and as UTF-8 text (ItemFile::file_name).
+  std::filesystem::path::string_type native_names;
+  std::string names;
   std::vector<std::unique_ptr<WalkFolder>> sub_folders;
+
+  std::basic_string_view<std::filesystem::path::value_type> native_name(const ListedFile& file) const {
+    return std::basic_string_view<std::filesystem::path::value_type>(native_names)
+        .substr(file.native_begin, file.native_size);
+  }
+  std::string_view file_name(const ListedFile& file) const {
+    return std::string_view(names).substr(file.name_begin, file.name_size);
+  }
 };
 
 // Lists one folder (not its sub-folders). A folder that cannot be listed, also one whose listing fails

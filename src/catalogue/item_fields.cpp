@@ -32,12 +32,16 @@ std::optional<std::string> extract_item_name(const core::Json& data) {
   return usable_text(member(*name, "text"));
 }
 
-std::string id_from_file_name(std::string_view file_name) {
+std::string_view file_name_stem(std::string_view file_name) {
   const std::size_t dot = file_name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return std::string(file_name);
+  if (dot == std::string_view::npos || dot == 0) return file_name;
   // Leading dots do not start an extension: "..json" keeps its whole name.
-  if (file_name.find_first_not_of('.') >= dot) return std::string(file_name);
-  return std::string(file_name.substr(0, dot));
+  if (file_name.find_first_not_of('.') >= dot) return file_name;
+  return file_name.substr(0, dot);
+}
+
+std::string id_from_file_name(std::string_view file_name) {
+  return std::string(file_name_stem(file_name));
 }
 
 bool is_item_file_name(std::string_view file_name) {

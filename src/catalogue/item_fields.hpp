@@ -22,6 +22,8 @@ std::optional<std::string> extract_item_name(const core::Json& data);
 // The id of a file called `file_name` whose stored id is missing or empty: the name without its last
 // extension, as Python's os.path.splitext takes it ("a.b.json" -> "a.b", ".json" -> ".json").
 std::string id_from_file_name(std::string_view file_name);
+// The same as a part of `file_name`.
+std::string_view file_name_stem(std::string_view file_name);
 
 // True when the file name ends in ".json" in any letter case. Lower-casing can only turn ASCII letters
 // into "json" (no other character lower-cases to j, s, o or n), so an ASCII comparison is exact.

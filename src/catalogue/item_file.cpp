@@ -91,10 +91,11 @@ std::optional<std::string> whole_number_id(const core::Json& value, std::string_
 
 // The program's own parser decides (it refuses a byte-order mark and too deep a nesting itself); no value
 // when it refuses the text.
-std::optional<ItemRecord> reference_record(std::string_view bytes, const ItemFile& file) {
+std::optional<ItemRecord> reference_record(std::string_view bytes, std::string_view file_name,
+                                           std::string_view folder) {
   try {
     const core::Json value = core::parse_json(bytes);
-    std::optional<ItemRecord> record = item_record_from_json(value, file.file_name, file.folder);
+    std::optional<ItemRecord> record = item_record_from_json(value, file_name, folder);
     if (record) {
       if (std::optional<std::string> digits = whole_number_id(value, bytes)) record->id = std::move(*digits);
     }
@@ -118,8 +119,10 @@ bool last_member(dom::object object, std::string_view key, dom::element& out) {
 
 bool usable_text(dom::element value, std::string& out) {
   std::string_view text;
-  if (value.get_string().get(text) != simdjson::SUCCESS || core::is_blank(text)) return false;
-  out = core::strip(text);
+  if (value.get_string().get(text) != simdjson::SUCCESS) return false;
+  text = core::strip_view(text);
+  if (text.empty()) return false;
+  out.assign(text);
   return true;
 }
 
@@ -144,7 +147,7 @@ IdForm extract_id(dom::element id, std::string& out) {
     case dom::element_type::STRING: {
       const std::string_view text = id.get_string().value_unsafe();
       if (text.empty()) return IdForm::from_file_name;
-      out = text;
+      out.assign(text);
       return IdForm::given;
     }
     case dom::element_type::INT64: {
@@ -181,7 +184,9 @@ IdForm extract_id(dom::element id, std::string& out) {
 
 enum class FastOutcome { record, skipped, needs_reference };
 
-FastOutcome fast_record(dom::element root, const ItemFile& file, ItemRecord& record) {
+// Fills `record` in place, so that its texts keep their memory from one file to the next.
+FastOutcome fast_record(dom::element root, std::string_view file_name, std::string_view folder,
+                        ItemRecord& record) {
   dom::object object;
   if (root.get_object().get(object) != simdjson::SUCCESS) return FastOutcome::skipped;
   dom::element id, name, category;
@@ -200,23 +205,33 @@ FastOutcome fast_record(dom::element root, const ItemFile& file, ItemRecord& rec
   }
   const IdForm id_form = has_id ? extract_id(id, record.id) : IdForm::from_file_name;
   if (id_form == IdForm::needs_reference) return FastOutcome::needs_reference;
-  if (id_form == IdForm::from_file_name) record.id = id_from_file_name(file.file_name);
+  if (id_form == IdForm::from_file_name) record.id.assign(file_name_stem(file_name));
   if (!has_name || !extract_name(name, record.name)) return FastOutcome::skipped;
   std::string_view category_text;
   if (has_category && category.get_string().get(category_text) == simdjson::SUCCESS &&
       !core::is_blank(category_text))
-    record.category = category_text;
+    record.category.assign(category_text);
   else
-    record.category = file.folder;
+    record.category.assign(folder);
   return FastOutcome::record;
 }
 
 }  // namespace
 
+// What a read needs to know of the file.
+struct FileToRead {
+  const std::filesystem::path::string_type& path;
+  std::string_view file_name;
+  std::string_view folder;
+  bool listed_regular;
+};
+
 struct ItemFileReader::Impl {
   dom::parser parser;
   std::unique_ptr<char[]> buffer;
   std::size_t capacity = 0;
+  std::filesystem::path::string_type path;  // of a listed file
+  ItemRecord record;                        // of the last read
 
   // simdjson's depth limit (1024 unless told) made ours, so that it refuses what core::parse_json refuses;
   // the limit stays with the parser when it grows for larger files.
@@ -230,7 +245,7 @@ struct ItemFileReader::Impl {
   // The whole file into `buffer` (with simdjson's padding after it); no value when it cannot be read. The
   // file layer never waits on a named pipe that happens to carry a ".json" name and takes regular files of
   // at most core::ITEM_FILE_BOUND bytes only.
-  std::optional<std::string_view> read_bytes(const ItemFile& file) {
+  std::optional<std::string_view> read_bytes(const FileToRead& file) {
     std::optional<std::size_t> length;
     if (file.listed_regular) length = read_listed_regular(file.path);
     if (!length) {
@@ -281,6 +296,8 @@ struct ItemFileReader::Impl {
 #endif
   }
 
+  const ItemRecord* read(const FileToRead& file, ParseMode mode);
+
   void reserve(std::size_t size) {
     const std::size_t needed = size + simdjson::SIMDJSON_PADDING;
     if (needed <= capacity) return;
@@ -292,26 +309,42 @@ struct ItemFileReader::Impl {
 ItemFileReader::ItemFileReader(std::size_t expected_bytes) : impl_(std::make_unique<Impl>(expected_bytes)) {}
 ItemFileReader::~ItemFileReader() = default;
 
-std::optional<ItemRecord> ItemFileReader::read(const ItemFile& file, ParseMode mode) {
-  const std::optional<std::string_view> bytes = impl_->read_bytes(file);
-  if (!bytes) return std::nullopt;
-  if (mode == ParseMode::reference) return reference_record(*bytes, file);
-  if (starts_with_bom(*bytes)) return std::nullopt;
+const ItemRecord* ItemFileReader::Impl::read(const FileToRead& file, ParseMode mode) {
+  const std::optional<std::string_view> bytes = read_bytes(file);
+  if (!bytes) return nullptr;
+  const auto by_reference = [&]() -> const ItemRecord* {
+    std::optional<ItemRecord> made = reference_record(*bytes, file.file_name, file.folder);
+    if (!made) return nullptr;
+    record = std::move(*made);
+    return &record;
+  };
+  if (mode == ParseMode::reference) return by_reference();
+  if (starts_with_bom(*bytes)) return nullptr;
   dom::element root;
   const simdjson::error_code error =
-      impl_->parser.parse(bytes->data(), bytes->size(), /*realloc_if_needed=*/false).get(root);
-  if (error == simdjson::UTF8_ERROR) return std::nullopt;  // refused by every strict UTF-8 reader
-  if (error != simdjson::SUCCESS) return reference_record(*bytes, file);
-  ItemRecord record;
-  switch (fast_record(root, file, record)) {
+      parser.parse(bytes->data(), bytes->size(), /*realloc_if_needed=*/false).get(root);
+  if (error == simdjson::UTF8_ERROR) return nullptr;  // refused by every strict UTF-8 reader
+  if (error != simdjson::SUCCESS) return by_reference();
+  switch (fast_record(root, file.file_name, file.folder, record)) {
     case FastOutcome::record:
-      return record;
+      return &record;
     case FastOutcome::skipped:
-      return std::nullopt;
+      return nullptr;
     case FastOutcome::needs_reference:
-      return reference_record(*bytes, file);
+      return by_reference();
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<ItemRecord> ItemFileReader::read(const ItemFile& file, ParseMode mode) {
+  const ItemRecord* record = impl_->read({file.path, file.file_name, file.folder, file.listed_regular}, mode);
+  if (record == nullptr) return std::nullopt;
+  return *record;
+}
+
+const ItemRecord* ItemFileReader::read(const WalkFolder& folder, const ListedFile& file, ParseMode mode) {
+  append_file_path(impl_->path, folder.path, folder.native_name(file));
+  return impl_->read({impl_->path, folder.file_name(file), folder.category, file.regular}, mode);
 }
 
 }  // namespace kr::catalogue

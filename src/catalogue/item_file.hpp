@@ -34,6 +34,10 @@ class ItemFileReader {
   // core::ITEM_FILE_BOUND, not UTF-8, not
   // valid JSON (a byte-order mark included), nested too deeply, not an object, or without a usable name.
   std::optional<ItemRecord> read(const ItemFile& file, ParseMode mode = ParseMode::fast);
+  // The same for a file of a listed folder, without a copy: the record lies in the reader until its next
+  // read, and once the reader's memory has grown to the files, a read allocates nothing. Null when the
+  // file is skipped.
+  const ItemRecord* read(const WalkFolder& folder, const ListedFile& file, ParseMode mode = ParseMode::fast);
 
  private:
   struct Impl;

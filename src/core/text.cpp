@@ -1,5 +1,6 @@
 #include "core/text.hpp"
 
+#include <unicode/casemap.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -89,8 +90,12 @@ bool is_space(char32_t cp) {
 }
 
 std::string strip(std::string_view text) {
+  return std::string(strip_view(text));
+}
+
+std::string_view strip_view(std::string_view text) {
   const auto [begin, end] = strip_bounds(text);
-  return std::string(text.substr(begin, end - begin));
+  return text.substr(begin, end - begin);
 }
 
 bool is_blank(std::string_view text) {
@@ -100,6 +105,21 @@ bool is_blank(std::string_view text) {
 
 std::string to_lower(std::string_view text) {
   return from_icu(to_icu(text).toLower(icu::Locale::getRoot()));
+}
+
+void to_lower_into(std::string_view text, std::string& out) {
+  out.clear();
+  // Straight from UTF-8 to UTF-8, without the UTF-16 copies that to_lower makes; the same mapping (the
+  // root locale's, "" here). Invalid bytes are first replaced, as there.
+  if (!is_valid_utf8(text)) {
+    out = to_lower(text);
+    return;
+  }
+  icu::StringByteSink<std::string> sink(&out);
+  UErrorCode error = U_ZERO_ERROR;
+  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink,
+                            nullptr, error);
+  if (U_FAILURE(error)) out = to_lower(text);
 }
 
 std::string to_upper(std::string_view text) {

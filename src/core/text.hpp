@@ -15,6 +15,8 @@ std::string replace_invalid_utf8(std::string_view bytes);
 bool is_space(char32_t cp);
 // Python str.strip() with no argument.
 std::string strip(std::string_view text);
+// The same as a part of `text`.
+std::string_view strip_view(std::string_view text);
 // True when the text is empty after strip().
 bool is_blank(std::string_view text);
 
@@ -22,6 +24,9 @@ bool is_blank(std::string_view text);
 std::string to_lower(std::string_view text);
 std::string to_upper(std::string_view text);
 std::string casefold(std::string_view text);
+// to_lower(text) into `out` (replacing what it held), reusing its memory: for many texts in a row. `text`
+// must not lie in `out`.
+void to_lower_into(std::string_view text, std::string& out);
 
 // UTF-8 <-> code points. Invalid input bytes become U+FFFD.
 std::u32string to_u32(std::string_view text);

@@ -16,7 +16,8 @@ void release_free_memory() noexcept;
 // eight per core). The catalogue build's parsing threads each took one, and an arena keeps the top of its
 // heap after its thread has ended (malloc_trim hands back only the main arena's): a megabyte each. A few
 // arenas shared by all threads keep the memory of a first start close to that of a start on the items
-// cache, and a build in a new process is no slower for it (fewer new pages to touch).
+// cache. Threads that share an arena wait for each other's allocations, so the build allocates per folder
+// and per block of texts rather than per file.
 inline constexpr int ALLOCATOR_ARENAS = 2;
 
 // Bounds the allocator's arenas to ALLOCATOR_ARENAS. For the start of main(), before any thread. Does

@@ -19,6 +19,15 @@ TEST(Strip, KeepsInvalidBytesInside) {
   EXPECT_EQ(strip("  \xe2\x80 "), "\xe2\x80");  // a cut U+2000.. sequence is not space
 }
 
+TEST(Strip, ViewIsThePartStripKeeps) {
+  for (std::string_view text : {" \u00a0x y\u3000", "x", "   ", "", " \xff a \xfe "}) {
+    const std::string_view part = strip_view(text);
+    EXPECT_EQ(part, strip(text));
+    EXPECT_TRUE(part.empty() ||
+                (part.data() >= text.data() && part.data() + part.size() <= text.data() + text.size()));
+  }
+}
+
 TEST(IsBlank, OnlyWhiteSpace) {
   EXPECT_TRUE(is_blank(""));
   EXPECT_TRUE(is_blank(" \u00a0\u3000\t"));
@@ -35,6 +44,24 @@ TEST(CaseMapping, FullUnicodeRules) {
   EXPECT_EQ(to_lower("\u0401\u041b\u041a\u0410"), "\u0451\u043b\u043a\u0430");
   EXPECT_EQ(casefold("Stra\u00dfe"), "strasse");
   EXPECT_EQ(casefold("\u039f\u0394\u039f\u03a3"), "\u03bf\u03b4\u03bf\u03c3");
+}
+
+TEST(CaseMapping, LowerIntoReusedTextIsToLower) {
+  const std::string cases[] = {
+      "",
+      "ABC xyz 09",
+      "\u0130stanbul",
+      "\u039f\u0394\u039f\u03a3 \u03a3\u039f\u03a3",  // final sigma inside and at the end
+      "\u0401\u041b\u041a\u0410 \u0410\u041f\u0422\u0415\u0427\u041a\u0410",
+      "\u1e9e \u01c5 \u2126 \u212a \U00010400",  // capital sharp s, title case, signs, Deseret
+      std::string(40, 'Q') + "\u0416",           // longer than a short UTF-16 copy
+      "a\xffZ\xe2\x82",                          // invalid bytes are replaced first
+  };
+  std::string out = "what the text held before, longer than most of the cases";
+  for (const std::string& text : cases) {
+    to_lower_into(text, out);
+    EXPECT_EQ(out, to_lower(text)) << text;
+  }
 }
 
 TEST(CaseMapping, InvalidBytesBecomeReplacementCharacter) {
