@@ -236,10 +236,17 @@ struct ItemFileReader::Impl {
   // simdjson's depth limit (1024 unless told) made ours, so that it refuses what core::parse_json refuses;
   // the limit stays with the parser when it grows for larger files.
   explicit Impl(std::size_t expected_bytes) {
-    if (parser.allocate(std::max(expected_bytes, simdjson::SIMDJSON_PADDING), MAX_ITEM_FILE_DEPTH) !=
-        simdjson::SUCCESS)
-      throw std::bad_alloc();
+    if (!fit(std::max(expected_bytes, simdjson::SIMDJSON_PADDING))) throw std::bad_alloc();
     if (expected_bytes > 0) reserve(expected_bytes);
+  }
+
+  // Room in the parser and its document for a file of `size` bytes, grown by at least half each time: the
+  // parser on its own would size its document to each new largest file, a new block every few files.
+  bool fit(std::size_t size) {
+    if (size <= parser.capacity() && size <= parser.doc.capacity()) return true;
+    const std::size_t room = std::max(size, parser.capacity() + parser.capacity() / 2);
+    return parser.allocate(room, MAX_ITEM_FILE_DEPTH) == simdjson::SUCCESS &&
+           parser.doc.allocate(room) == simdjson::SUCCESS;
   }
 
   // The whole file into `buffer` (with simdjson's padding after it); no value when it cannot be read. The
@@ -320,6 +327,7 @@ const ItemRecord* ItemFileReader::Impl::read(const FileToRead& file, ParseMode m
   };
   if (mode == ParseMode::reference) return by_reference();
   if (starts_with_bom(*bytes)) return nullptr;
+  if (!fit(bytes->size())) throw std::bad_alloc();
   dom::element root;
   const simdjson::error_code error =
       parser.parse(bytes->data(), bytes->size(), /*realloc_if_needed=*/false).get(root);
