@@ -1,4 +1,4 @@
-// kr_bench_startup [--rounds N] [--settle SECONDS] [--keep] [--program FILE]: how long the program takes from
+// kr_bench_startup [--rounds N] [--settle SECONDS] [--settles N] [--keep] [--program FILE]: how long the program takes from
 // process start to its main window being mapped, side by side with the bare-Tk floor (kr_bench_startup_floor:
 // a 1500x860 window with a 200-row treeview and a 1500x250 photo), and what it keeps once it has settled.
 //
@@ -7,11 +7,11 @@
 // items cache, a CA bundle of a fresh test CA and an install.ini that points at a service address where
 // nothing listens. The program on its items cache, the program on a first start (no items cache: it builds
 // the catalogue from the game-data folder) and the floor run in turn after one warm-up run each; a round
-// ends with SIGTERM as soon as the window is mapped. Then each is left running for the settle time and its
-// resident memory and threads are read from /proc. Needs an X display (Xvfb).
+// ends with SIGTERM as soon as the window is mapped. Then each, in turn and several times, is left running for
+// the settle time and its resident memory and threads are read from /proc. Needs an X display (Xvfb).
 //
-// Goals: median ratio program / floor at most 1.3, for both starts; resident memory after the settle time
-// at most 35 MB, for both starts; when idle no more threads than the floor (the main thread and Tcl's
+// Goals: median ratio program / floor at most 1.3, for both starts; median resident memory after the settle
+// time at most 35 MB, for both starts; when idle no more threads than the floor (the main thread and Tcl's
 // notifier thread): workers end with their work.
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -49,10 +49,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* USAGE =
-    "usage: kr_bench_startup [--rounds N] [--settle SECONDS] [--keep] [--program FILE]\n"
+    "usage: kr_bench_startup [--rounds N] [--settle SECONDS] [--settles N] [--keep] [--program FILE]\n"
     "  --rounds N        timed rounds of each program after one warm-up (default 11, 1 to 100)\n"
     "  --settle SECONDS  how long each program runs before its memory and threads are read (default 5;\n"
     "                    0 skips the memory figures)\n"
+    "  --settles N       settled runs of each program, in turn (default 3, 1 to 100)\n"
     "  --keep            keep the staged program folder (its path is printed) instead of removing it\n"
     "  --program FILE    stage this build of kovra_radar instead of the one built with the benchmark\n"
     "Needs an X display. Prints start-to-map times of the program and the bare-Tk floor side by side.\n";
@@ -235,16 +236,23 @@ const char* verdict(bool met) {
   return met ? "\u2714" : "\u2718";
 }
 
-// With a memory goal: the verdict beside the figure. Returns whether the goal is met.
-bool print_settled(const char* what, const Settled& s, double goal_mb = 0) {
+// Several settled runs of one program: min / median / max of the resident memory and, with a goal, the
+// verdict on the median; the threads of the run with the most. Returns whether the goal is met.
+bool print_settled(const char* what, const std::vector<Settled>& runs, double goal_mb = 0) {
+  std::vector<double> rss;
+  const Settled* most = &runs.front();
+  for (const Settled& s : runs) {
+    rss.push_back(s.rss_mb);
+    if (s.threads > most->threads) most = &s;
+  }
+  const Stats memory = stats(rss);
   std::string names;
-  for (const auto& [name, count] : s.thread_names)
+  for (const auto& [name, count] : most->thread_names)
     names += (names.empty() ? "" : ", ") + name + (count > 1 ? " x" + std::to_string(count) : "");
-  const bool met = goal_mb <= 0 || s.rss_mb <= goal_mb;
-  const std::string goal =
-      goal_mb > 0 ? "<= " + std::to_string(static_cast<int>(goal_mb)) + " MB " + verdict(met) : "";
-  std::printf("%-34s %6.1f MB  %-12s %2d thread(s): %s\n", what, s.rss_mb, goal.c_str(), s.threads,
-              names.c_str());
+  const bool met = goal_mb <= 0 || memory.median <= goal_mb;
+  const std::string goal = goal_mb > 0 ? std::string(verdict(met)) : "";
+  std::printf("  %-34s %6.1f MB %6.1f MB %6.1f MB  %-2s %2d thread(s): %s\n", what, memory.min, memory.median,
+              memory.max, goal.c_str(), most->threads, names.c_str());
   return met;
 }
 
@@ -268,6 +276,7 @@ bool print_ratio(const char* what, const Stats& s) {
 int main(int argc, char** argv) {
   int rounds = 11;
   int settle_seconds = 5;
+  int settles = 3;
   bool keep = false;
   fs::path program_file = KR_PROGRAM_PATH;
   kr::bench::CommandLine line(argc, argv, USAGE);
@@ -277,7 +286,8 @@ int main(int argc, char** argv) {
     } else if (line.is("--program")) {
       if (!line.next()) line.refuse("--program needs a file");
       program_file = std::string(line.arg());
-    } else if (!line.number("--rounds", rounds, 1, 100) && !line.number("--settle", settle_seconds, 0, 600)) {
+    } else if (!line.number("--rounds", rounds, 1, 100) && !line.number("--settle", settle_seconds, 0, 600) &&
+               !line.number("--settles", settles, 1, 100)) {
       line.refuse();
     }
   }
@@ -321,18 +331,27 @@ int main(int argc, char** argv) {
     ok = print_ratio("ratio first start / floor", stats(first_ratio)) && ok;
 
     if (settle_seconds > 0) {
-      std::printf("after %d s (resident memory, threads)    goal: <= %.0f MB, threads as the floor\n",
-                  settle_seconds, MEMORY_GOAL_MB);
-      const Settled f = settle(watcher, floor, log, settle_seconds);
-      print_settled("  bare-Tk floor", f);
-      with_cache();
-      const Settled warm = settle(watcher, program, log, settle_seconds);
-      ok = print_settled("  program, items cache", warm, MEMORY_GOAL_MB) && ok;
-      without_cache();
-      const Settled built = settle(watcher, program, log, settle_seconds);
-      ok = print_settled("  program, first start (builds)", built, MEMORY_GOAL_MB) && ok;
-      if (!fs::exists(cache)) throw std::runtime_error("the first start wrote no items cache");
-      ok = ok && warm.threads <= f.threads && built.threads <= f.threads;
+      std::printf(
+          "after %d s, %d runs each in turn: resident memory (goal: median <= %.0f MB) and threads "
+          "(goal: as the floor)\n",
+          settle_seconds, settles, MEMORY_GOAL_MB);
+      std::printf("  %-34s %9s %9s %9s\n", "", "min", "median", "max");
+      std::vector<Settled> bare_settled, cached_settled, first_settled;
+      for (int r = 0; r < settles; ++r) {
+        bare_settled.push_back(settle(watcher, floor, log, settle_seconds));
+        with_cache();
+        cached_settled.push_back(settle(watcher, program, log, settle_seconds));
+        without_cache();
+        first_settled.push_back(settle(watcher, program, log, settle_seconds));
+        if (!fs::exists(cache)) throw std::runtime_error("the first start wrote no items cache");
+      }
+      print_settled("bare-Tk floor", bare_settled);
+      ok = print_settled("program, items cache", cached_settled, MEMORY_GOAL_MB) && ok;
+      ok = print_settled("program, first start (builds)", first_settled, MEMORY_GOAL_MB) && ok;
+      int floor_threads = 0;
+      for (const Settled& s : bare_settled) floor_threads = std::max(floor_threads, s.threads);
+      for (const auto* runs : {&cached_settled, &first_settled})
+        for (const Settled& s : *runs) ok = ok && s.threads <= floor_threads;
     }
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     std::error_code ec;

@@ -6,6 +6,7 @@
 #include "app/config.hpp"
 #include "catalogue/database_loader.hpp"
 #include "domain/constants.hpp"
+#include "platform/memory.hpp"
 #include "radar/watchlist_file.hpp"
 #include "scan/engine/global_scan.hpp"
 #include "scan/window/scanner_window.hpp"
@@ -114,8 +115,12 @@ void KovraAuctionRadar::start_catalogue_thread() {
                                },
                                dialogs, [this] { on_search(); });
   tk::start_worker([files = catalogue::CatalogueFiles{setup.database_folder, setup.items_cache_file},
-                    state = catalogue.catalogue_state,
-                    hooks] { catalogue::load_item_database(files, *state, hooks); });
+                    state = catalogue.catalogue_state, hooks, post = scope.poster()] {
+    catalogue::load_item_database(files, *state, hooks);
+    // Once the GUI thread has handled the loader's posts: what it freed meanwhile, between the build's
+    // pages, goes back to the system too.
+    post([] { platform::release_free_memory(); });
+  });
 }
 
 void KovraAuctionRadar::set_label(std::string_view path, const std::string& text, const std::string& colour) {

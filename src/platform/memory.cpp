@@ -24,9 +24,10 @@ void release_free_memory() noexcept {
 #endif
 }
 
-void limit_allocator_arenas() noexcept {
+void configure_allocator() noexcept {
 #if defined(__GLIBC__)
   mallopt(M_ARENA_MAX, ALLOCATOR_ARENAS);
+  mallopt(M_MMAP_THRESHOLD, ALLOCATOR_MAPPED_BLOCK_BYTES);
 #endif
 }
 

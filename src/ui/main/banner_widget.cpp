@@ -6,6 +6,7 @@
 
 #include "app/kovra_auction_radar.hpp"
 #include "core/failure.hpp"
+#include "platform/memory.hpp"
 #include "tk/photo.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/kit/widgets.hpp"
@@ -56,8 +57,12 @@ void show(tk::Tk& gui, const std::shared_ptr<Banner>& banner) {
   }
   const RgbaPicture picture = banner->source->resample(*banner->wanted);
   tk::make_photo(gui, banner->photo, picture.size.width, picture.size.height, picture.pixels);
-  if (!banner->shown) gui.call({banner->label, "configure", "-image", banner->photo});
+  const bool first = !banner->shown;
+  if (first) gui.call({banner->label, "configure", "-image", banner->photo});
   banner->shown = banner->wanted;
+  // The decode and the first resample are a burst at the start, while the catalogue is loaded: what they
+  // freed goes back to the system.
+  if (first) platform::release_free_memory();
 }
 
 // The decode runs on a worker thread. Its result reaches the banner only while the frame lives: the
