@@ -35,7 +35,7 @@ void tell_start_failure(const std::string& message) {
 }  // namespace
 
 int main() {
-  kr::platform::configure_allocator();  // before any thread
+  kr::platform::limit_allocator_arenas();  // before any thread
   const kr::app::StartupResult start = kr::app::prepare_start();
   if (!start.setup) {
     if (const auto message = kr::app::start_failure_message(start)) tell_start_failure(*message);

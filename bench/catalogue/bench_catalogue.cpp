@@ -159,7 +159,7 @@ double build_in_new_process(const char* self, const CatalogueFiles& files) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string_view(argv[1]) == "--one-build") {
-    kr::platform::configure_allocator();
+    kr::platform::limit_allocator_arenas();
     const CatalogueFiles files{argv[2], argv[3]};
     fs::remove(files.items_cache_file);
     CatalogueState state;
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     std::printf("%.3f\n", s * 1e3);
     return 0;
   }
-  kr::platform::configure_allocator();  // as the program does
+  kr::platform::limit_allocator_arenas();  // as the program does
   fs::path program_folder;
   int runs = 21;
   kr::bench::CommandLine line(argc, argv, USAGE);

@@ -24,10 +24,9 @@ void release_free_memory() noexcept {
 #endif
 }
 
-void configure_allocator() noexcept {
+void limit_allocator_arenas() noexcept {
 #if defined(__GLIBC__)
   mallopt(M_ARENA_MAX, ALLOCATOR_ARENAS);
-  mallopt(M_MMAP_THRESHOLD, ALLOCATOR_MAPPED_BLOCK_BYTES);
 #endif
 }
 

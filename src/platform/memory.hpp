@@ -20,17 +20,9 @@ void release_free_memory() noexcept;
 // and per block of texts rather than per file.
 inline constexpr int ALLOCATOR_ARENAS = 2;
 
-// Blocks from this size up are mapped on their own and handed back to the system when freed (glibc:
-// M_MMAP_THRESHOLD, its starting value). Set, it stays: glibc otherwise raises it to the size of every such
-// block freed, so that after the build's and the banner's large buffers, blocks of that size come from the
-// heap, where their pages stay once they are freed (and the heap is trimmed only above twice the new
-// threshold).
-inline constexpr int ALLOCATOR_MAPPED_BLOCK_BYTES = 128 * 1024;
-
-// Bounds the allocator's arenas to ALLOCATOR_ARENAS and fixes its mapped-block threshold at
-// ALLOCATOR_MAPPED_BLOCK_BYTES. For the start of main(), before any thread. Does nothing where the C
-// library has no such settings.
-void configure_allocator() noexcept;
+// Bounds the allocator's arenas to ALLOCATOR_ARENAS. For the start of main(), before any thread. Does
+// nothing where the C library has no such setting.
+void limit_allocator_arenas() noexcept;
 
 struct ResidentMemory {
   std::size_t now = 0;   // bytes in memory now (Linux VmRSS; Windows the working set)
