@@ -37,7 +37,7 @@ void register_release(tk::Tk& gui) {
 // One banner's state, owned by its command (deleted with the frame); GUI thread only.
 struct Banner {
   std::string frame, label, photo;
-  std::string text;                    // the Base64 PNG, until it is decoded
+  std::string text;                    // the Base64 PNG, until the decode starts
   bool decoding = false;               // the worker has been started
   std::optional<BannerSource> source;  // once the worker has decoded it
   std::optional<PictureSize> wanted;   // the frame's last size
@@ -70,7 +70,8 @@ void show(tk::Tk& gui, const std::shared_ptr<Banner>& banner) {
 void start_decoding(tk::Tk& gui, const std::shared_ptr<Banner>& banner) {
   banner->decoding = true;
   std::weak_ptr<Banner> target = banner;
-  tk::start_worker([poster = gui.poster(), target, text = banner->text, &gui] {
+  // The text goes with the worker (the banner needs it no more), and with it its memory once decoded.
+  tk::start_worker([poster = gui.poster(), target, text = std::move(banner->text), &gui] {
     std::optional<BannerSource> source;
     try {
       source = BannerSource::from_base64(text);
@@ -81,7 +82,6 @@ void start_decoding(tk::Tk& gui, const std::shared_ptr<Banner>& banner) {
       const std::shared_ptr<Banner> banner = target.lock();
       if (!banner) return;
       banner->source = source;
-      banner->text.clear();
       show(gui, banner);
     });
   });
