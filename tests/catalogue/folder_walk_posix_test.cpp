@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "catalogue/catalogue_build.hpp"
 #include "catalogue/folder_walk.hpp"
 #include "catalogue_fixture.hpp"
 #include "support/unprivileged.hpp"
@@ -43,6 +44,20 @@ TEST_F(FolderWalkPosix, TakesOnlyJsonNamesAndDoesNotFollowFolderLinks) {
     if (f.listed_regular) regular.push_back(f.file_name);
   std::sort(regular.begin(), regular.end());
   EXPECT_EQ(regular, (std::vector<std::string>{"B.Json", "a.json", "e.json"}));
+}
+
+// Names are bytes here: one that is not UTF-8 is read by its own bytes, and its text is kept readable.
+TEST_F(FolderWalkPosix, ReadsFilesWhoseNamesAreNotUtf8) {
+  write_item("r\xffx/caf\xe9.json", R"({"name": "Кофе"})");
+  write_item("r\xffx/ok.json", R"({"id": "k1", "name": "Чай"})");
+  std::vector<std::string> got = walked(items());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"r\uFFFDx|caf\uFFFD.json", "r\uFFFDx|ok.json"}));
+  for (unsigned threads : {1u, 4u}) {
+    const ItemsScan scan = scan_items_folder(items(), {.threads = threads});
+    EXPECT_EQ(scan.records,
+              (std::vector<ItemRecord>{{"caf\uFFFD", "Кофе", "r\uFFFDx"}, {"k1", "Чай", "r\uFFFDx"}}));
+  }
 }
 
 // The walk as an unprivileged user sees it: root lists every folder whatever its permissions, so as root
