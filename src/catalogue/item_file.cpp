@@ -327,7 +327,7 @@ const ItemRecord* ItemFileReader::Impl::read(const FileToRead& file, ParseMode m
   };
   if (mode == ParseMode::reference) return by_reference();
   if (starts_with_bom(*bytes)) return nullptr;
-  if (!fit(bytes->size())) throw std::bad_alloc();
+  if (!fit(bytes->size())) return by_reference();  // no memory for the fast parse: as its own failure
   dom::element root;
   const simdjson::error_code error =
       parser.parse(bytes->data(), bytes->size(), /*realloc_if_needed=*/false).get(root);
