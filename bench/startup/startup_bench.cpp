@@ -1,14 +1,15 @@
-// kr_bench_startup [--rounds N] [--settle SECONDS] [--settles N] [--keep] [--program FILE]: how long the program takes from
-// process start to its main window being mapped, side by side with the bare-Tk floor (kr_bench_startup_floor:
-// a 1500x860 window with a 200-row treeview and a 1500x250 photo), and what it keeps once it has settled.
+// kr_bench_startup [--rounds N] [--settle SECONDS] [--settles N] [--keep] [--program FILE]: how long the
+// program takes from process start to its main window being mapped, side by side with the bare-Tk floor
+// (kr_bench_startup_floor: a 1500x860 window with a 200-row treeview and a 1500x250 photo), and what it
+// keeps once it has settled.
 //
 // The program runs from a staged program folder in the temporary folder: a copy of the executable, a
 // generated game-data folder of the real catalogue's size (9,802 files, 200 MB, 2,300 distinct ids) and its
 // items cache, a CA bundle of a fresh test CA and an install.ini that points at a service address where
 // nothing listens. The program on its items cache, the program on a first start (no items cache: it builds
 // the catalogue from the game-data folder) and the floor run in turn after one warm-up run each; a round
-// ends with SIGTERM as soon as the window is mapped. Then each, in turn and several times, is left running for
-// the settle time and its resident memory and threads are read from /proc. Needs an X display (Xvfb).
+// ends with SIGTERM as soon as the window is mapped. Then each, in turn and several times, is left running
+// for the settle time and its resident memory and threads are read from /proc. Needs an X display (Xvfb).
 //
 // Goals: median ratio program / floor at most 1.3, for both starts; median resident memory after the settle
 // time at most 35 MB, for both starts; when idle no more threads than the floor (the main thread and Tcl's
