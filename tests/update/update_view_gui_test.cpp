@@ -34,6 +34,19 @@ class UpdateCheck : public WindowTest {
   bool check_done() { return !window_->update_check.running(); }
   std::filesystem::path updates_dir() const { return data_dir_ / "updates"; }
 
+  // A manual check whose offer is taken ends in the error dialog "Обновление" with `message` after the
+  // offer, the button enabled again and the failure in the label.
+  void check_fails_with(KovraAuctionRadar& w, const std::string& message) {
+    w.check_for_updates_async();
+    ASSERT_TRUE(pump_until([&] { return other_dialogs().size() == 2; }, 8000));
+    const auto shown = other_dialogs();
+    EXPECT_EQ(shown[1].kind, Kind::error);
+    EXPECT_EQ(shown[1].title, "Обновление");
+    EXPECT_EQ(shown[1].message, message);
+    EXPECT_EQ(button_state(), "normal");
+    EXPECT_EQ(update_label(), "Обновление: ошибка загрузки");
+  }
+
   struct Launch {
     std::filesystem::path program;
     std::vector<std::string> arguments;
@@ -132,14 +145,8 @@ TEST_F(UpdateCheck, AFailedDownloadShowsItsTextAloneAndEnablesTheButtonAgain) {
   host.set_installer(InstallerVariant::flipped_byte);
   dialogs_.script_yes_no(true);
   KovraAuctionRadar& w = open();
-  w.check_for_updates_async();
-  ASSERT_TRUE(pump_until([&] { return other_dialogs().size() == 2; }, 8000));
-  const auto shown = other_dialogs();
-  EXPECT_EQ(shown[1].kind, Kind::error);
-  EXPECT_EQ(shown[1].title, "Обновление");
-  EXPECT_EQ(shown[1].message, "Контрольная сумма установщика не совпадает. Обновление отменено.");
-  EXPECT_EQ(button_state(), "normal");
-  EXPECT_EQ(update_label(), "Обновление: ошибка загрузки");
+  ASSERT_NO_FATAL_FAILURE(
+      check_fails_with(w, "Контрольная сумма установщика не совпадает. Обновление отменено."));
   EXPECT_TRUE(launches_.empty());
   EXPECT_TRUE(std::filesystem::is_empty(updates_dir()));
 }
@@ -154,14 +161,8 @@ TEST_F(UpdateCheck, ALinkInThePartsPlaceFailsTheDownloadAndIsLeftAsItWas) {
   write_data("notes.txt", "the user's own notes");
   std::filesystem::create_symlink(data_dir_ / "notes.txt", part);
   KovraAuctionRadar& w = open();
-  w.check_for_updates_async();
-  ASSERT_TRUE(pump_until([&] { return other_dialogs().size() == 2; }, 8000));
-  const auto shown = other_dialogs();
-  EXPECT_EQ(shown[1].kind, Kind::error);
-  EXPECT_EQ(shown[1].title, "Обновление");
-  EXPECT_EQ(shown[1].message, "Not a regular file (a symbolic link): '" + part.string() + "'");
-  EXPECT_EQ(update_label(), "Обновление: ошибка загрузки");
-  EXPECT_EQ(button_state(), "normal");
+  ASSERT_NO_FATAL_FAILURE(
+      check_fails_with(w, "Not a regular file (a symbolic link): '" + part.string() + "'"));
   EXPECT_TRUE(launches_.empty());
   EXPECT_EQ(std::filesystem::read_symlink(part), data_dir_ / "notes.txt");
   EXPECT_EQ(read_data("notes.txt"), "the user's own notes");
@@ -173,16 +174,9 @@ TEST_F(UpdateCheck, OnLinuxTheInstallersStartFailsWithTheSystemsReason) {
   FakeUpdateHost host(service_, "0.24.0", 1000);
   dialogs_.script_yes_no(true);
   KovraAuctionRadar& w = open(/*real_start=*/true);
-  w.check_for_updates_async();
-  ASSERT_TRUE(pump_until([&] { return other_dialogs().size() == 2; }, 8000));
   const auto installer = updates_dir() / "KovraAuctionRadar_Setup_v0.24.0.exe";
-  const auto shown = other_dialogs();
-  EXPECT_EQ(shown[1].kind, Kind::error);
-  EXPECT_EQ(shown[1].title, "Обновление");
-  EXPECT_EQ(shown[1].message,
-            "Не удалось запустить установщик:\n[Errno 13] Permission denied: '" + installer.string() + "'");
-  EXPECT_EQ(button_state(), "normal");
-  EXPECT_EQ(update_label(), "Обновление: ошибка загрузки");
+  ASSERT_NO_FATAL_FAILURE(check_fails_with(
+      w, "Не удалось запустить установщик:\n[Errno 13] Permission denied: '" + installer.string() + "'"));
   EXPECT_FALSE(closed_);
   EXPECT_TRUE(std::filesystem::exists(installer));  // the verified installer stays
 }
